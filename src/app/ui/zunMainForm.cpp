@@ -1,0 +1,381 @@
+// Start-up, single instance and shutdown of the main window.
+#include "app/ui/zunMainForm.h"
+
+#include "config/core/cfgstore.h"
+#include "documents/ui/zunAppPage.h"
+#include "editor/ui/zunEditPage.h"
+#include "hex/ui/zunEditPageHex.h"
+#include "platform/appdirs.h"
+#include "platform/handover.h"
+#include "platform/instanceregistry.h"
+#include "platform/namedlock.h"
+#include "tools/ui/zunMessage.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <unistd.h>
+
+using namespace Zun;
+
+TForm1Zunfor::TForm1Zunfor(const Options& options, QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form1Zunfor"));
+    setWindowTitle(QStringLiteral("ZunforoEE"));
+    setAcceptDrops(true);
+    procMakeLocalAppDir();
+    procInitState();
+    buildAreas();
+    buildStatusBar();
+    procSetAppDirs(options.programDir);
+    procAppOption();
+    procArrangeAreas();
+    buildMenus();
+
+    // Only the first window reopens the last run; a further one (duplicates allowed)
+    // leaves the lists as the settings gave them.
+    m_ownsMainLock = !namedLockExists(QStringLiteral("ZunforoEEMutexMain"));
+    if (m_ownsMainLock)
+        procReopenLastRun();
+    const int reopened = m_ownsMainLock ? m_reopenedCount : 0;
+
+    if (!options.startFiles.isEmpty() || options.registerInstance)
+        procOpenHandedOverFiles();
+    if (PageControlZunEdit->count() > reopened && PageControlZunEdit->count() > 0)
+        m_settings.lastPageIndex = PageControlZunEdit->count() - 1;
+    if (PageControlZunEdit->count() == 0) {
+        StartedUntitled = true;
+        procNewFile();
+    }
+    procRefresh();
+    applyTabSides();
+    m_panels[0]->setMinimumWidth(300);
+
+    buildCommandTable();
+    if (options.registerInstance)
+        procRegisterInstance();
+}
+
+TForm1Zunfor::~TForm1Zunfor() { FormDestroy(); }
+
+void TForm1Zunfor::procMakeLocalAppDir()
+{
+    const QString base = localAppDataDir();
+    if (base.isEmpty())
+        return;
+    QDir().mkpath(base + QStringLiteral("/ZunforoEE"));
+}
+
+void TForm1Zunfor::procSetAppDirs(const QString& programDir)
+{
+    QDir root(programDir);
+    root.cdUp();
+    RootDir = QDir::cleanPath(root.absolutePath());
+    CfgDir = RootDir + QStringLiteral("/cfg/");
+    ExtDir = RootDir + QStringLiteral("/ext/");
+    PrjDir = RootDir + QStringLiteral("/prj/");
+    LocalAppDir = localAppDataDir() + QStringLiteral("/ZunforoEE");
+    m_programDir = QDir::cleanPath(programDir);
+}
+
+void TForm1Zunfor::procInitState()
+{
+    CurrentPageIndex = -1;
+    SaveAllAnswer = 7;
+    ClosingAll = ClosingApp = WindowActivated = false;
+    FirstShowPending = true;
+    AllWordListsIdle = false;
+    StartedUntitled = false;
+    ProjectPaneShown = OutputPaneShown = false;
+    LastFileList.clear();
+    LastProjectList.clear();
+    FileHistory.clear();
+    ProjectHistory.clear();
+}
+
+void TForm1Zunfor::procReopenLastRun()
+{
+    m_reopenedCount = 0;
+    if (m_settings.reopenFiles) {
+        for (const QString& entry : std::as_const(LastFileList)) {
+            const FileSpec spec = parseFileSpec(entry);
+            if (!QFileInfo(spec.fileName).isFile())
+                continue;
+            PendingFilePos = spec;
+            // A binary page stores 0 as its first number; a text page's column is >= 1.
+            if (spec.hasPosition && spec.first == 0)
+                procOpenBinaryPage(spec.fileName);
+            else
+                procOpenTextPage(spec.fileName);
+        }
+        m_reopenedCount = LastFileList.size();
+    }
+    LastFileList.clear();
+    if (PageControlZunEdit->count() == 0) {
+        StartedUntitled = true;
+        procNewFile();
+    }
+    // Projects come with the project tree; without one the area stays hidden.
+    ProjectPaneShown = false;
+    LastProjectList.clear();
+}
+
+void TForm1Zunfor::procOpenHandedOverFiles()
+{
+    const auto files = InstanceRegistry::readString(QStringLiteral("files"));
+    if (!files)
+        return;
+    const QStringList lines = files->split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return;
+    const bool laterCall = m_firstHandOverDone;
+    m_firstHandOverDone = true;
+    for (const QString& line : lines) {
+        QString name = line;
+        PendingFilePos = FileSpec{};
+        PendingFilePos.fileName = line;
+        if (QFileInfo::exists(line)) {
+            if (laterCall) {
+                procParseFileSpec(line);
+                if (QFileInfo::exists(PendingFilePos.fileName)) {
+                    name = PendingFilePos.fileName;
+                } else {
+                    PendingFilePos = FileSpec{};
+                    PendingFilePos.fileName = line;
+                }
+            }
+        } else {
+            // "name[a,b,c]": an existing or new file with a caret position, never a new
+            // file whose name carries the bracket part.
+            const FileSpec spec = parseFileSpec(line);
+            if (spec.hasPosition && !spec.fileName.isEmpty()) {
+                PendingFilePos = spec;
+                name = spec.fileName;
+            }
+        }
+        if (!QFileInfo::exists(name)) {
+            QFile f(name);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                showMessage(this, QStringLiteral("ファイルを作成できません : %1\n%2")
+                                      .arg(name, f.errorString()),
+                            QMessageBox::Ok, QMessageBox::Warning);
+                continue;
+            }
+            f.close();
+        }
+        if (!procOpenFile(name))
+            showMessage(this, QStringLiteral("procOpenFile\nCode:B009"), QMessageBox::Ok,
+                        QMessageBox::Warning);
+    }
+}
+
+void TForm1Zunfor::procOnHandOverMessage()
+{
+    procRefresh();
+    if (FocusedEdit) {
+        FocusedEdit->SavedTopLine = FocusedEdit->firstVisibleLine();
+        FocusedEdit->getCursorPosition(&FocusedEdit->SavedCaretLine,
+                                       &FocusedEdit->SavedCaretIndex);
+    }
+    if (!isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    procOpenHandedOverFiles();
+    procRefresh();
+    procSaveAppOption();
+}
+
+void TForm1Zunfor::procRegisterInstance()
+{
+    const qint64 id = qint64(::getpid());
+    m_handOver = new HandOverServer(this);
+    connect(m_handOver, &HandOverServer::messageReceived, this, [this](int message) {
+        if (message == kHandOverMessage)
+            procOnHandOverMessage();
+    });
+    if (!m_handOver->listen(id))
+        qWarning("hand-over channel: %s", qPrintable(m_handOver->errorString()));
+    // In the single-instance mode the count starts again from 0, so a crashed instance
+    // that never unregistered cannot keep later starts from registering.
+    if (!readDuplicateAllowed(m_programDir))
+        InstanceRegistry::writeInt(QStringLiteral("appcnt"), 0);
+    auto count = InstanceRegistry::readInt(QStringLiteral("appcnt"));
+    if (!count) {
+        InstanceRegistry::writeInt(QStringLiteral("appcnt"), 0);
+        count = 0;
+    }
+    if (*count == 0)
+        InstanceRegistry::writeInt(QStringLiteral("appid"), id);
+    InstanceRegistry::writeInt(QStringLiteral("appcnt"), *count + 1);
+    m_registered = true;
+}
+
+void TForm1Zunfor::procUnregisterInstance()
+{
+    if (!m_registered)
+        return;
+    m_registered = false;
+    const auto count = InstanceRegistry::readInt(QStringLiteral("appcnt"));
+    if (count && *count > 0)
+        InstanceRegistry::writeInt(QStringLiteral("appcnt"), *count - 1);
+}
+
+void TForm1Zunfor::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (FirstShowPending)
+        FormShow();
+}
+
+void TForm1Zunfor::FormShow()
+{
+    FirstShowPending = false;
+    for (int i = 0; i < PageControlZunEdit->count(); ++i)
+        PageControlZunEdit->setCurrentIndex(i);
+    if (m_settings.lastPageIndex < PageControlZunEdit->count())
+        PageControlZunEdit->setCurrentIndex(m_settings.lastPageIndex);
+}
+
+void TForm1Zunfor::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        FormActivate();
+        ApplicationPropertiesZunActivate();
+    }
+}
+
+void TForm1Zunfor::FormActivate()
+{
+    WindowActivated = true;
+    procRefresh();
+    if (CurrentPageIndex >= 0)
+        procCtrlSetFocus();
+    if (StartedUntitled) {
+        procSetTitle(1);
+        StartedUntitled = false;
+    } else {
+        procSetTitle(2);
+    }
+    procSaveAppOption();
+}
+
+void TForm1Zunfor::ApplicationPropertiesZunActivate()
+{
+    // The outside-change check of the active document comes with the documents room.
+}
+
+bool TForm1Zunfor::funcAllWordListsIdle()
+{
+    AllWordListsIdle = true;
+    for (TZunEdit* e : PageControlZunEdit->findChildren<TZunEdit*>(QStringLiteral("zunEditS")))
+        if (!e->ThreadIdle.load())
+            AllWordListsIdle = false;
+    return AllWordListsIdle;
+}
+
+void TForm1Zunfor::closeEvent(QCloseEvent* event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TForm1Zunfor::FormCloseQuery()
+{
+    if (!funcAllWordListsIdle())
+        return false;
+    ClosingApp = true;
+    procSaveAppOption();
+    const int pages = PageControlZunEdit->count();
+    if (pages > 1)
+        ClosingAll = true;
+    bool cancelled = false;
+    for (int i = 0; i < pages; ++i) {
+        procRefresh();
+        if (!procClosePage()) {
+            cancelled = true;
+            break;
+        }
+    }
+    ClosingAll = false;
+    if (cancelled) {
+        ClosingApp = false;
+        return false;
+    }
+    if (PageControlZunEdit->count() == 0)
+        FocusedEdit = nullptr;
+    return true;
+}
+
+void TForm1Zunfor::FormDestroy()
+{
+    releaseNamedLock(QStringLiteral("ZunforoEEMutexMain"));
+    releaseNamedLock(QStringLiteral("ZunforoEEMutexMain2"));
+    procUnregisterInstance();
+}
+
+void TForm1Zunfor::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TForm1Zunfor::dropEvent(QDropEvent* event)
+{
+    QStringList names;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            names << url.toLocalFile();
+    if (!names.isEmpty()) {
+        event->acceptProposedAction();
+        FormDropFiles(names);
+    }
+}
+
+void TForm1Zunfor::FormDropFiles(const QStringList& names)
+{
+    if (names.isEmpty())
+        return;
+    if (QFileInfo(names.first()).isDir()) {
+        showMessage(this, QStringLiteral("これはフォルダです。\nファイルをドロップして下さい"));
+        return;
+    }
+    for (const QString& name : names) {
+        procParseFileSpec(name);
+        procOpenFile(PendingFilePos.fileName);
+    }
+    procRefresh();
+    if (PageControlZunEdit->count() == 1)
+        procCtrlSetFocus();
+}
+
+void TForm1Zunfor::menuFileCloseClick()
+{
+    procRefresh();
+    if (CurrentPageIndex < 0)
+        return;
+    if (!HexEdit && FocusedEdit && !FocusedEdit->ThreadIdle.load())
+        return;
+    SaveAllAnswer = 7;
+    ClosingAll = false;
+    procClosePage();
+    procSaveAppOption();
+    procRefresh();
+}
+
+void TForm1Zunfor::menuFileAppExitClick()
+{
+    SaveAllAnswer = 7;
+    close();
+}

@@ -1,0 +1,229 @@
+#pragma once
+// The main window: the hub that owns the settings, the three areas, the menus and the
+// routines that open and close pages. Handlers live in zunMainForm*.cpp split by menu;
+// each reads the UI state, calls into its subsystem and shows the result.
+#include "app/core/commandtable.h"
+#include "config/core/extgroups.h"
+#include "config/core/settings.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QWidget;
+class TZunEdit;
+class TZunEditHex;
+class TZunListBox;
+class TZunPageControl;
+
+namespace Zun {
+class HandOverServer;
+}
+
+class TForm1Zunfor : public QMainWindow {
+    Q_OBJECT
+public:
+    struct Options {
+        QString programDir;     // folder of the executable; RootDir is its parent
+        QStringList startFiles; // this instance's own command-line files
+        bool registerInstance = true;
+    };
+    explicit TForm1Zunfor(const Options& options, QWidget* parent = nullptr);
+    ~TForm1Zunfor() override;
+
+    // ---- configuration store on the main window's lists ----
+    bool GetCfgValueB(const QStringList& list, const QString& section, const QString& key) const;
+    QString GetCfgValueS(const QStringList& list, const QString& section, const QString& key) const;
+    int GetCfgValueI(const QStringList& list, const QString& section, const QString& key) const;
+    int GetCfgValueC(const QStringList& list, const QString& section, const QString& key) const;
+    int GetCfgValueSC(const QStringList& list, const QString& section, const QString& key) const;
+    QString GetCfgValueP(const QStringList& list, const QString& section, int offset) const;
+    QString GetCfgValueLS(const QString& text, const QString& key) const;
+    void SetCfgValueB(QStringList& list, const QString& section, const QString& key, bool v);
+    void SetCfgValueS(QStringList& list, const QString& section, const QString& key,
+                      const QString& v);
+    void SetCfgValueI(QStringList& list, const QString& section, const QString& key, int v);
+    void SetCfgValueC(QStringList& list, const QString& section, const QString& key, int v);
+    void SetCfgValueSC(QStringList& list, const QString& section, const QString& key, int v);
+    void SetCfgValueLS(QString& text, const QString& key, const QString& v);
+    void SetCfgValueR(QStringList& list, const QString& section, const QString& key,
+                      const QString& v);
+    void SetCfgValueP(QStringList& list, const QString& section, int offset, const QString& line);
+    void SetCfgValueD(QStringList& list, const QString& section, int offset);
+    void DeleteCfgValue(QStringList& list, const QString& section, int offset);
+
+    // ---- settings ----
+    void procAppOption(bool reapply = false);
+    void procSetAppOption();
+    bool procSaveAppOption();
+    void procWriteRunState();
+    void procParseFileSpec(const QString& text);
+
+    // ---- pages ----
+    void procRefresh();
+    TZunEdit* procNewFile();
+    bool procOpenFile(const QString& fileName);
+    bool procOpenTextPage(const QString& fileName);
+    bool procOpenBinaryPage(const QString& fileName);
+    // Returns false when the user cancelled.
+    bool procClosePage();
+    QWidget* funcGetFocusedEditObj() const;
+
+    // ---- layout, status bar, title ----
+    void procArrangeAreas();
+    void procCtrlProjectViewVisible();
+    void procCtrlOutPutViewVisible();
+    void procCtrlRulerVisible();
+    void procCtrlSetFocus();
+    void procSetTitle(int mode, const QString& fileName = QString());
+    void procSetStatusBarString(int panel, const QString& text);
+    QString procGetStatusBarString(int panel) const;
+
+    // ---- menus ----
+    int funcMenuState(Zun::MenuCategory category) const;
+    void procSetMenuStates(Zun::MenuCategory category, int state);
+    void procApplyShortcuts();
+    QAction* commandAction(Zun::MenuCategory category, int index) const;
+    QAction* menuAction(const QString& objectName) const;
+    QMenu* popupMenu(const QString& objectName) const;
+    QStringList funcShortcutListLines() const;
+
+    // ---- state read by tests and other rooms ----
+    const Zun::Settings& settings() const { return m_settings; }
+    const QStringList& extFiles() const { return ExtFiles; }
+    const QList<Zun::ExtGroup>& extGroups() const { return m_extGroups; }
+    const QStringList& userTexts() const { return UserTexts; }
+    TZunPageControl* editPages() const { return PageControlZunEdit; }
+
+    QString RootDir, CfgDir, ExtDir, PrjDir, LocalAppDir;
+    QStringList CfgList, ShortcutList, UserTextList, TraceList;
+    QStringList LastFileList, LastProjectList, FileHistory, ProjectHistory;
+    QStringList ExtFiles, UserTexts;
+    Zun::FileSpec PendingFilePos;
+
+    QPointer<QWidget> CurrentPage;
+    QPointer<TZunEdit> FocusedEdit, MainEdit, SubEdit;
+    QPointer<TZunEditHex> HexEdit;
+    int CurrentPageIndex = -1;
+    QString CurrentCaption, CurrentDir;
+
+    int SaveAllAnswer = 7;
+    bool ClosingAll = false;
+    bool ClosingApp = false;
+    bool WindowActivated = false;
+    bool FirstShowPending = true;
+    bool AllWordListsIdle = false;
+    bool StartedUntitled = false;
+
+    bool ProjectPaneShown = false;
+    bool OutputPaneShown = false;
+    int EditPaneWidth = 800;
+    int ProjectPaneWidth = 100;
+    int OutputPaneHeight = 100;
+
+public slots:
+    void procOnHandOverMessage();
+    void procOpenHandedOverFiles();
+
+    void menuFileNewFileClick();
+    void menuFileCloseClick();
+    void menuFileAppExitClick();
+    void menuViewProjectClick();
+    void menuViewOutputClick();
+    void menuViewRulerClick();
+    void menuViewEditTabMoveLeftClick();
+    void menuViewEditTabMoveRightClick();
+    void menuWindowDivideClick();
+    void menuWindowUnDivideClick();
+    void menuWindowDivideSetFocusClick();
+    void menuToolViewShortcutClick();
+    void popMenuEditConvertReadOnlyClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // start-up and shutdown
+    void procMakeLocalAppDir();
+    void procSetAppDirs(const QString& programDir);
+    void procInitState();
+    void procReopenLastRun();
+    bool funcAllWordListsIdle();
+    void procRegisterInstance();
+    void procUnregisterInstance();
+    void FormShow();
+    void FormActivate();
+    bool FormCloseQuery();
+    void FormDestroy();
+    void FormDropFiles(const QStringList& names);
+    void ApplicationPropertiesZunActivate();
+    void reportDamagedSettings(const QString& file, const QList<Zun::CfgDamage>& damage);
+
+    // layout
+    void buildAreas();
+    void buildStatusBar();
+    void procOpenProjectArea();
+    void procCloseProjectArea();
+    void procOpenOutputArea();
+    void procCloseOutputArea();
+    void applyTabSides();
+    void movePageTo(int to);
+
+    // menus
+    void buildMenus();
+    void buildCommandTable();
+    void procLoadShortcuts();
+    void connectHandlers();
+    void dispatchCommand(Zun::MenuCategory category, int index);
+    bool funcCommandAllowed(Zun::MenuCategory category, int index) const;
+    void enableCategory(Zun::MenuCategory category);
+    void listMenuChildren(QMenu* menu, QStringList& out) const;
+    void showEditPopup(const QPoint& pos);
+
+    // pages
+    QWidget* buildTextPage(TZunEdit** editOut);
+    void attachEditor(TZunEdit* edit);
+    void updateStatusFromPage();
+    void PageControlZunEditChange(int index);
+    void PageControlZunEditTabMouseDown(const QPoint& pos);
+
+    Zun::Settings m_settings;
+    QList<Zun::ExtGroup> m_extGroups;
+    QString m_programDir;
+    bool m_reapplyMode = false;
+    bool m_registered = false;
+    bool m_ownsMainLock = false;
+    bool m_firstHandOverDone = false;
+    int m_untitledCount = 0;
+    int m_reopenedCount = 0;
+    bool m_damageReported = false;
+    Zun::HandOverServer* m_handOver = nullptr;
+
+    QWidget* PanelZunTree = nullptr;
+    TZunPageControl* PageControlZunTree = nullptr;
+    QWidget* PanelZunEdit = nullptr;
+    TZunPageControl* PageControlZunEdit = nullptr;
+    QWidget* PanelZunOutput = nullptr;
+    TZunPageControl* PageControlZunOutPut = nullptr;
+    TZunListBox* ListBoxZunClipHistory = nullptr;
+    TZunListBox* ListBoxZunSearchResult = nullptr;
+    QSplitter* SplitterZunV = nullptr;
+    QSplitter* SplitterZunH = nullptr;
+    std::array<QLabel*, 7> m_panels{};
+
+    QHash<QString, QAction*> m_actions;
+    QHash<QString, QMenu*> m_menus;
+    std::array<std::vector<QAction*>, Zun::kMenuCategoryCount> m_commands;
+    std::array<std::vector<int>, Zun::kMenuCategoryCount> m_keys;
+};

@@ -1,0 +1,264 @@
+// Settings files of the main window: reading, applying, writing back.
+#include "app/ui/zunMainForm.h"
+
+#include "config/core/cfgstore.h"
+#include "config/core/extgroups.h"
+#include "documents/ui/zunAppPage.h"
+#include "editor/ui/zunEditPage.h"
+#include "hex/ui/zunEditPageHex.h"
+#include "platform/atomicfile.h"
+#include "tools/ui/zunMessage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSplitter>
+
+using namespace Zun;
+
+bool TForm1Zunfor::GetCfgValueB(const QStringList& l, const QString& s, const QString& k) const
+{
+    return CfgStore::getB(l, s, k);
+}
+QString TForm1Zunfor::GetCfgValueS(const QStringList& l, const QString& s, const QString& k) const
+{
+    return CfgStore::getS(l, s, k);
+}
+int TForm1Zunfor::GetCfgValueI(const QStringList& l, const QString& s, const QString& k) const
+{
+    return CfgStore::getI(l, s, k).value;
+}
+int TForm1Zunfor::GetCfgValueC(const QStringList& l, const QString& s, const QString& k) const
+{
+    return CfgStore::getC(l, s, k).value;
+}
+int TForm1Zunfor::GetCfgValueSC(const QStringList& l, const QString& s, const QString& k) const
+{
+    return CfgStore::getSC(l, s, k);
+}
+QString TForm1Zunfor::GetCfgValueP(const QStringList& l, const QString& s, int offset) const
+{
+    return CfgStore::getP(l, s, offset);
+}
+QString TForm1Zunfor::GetCfgValueLS(const QString& text, const QString& key) const
+{
+    return CfgStore::getLS(text, key);
+}
+void TForm1Zunfor::SetCfgValueB(QStringList& l, const QString& s, const QString& k, bool v)
+{
+    CfgStore::setB(l, s, k, v);
+}
+void TForm1Zunfor::SetCfgValueS(QStringList& l, const QString& s, const QString& k,
+                                const QString& v)
+{
+    CfgStore::setS(l, s, k, v);
+}
+void TForm1Zunfor::SetCfgValueI(QStringList& l, const QString& s, const QString& k, int v)
+{
+    CfgStore::setI(l, s, k, v);
+}
+void TForm1Zunfor::SetCfgValueC(QStringList& l, const QString& s, const QString& k, int v)
+{
+    CfgStore::setC(l, s, k, v);
+}
+void TForm1Zunfor::SetCfgValueSC(QStringList& l, const QString& s, const QString& k, int v)
+{
+    CfgStore::setSC(l, s, k, v);
+}
+void TForm1Zunfor::SetCfgValueLS(QString& text, const QString& key, const QString& v)
+{
+    CfgStore::setLS(text, key, v);
+}
+void TForm1Zunfor::SetCfgValueR(QStringList& l, const QString& s, const QString& k,
+                                const QString& v)
+{
+    CfgStore::setR(l, s, k, v, ExtFiles.size());
+}
+void TForm1Zunfor::SetCfgValueP(QStringList& l, const QString& s, int offset, const QString& line)
+{
+    CfgStore::setP(l, s, offset, line);
+}
+void TForm1Zunfor::SetCfgValueD(QStringList& l, const QString& s, int offset)
+{
+    CfgStore::setD(l, s, offset);
+}
+void TForm1Zunfor::DeleteCfgValue(QStringList& l, const QString& s, int offset)
+{
+    CfgStore::deleteValue(l, s, offset);
+}
+
+namespace {
+
+// Loads a configuration file, or writes its default content when it is missing.
+// Returns an error text when the default file could not be written.
+QString loadOrCreate(const QString& path, const QStringList& defaults, QStringList& list)
+{
+    QFile f(path);
+    if (f.exists()) {
+        if (!f.open(QIODevice::ReadOnly))
+            return f.errorString();
+        list = cfgLinesFromBytes(f.readAll());
+        return QString();
+    }
+    list = defaults;
+    const WriteResult w = writeFileAtomically(path, cfgBytesFromLines(list));
+    return w.ok ? QString() : w.error;
+}
+
+} // namespace
+
+void TForm1Zunfor::procAppOption(bool reapply)
+{
+    m_reapplyMode = reapply;
+    struct Item {
+        const char* name;
+        QStringList defaults;
+        QStringList* list;
+    };
+    const Item items[] = {{kMainCfgFile, defaultMainConfigLines(), &CfgList},
+                          {kShortcutFile, defaultShortcutLines(), &ShortcutList},
+                          {kUserTextFile, defaultUserTextLines(), &UserTextList}};
+    QStringList failures;
+    for (const Item& it : items) {
+        const QString path = CfgDir + QLatin1String(it.name);
+        const QString error = loadOrCreate(path, it.defaults, *it.list);
+        if (!error.isEmpty())
+            failures << QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(path), error);
+    }
+    if (!failures.isEmpty())
+        showMessage(this,
+                    QStringLiteral("設定ファイルを読み書きできません。既定の設定で起動します。\n") +
+                        failures.join(QLatin1Char('\n')),
+                    QMessageBox::Ok, QMessageBox::Warning);
+    procSetAppOption();
+    QFile trace(CfgDir + QLatin1String(kTraceFile));
+    if (trace.exists() && trace.open(QIODevice::ReadOnly))
+        TraceList = cfgLinesFromBytes(trace.readAll());
+    m_reapplyMode = false;
+}
+
+void TForm1Zunfor::procSetAppOption()
+{
+    QList<CfgDamage> damage;
+    m_settings = loadSettings(CfgList, &damage);
+    if (!damage.isEmpty())
+        reportDamagedSettings(CfgDir + QLatin1String(kMainCfgFile), damage);
+
+    ExtFiles = loadExtFileList(CfgList, m_programDir);
+    m_extGroups.clear();
+    for (const QString& path : std::as_const(ExtFiles)) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            m_extGroups.append(loadExtGroup(path, cfgLinesFromBytes(f.readAll())));
+    }
+
+    if (!m_reapplyMode) {
+        const int w = m_settings.formWidth, h = m_settings.formHeight;
+        resize(w, h);
+        if (m_settings.formTop == 0 && m_settings.formLeft == 0) {
+            if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                const QRect r = screen->availableGeometry();
+                move(r.x() + (r.width() - w) / 2, r.y() + (r.height() - h) / 2);
+            }
+        } else {
+            move(m_settings.formLeft, m_settings.formTop);
+        }
+        EditPaneWidth = m_settings.editPaneWidth;
+        ProjectPaneWidth = m_settings.projectPaneWidth;
+        ProjectPaneShown = m_settings.projectPaneShown;
+        OutputPaneHeight = m_settings.outputPaneHeight;
+        OutputPaneShown = false;
+        FileHistory = m_settings.fileHistory;
+        ProjectHistory = m_settings.projectHistory;
+        LastFileList = m_settings.lastFiles;
+        LastProjectList = m_settings.lastProjects;
+    }
+    procLoadShortcuts();
+    UserTexts = loadUserTexts(UserTextList);
+}
+
+void TForm1Zunfor::reportDamagedSettings(const QString& file, const QList<CfgDamage>& damage)
+{
+    // Said once per run: re-applying the same file must not repeat it.
+    if (m_damageReported)
+        return;
+    m_damageReported = true;
+    QStringList lines;
+    for (const CfgDamage& d : damage)
+        lines << QStringLiteral("[%1] %2%3").arg(d.section, d.key, d.value);
+    showMessage(this,
+                QStringLiteral("設定ファイルに数値として読めない値があります。既定値を使います。\n"
+                               "ファイル : %1\n%2")
+                    .arg(QDir::toNativeSeparators(file), lines.join(QLatin1Char('\n'))),
+                QMessageBox::Ok, QMessageBox::Warning);
+}
+
+void TForm1Zunfor::procParseFileSpec(const QString& text) { PendingFilePos = parseFileSpec(text); }
+
+void TForm1Zunfor::procWriteRunState()
+{
+    RunState st;
+    const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
+    st.height = g.height();
+    st.width = g.width();
+    st.top = g.top();
+    st.left = g.left();
+    if (!m_settings.formTop && !m_settings.formLeft && !WindowActivated) {
+        // Not shown yet: keep the stored position so that the next start centres again.
+        st.top = m_settings.formTop;
+        st.left = m_settings.formLeft;
+    }
+    st.editPaneWidth = PanelZunEdit->isVisible() ? PanelZunEdit->width() : EditPaneWidth;
+    if (!PanelZunTree->isVisible() || !WindowActivated)
+        st.editPaneWidth = EditPaneWidth;
+    st.projectPaneWidth = PanelZunTree->isVisible() ? PanelZunTree->width() : ProjectPaneWidth;
+    st.projectPaneShown = ProjectPaneShown;
+    st.outputPaneHeight = PanelZunOutput->isVisible() ? PanelZunOutput->height() : OutputPaneHeight;
+    st.outputPaneShown = OutputPaneShown;
+    st.fileHistory = FileHistory;
+    st.projectHistory = ProjectHistory;
+    st.lastPageIndex = PageControlZunEdit->count() > 0 ? m_settings.lastPageIndex : -1;
+    for (int i = 0; i < PageControlZunEdit->count() && i < 10; ++i) {
+        PageEntry e;
+        e.exists = true;
+        QWidget* focus = PageControlZunEdit->FocusChildList.value(i);
+        QWidget* page = PageControlZunEdit->widget(i);
+        if (!focus)
+            focus = page->findChild<TZunEditHex*>(QStringLiteral("zunEditH"));
+        if (!focus)
+            focus = page->findChild<TZunEdit*>(QStringLiteral("zunEditS"));
+        if (auto* edit = qobject_cast<TZunEdit*>(focus)) {
+            e.fileName = edit->FileName;
+            e.a = edit->caretColumn();
+            e.b = edit->caretLine();
+            e.c = edit->topLine();
+        } else if (auto* hex = qobject_cast<TZunEditHex*>(focus)) {
+            e.fileName = hex->FileName;
+            e.a = 0;
+            e.b = int(hex->SelStart);
+            e.c = int(hex->TopRow);
+        }
+        st.pages << e;
+    }
+    writeRunState(CfgList, st);
+}
+
+bool TForm1Zunfor::procSaveAppOption()
+{
+    m_settings.lastPageIndex = qMax(0, PageControlZunEdit->currentIndex());
+    procWriteRunState();
+    const std::pair<const char*, const QStringList*> files[] = {
+        {kMainCfgFile, &CfgList},
+        {kShortcutFile, &ShortcutList},
+        {kUserTextFile, &UserTextList},
+        {kTraceFile, &TraceList}};
+    bool ok = true;
+    for (const auto& [name, list] : files) {
+        const WriteResult w =
+            writeFileAtomically(CfgDir + QLatin1String(name), cfgBytesFromLines(*list));
+        ok = ok && w.ok;
+    }
+    return ok;
+}

@@ -1,0 +1,382 @@
+// Menus: building them from the layout table, the command table with its shortcut keys
+// and enabling states, and the shortcut list.
+#include "app/ui/zunMainForm.h"
+
+#include "app/core/menulayout.h"
+#include "config/core/cfgstore.h"
+#include "config/core/shortcut.h"
+#include "documents/ui/zunAppPage.h"
+#include "editor/ui/zunEditPage.h"
+#include "hex/ui/zunEditPageHex.h"
+#include "platform/atomicfile.h"
+#include "tools/ui/zunListBox.h"
+#include "tools/ui/zunMessage.h"
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+
+using namespace Zun;
+
+namespace {
+bool focused(const QWidget* w) { return w && w == QApplication::focusWidget(); }
+} // namespace
+
+void TForm1Zunfor::buildMenus()
+{
+    QSet<QString> holders;
+    for (const MenuItemDef& d : menuLayout())
+        if (*d.parent)
+            holders.insert(QString::fromUtf8(d.parent));
+
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenuZun"));
+    for (const MenuItemDef& d : menuLayout()) {
+        const QString root = QString::fromUtf8(d.root);
+        const QString name = QString::fromUtf8(d.name);
+        const QString parentName = QString::fromUtf8(d.parent);
+        QMenu* parentMenu = nullptr;
+        if (!parentName.isEmpty()) {
+            parentMenu = m_menus.value(parentName);
+        } else if (root != QLatin1String("MainMenuZun")) {
+            parentMenu = m_menus.value(root);
+            if (!parentMenu) {
+                parentMenu = new QMenu(this);
+                parentMenu->setObjectName(root);
+                m_menus.insert(root, parentMenu);
+            }
+        }
+        if (name == QLatin1String("-")) {
+            if (parentMenu)
+                parentMenu->addSeparator();
+            continue;
+        }
+        const QString caption = QString::fromUtf8(d.caption);
+        if (holders.contains(name) || isRuntimeSubmenu(d.name) ||
+            (parentName.isEmpty() && root == QLatin1String("MainMenuZun"))) {
+            QMenu* menu = parentMenu ? parentMenu->addMenu(caption) : bar->addMenu(caption);
+            menu->setObjectName(name);
+            menu->menuAction()->setObjectName(name);
+            m_menus.insert(name, menu);
+            m_actions.insert(name, menu->menuAction());
+        } else if (parentMenu) {
+            QAction* a = parentMenu->addAction(caption);
+            a->setObjectName(name);
+            a->setCheckable(d.checkable);
+            m_actions.insert(name, a);
+        }
+    }
+
+    // Each top-level menu sets its commands' enabled state when it opens.
+    static const std::pair<const char*, MenuCategory> tops[] = {
+        {"MenuFile", MenuCategory::File},       {"MenuEdit", MenuCategory::Edit},
+        {"MenuSearch", MenuCategory::Search},   {"MenuProjects", MenuCategory::Project},
+        {"MenuTool", MenuCategory::Tool},       {"MenuView", MenuCategory::View},
+        {"MenuWindow", MenuCategory::Window}};
+    for (const auto& [name, category] : tops)
+        if (QMenu* m = m_menus.value(QLatin1String(name))) {
+            const MenuCategory c = category;
+            connect(m, &QMenu::aboutToShow, this, [this, c] { enableCategory(c); });
+            // Shortcuts must not stay blocked by the state of the last opening: the
+            // dispatcher checks the state table itself when a command runs.
+            connect(m, &QMenu::aboutToHide, this, [this, c] {
+                for (QAction* a : m_commands[int(c)])
+                    if (a)
+                        a->setEnabled(true);
+            });
+        }
+    connectHandlers();
+}
+
+void TForm1Zunfor::buildCommandTable()
+{
+    for (int c = 0; c < kMenuCategoryCount; ++c) {
+        const auto defs = commands(MenuCategory(c));
+        m_commands[c].assign(defs.size(), nullptr);
+        for (size_t i = 0; i < defs.size(); ++i) {
+            QAction* a = m_actions.value(QString::fromUtf8(defs[i].name));
+            m_commands[c][i] = a;
+            if (!a)
+                continue;
+            const MenuCategory cat = MenuCategory(c);
+            const int index = int(i);
+            // Submenu holders run no command of their own.
+            if (!a->menu())
+                connect(a, &QAction::triggered, this,
+                        [this, cat, index] { dispatchCommand(cat, index); });
+        }
+    }
+    procApplyShortcuts();
+    if (QAction* wordList = m_actions.value(QStringLiteral("popMenuEditWordList")))
+        wordList->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space));
+}
+
+void TForm1Zunfor::procLoadShortcuts()
+{
+    for (int c = 0; c < kMenuCategoryCount; ++c) {
+        const QString section = categorySection(MenuCategory(c));
+        const size_t n = commands(MenuCategory(c)).size();
+        m_keys[c].assign(n, 0);
+        for (size_t i = 0; i < n; ++i)
+            m_keys[c][i] = CfgStore::getSC(ShortcutList, section, QString::number(i));
+    }
+}
+
+void TForm1Zunfor::procApplyShortcuts()
+{
+    for (int c = 0; c < kMenuCategoryCount; ++c)
+        for (size_t i = 0; i < m_commands[c].size(); ++i)
+            if (QAction* a = m_commands[c][i]) {
+                const int key = i < m_keys[c].size() ? m_keys[c][i] : 0;
+                a->setShortcut(key ? QKeySequence(QKeyCombination::fromCombined(key))
+                                   : QKeySequence());
+            }
+}
+
+QAction* TForm1Zunfor::commandAction(MenuCategory category, int index) const
+{
+    const auto& v = m_commands[int(category)];
+    return index >= 0 && size_t(index) < v.size() ? v[index] : nullptr;
+}
+
+QAction* TForm1Zunfor::menuAction(const QString& objectName) const
+{
+    return m_actions.value(objectName);
+}
+
+QMenu* TForm1Zunfor::popupMenu(const QString& objectName) const
+{
+    return m_menus.value(objectName);
+}
+
+int TForm1Zunfor::funcMenuState(MenuCategory category) const
+{
+    const bool page = CurrentPageIndex >= 0;
+    const bool editFocused = focused(FocusedEdit);
+    const bool hexFocused = focused(HexEdit);
+    const bool editReadOnly = FocusedEdit && FocusedEdit->isReadOnly();
+    const bool hexReadOnly = HexEdit && HexEdit->ReadOnlyView;
+    const bool projectOpen = PageControlZunTree->count() > 0;
+    const bool inFilesRunning = false; // set by the find-in-files run once it exists
+    const bool console = false;        // set by the console bridge once it exists
+    switch (category) {
+    case MenuCategory::File:
+        if (!page)
+            return 2;
+        if (HexEdit)
+            return 3;
+        return editFocused && editReadOnly ? 1 : 0;
+    case MenuCategory::Edit:
+        if (!page || (!editFocused && !hexFocused))
+            return 2;
+        if (editFocused)
+            return editReadOnly ? 1 : 0;
+        return hexReadOnly ? 1 : 3;
+    case MenuCategory::Search:
+        if (!page)
+            return 2;
+        if (editFocused)
+            return inFilesRunning ? 5 : (editReadOnly ? 1 : 0);
+        if (hexFocused)
+            return hexReadOnly ? 4 : 3;
+        return 2;
+    case MenuCategory::Project:
+        return projectOpen ? 1 : 0;
+    case MenuCategory::Tool:
+        if (editFocused)
+            return console ? 2 : 0;
+        return 1;
+    case MenuCategory::View:
+        if (page)
+            return projectOpen ? 0 : 2;
+        return projectOpen ? 1 : 3;
+    case MenuCategory::Window:
+        if (!page || !MainEdit)
+            return 1;
+        if (SubEdit)
+            return focused(MainEdit) || focused(SubEdit) ? 2 : 3;
+        return focused(MainEdit) ? 0 : 1;
+    }
+    return 0;
+}
+
+bool TForm1Zunfor::funcCommandAllowed(MenuCategory category, int index) const
+{
+    const auto defs = commands(category);
+    if (index < 0 || size_t(index) >= defs.size())
+        return false;
+    const int state = funcMenuState(category);
+    bool enabled = commandEnabled(defs[index], state);
+    if (category == MenuCategory::Edit && CurrentPageIndex >= 0 && FocusedEdit) {
+        if (index == 0)
+            enabled = FocusedEdit->isUndoAvailable();
+        else if (index == 1)
+            enabled = FocusedEdit->isRedoAvailable();
+        else if (index >= 26 && index <= 31)
+            enabled = enabled && FocusedEdit->hasSelectedText();
+    }
+    return enabled;
+}
+
+void TForm1Zunfor::procSetMenuStates(MenuCategory category, int state)
+{
+    const auto defs = commands(category);
+    for (size_t i = 0; i < defs.size(); ++i)
+        if (QAction* a = m_commands[int(category)][i])
+            a->setEnabled(commandEnabled(defs[i], state));
+}
+
+void TForm1Zunfor::enableCategory(MenuCategory category)
+{
+    // The menu bar takes no focus, so the focused editor stays what it was.
+    const_cast<TForm1Zunfor*>(this)->procRefresh();
+    procSetMenuStates(category, funcMenuState(category));
+    if (category == MenuCategory::Edit)
+        for (int i : {0, 1, 26, 27, 28, 29, 30, 31})
+            if (QAction* a = commandAction(category, i))
+                a->setEnabled(funcCommandAllowed(category, i));
+}
+
+void TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
+{
+    procRefresh();
+    if (!funcCommandAllowed(category, index))
+        return;
+    const QString name = QString::fromUtf8(commands(category)[index].name);
+    using Handler = void (TForm1Zunfor::*)();
+    static const QHash<QString, Handler> handlers = {
+        {QStringLiteral("menuFileNewFile"), &TForm1Zunfor::menuFileNewFileClick},
+        {QStringLiteral("menuFileClose"), &TForm1Zunfor::menuFileCloseClick},
+        {QStringLiteral("menuFileAppExit"), &TForm1Zunfor::menuFileAppExitClick},
+        {QStringLiteral("menuViewProject"), &TForm1Zunfor::menuViewProjectClick},
+        {QStringLiteral("menuViewOutput"), &TForm1Zunfor::menuViewOutputClick},
+        {QStringLiteral("menuViewRuler"), &TForm1Zunfor::menuViewRulerClick},
+        {QStringLiteral("menuViewEditTabMoveLeft"), &TForm1Zunfor::menuViewEditTabMoveLeftClick},
+        {QStringLiteral("menuViewEditTabMoveRight"),
+         &TForm1Zunfor::menuViewEditTabMoveRightClick},
+        {QStringLiteral("menuWindowDivide"), &TForm1Zunfor::menuWindowDivideClick},
+        {QStringLiteral("menuWindowUnDivide"), &TForm1Zunfor::menuWindowUnDivideClick},
+        {QStringLiteral("menuWindowDivideSetFocus"),
+         &TForm1Zunfor::menuWindowDivideSetFocusClick},
+        {QStringLiteral("menuToolViewShortcut"), &TForm1Zunfor::menuToolViewShortcutClick},
+    };
+    if (const auto h = handlers.value(name))
+        (this->*h)();
+    else if (name == QLatin1String("menuEditUndo") && FocusedEdit)
+        FocusedEdit->undo();
+    else if (name == QLatin1String("menuEditRedo") && FocusedEdit)
+        FocusedEdit->redo();
+    else if (name == QLatin1String("menuEditCopy") && FocusedEdit)
+        FocusedEdit->copy();
+    else if (name == QLatin1String("menuEditPaste") && FocusedEdit)
+        FocusedEdit->paste();
+}
+
+void TForm1Zunfor::connectHandlers()
+{
+    // Popup items outside the command table.
+    const std::pair<const char*, void (TForm1Zunfor::*)()> items[] = {
+        {"popMenuTabClose", &TForm1Zunfor::menuFileCloseClick},
+        {"popMenuTabMoveLeft", &TForm1Zunfor::menuViewEditTabMoveLeftClick},
+        {"popMenuTabMoveRight", &TForm1Zunfor::menuViewEditTabMoveRightClick},
+        {"popMenuEditConvertReadOnly", &TForm1Zunfor::popMenuEditConvertReadOnlyClick},
+    };
+    for (const auto& [name, handler] : items)
+        if (QAction* a = m_actions.value(QLatin1String(name)))
+            connect(a, &QAction::triggered, this, handler);
+}
+
+void TForm1Zunfor::showEditPopup(const QPoint& pos)
+{
+    auto* edit = qobject_cast<TZunEdit*>(sender());
+    QMenu* menu = popupMenu(QStringLiteral("PopupMenuEditPage"));
+    if (!edit || !menu)
+        return;
+    procRefresh();
+    // User-text items show the start of their text.
+    for (int i = 0; i < 10; ++i)
+        if (QAction* a = menuAction(QStringLiteral("popMenuEditInsText%1").arg(i, 2, 10, QLatin1Char('0')))) {
+            const QString t = UserTexts.value(i);
+            a->setText(QStringLiteral("(&%1)").arg(i) + (t.size() > 9 ? t.left(9) : t));
+        }
+    const bool consoleRunning = false;
+    if (QAction* a = menuAction(QStringLiteral("popMenuEditDosWindowStart")))
+        a->setEnabled(edit->hasFocus() && !consoleRunning);
+    if (QAction* a = menuAction(QStringLiteral("popMenuEditDosWindowStop")))
+        a->setEnabled(!(edit->hasFocus() && !consoleRunning));
+    if (QAction* a = menuAction(QStringLiteral("popMenuEditOpenURL")))
+        a->setEnabled(edit->selectedText().contains(QLatin1String("http")));
+    if (QAction* a = menuAction(QStringLiteral("popMenuEditConvertReadOnly")))
+        a->setChecked(edit->isReadOnly());
+    menu->popup(edit->mapToGlobal(pos));
+}
+
+void TForm1Zunfor::popMenuEditConvertReadOnlyClick()
+{
+    procRefresh();
+    QAction* a = menuAction(QStringLiteral("popMenuEditConvertReadOnly"));
+    if (!FocusedEdit || !a)
+        return;
+    FocusedEdit->setReadOnly(a->isChecked());
+    procSetStatusBarString(5, a->isChecked() ? QStringLiteral("読み取り専用") : QString());
+}
+
+void TForm1Zunfor::listMenuChildren(QMenu* menu, QStringList& out) const
+{
+    const QString tabs(6, QLatin1Char('\t'));
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        const QString caption = listCaption(a->text());
+        if (QMenu* sub = a->menu())
+            if (sub->actions().size() > 1 && !caption.contains(QStringLiteral("履歴")) &&
+                !caption.contains(QStringLiteral("定型文")))
+                listMenuChildren(sub, out);
+        const int key = a->shortcut().isEmpty() ? 0 : a->shortcut()[0].toCombined();
+        QString line = caption + tabs + shortcutToText(key);
+        while (!line.isEmpty() && line.back().unicode() <= 0x20)
+            line.chop(1);
+        out << line;
+    }
+}
+
+QStringList TForm1Zunfor::funcShortcutListLines() const
+{
+    QStringList out{QStringLiteral("--- Application Level --------------------")};
+    for (QAction* top : menuBar()->actions())
+        if (QMenu* m = top->menu())
+            listMenuChildren(m, out);
+    out << QStringLiteral("\r\n--- System Level --------------------");
+    if (FocusedEdit) {
+        const QString tabs(6, QLatin1Char('\t'));
+        int i = 0;
+        for (QsciCommand* cmd : FocusedEdit->standardCommands()->commands())
+            for (int key : {cmd->key(), cmd->alternateKey()}) {
+                if (!key)
+                    continue;
+                const QString id = cmd->description().isEmpty()
+                                       ? QString::number(int(cmd->command()))
+                                       : cmd->description();
+                out << QStringLiteral("%1:%2").arg(i++).arg(id) + tabs + shortcutToText(key);
+            }
+    }
+    return out;
+}
+
+void TForm1Zunfor::menuToolViewShortcutClick()
+{
+    procRefresh();
+    const QString path = CfgDir + QStringLiteral("ShotCut.txt");
+    const WriteResult w = writeFileAtomically(path, cfgBytesFromLines(funcShortcutListLines()));
+    if (!w.ok) {
+        showMessage(this, QStringLiteral("ファイルを書き込めません : %1\n%2").arg(path, w.error),
+                    QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    procParseFileSpec(path);
+    procOpenFile(PendingFilePos.fileName);
+}

@@ -1,0 +1,27 @@
+#include "tools/ui/zunMessage.h"
+
+#include <QApplication>
+
+namespace Zun {
+
+namespace {
+MessageHook& hook()
+{
+    static MessageHook h;
+    return h;
+}
+} // namespace
+
+void setMessageHook(MessageHook h) { hook() = std::move(h); }
+
+QMessageBox::StandardButton showMessage(QWidget* parent, const QString& text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::Icon icon)
+{
+    if (hook())
+        return hook()(text, buttons);
+    QMessageBox box(icon, QApplication::applicationDisplayName(), text, buttons, parent);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+} // namespace Zun
