@@ -17,3 +17,8 @@ QString dataDir();
 
 #define ZUN_TEST(Class)                                                                            \
     static ZunTest::Registrar zunTestRegistrar_##Class([] { return static_cast<QObject*>(new Class); });
+
+// The current row's value of a data column, usable inside an expression
+// (QFETCH declares a variable and so cannot be).
+#define ZUN_DATA(Type, name)                                                                       \
+    (*static_cast<Type*>(QTest::qData(#name, ::qMetaTypeId<std::remove_cv_t<Type>>())))
