@@ -1,0 +1,380 @@
+#include "app/ui/zunMainForm.h"
+#include "config/core/cfgstore.h"
+#include "documents/ui/zunAppPage.h"
+#include "editor/ui/zunEditPage.h"
+#include "hex/ui/zunEditPageHex.h"
+#include "tools/ui/zunListBox.h"
+#include "tools/ui/zunMessage.h"
+#include "zuntest.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace Zun;
+
+namespace {
+
+// A temporary installation: bin/ (the program's folder), cfg/ and ext/.
+class Install {
+public:
+    Install()
+    {
+        QDir root(m_dir.path());
+        root.mkpath("bin");
+        root.mkpath("cfg");
+        root.mkpath("ext");
+        const QDir ext(QStringLiteral(ZUN_SOURCE_DIR "/resources/ext"));
+        for (const QString& f : ext.entryList({"*.zkw"}))
+            QFile::copy(ext.filePath(f), root.filePath("ext/" + f));
+    }
+    QString path(const QString& rel) const { return m_dir.filePath(rel); }
+    QByteArray read(const QString& rel) const
+    {
+        QFile f(path(rel));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void write(const QString& rel, const QByteArray& bytes) const
+    {
+        QFile f(path(rel));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // The default main configuration with some lines changed.
+    void writeConfig(const QList<std::pair<QString, QString>>& changes) const
+    {
+        QStringList cfg = defaultMainConfigLines();
+        for (const auto& [section, line] : changes) {
+            const int h = cfg.indexOf("[" + section + "]");
+            QVERIFY2(h >= 0, qPrintable(section));
+            const QString key = line.left(line.indexOf('=') + 1);
+            int i = h + 1;
+            while (i < cfg.size() && !cfg[i].startsWith(key))
+                ++i;
+            QVERIFY2(i < cfg.size(), qPrintable(line));
+            cfg[i] = line;
+        }
+        write("cfg/zunforo.zcf", cfgBytesFromLines(cfg));
+    }
+    std::unique_ptr<TForm1Zunfor> start() const
+    {
+        TForm1Zunfor::Options o;
+        o.programDir = path("bin");
+        o.registerInstance = false;
+        return std::make_unique<TForm1Zunfor>(o);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QByteArray fixture(const QString& name)
+{
+    QFile f(ZunTest::dataDir() + "/config/" + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void showActive(QWidget* w)
+{
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+} // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+private:
+    QStringList m_messages;
+
+private slots:
+    void init()
+    {
+        m_messages.clear();
+        setMessageHook([this](const QString& text, QMessageBox::StandardButtons) {
+            m_messages << text;
+            return QMessageBox::Ok;
+        });
+    }
+    void cleanup() { setMessageHook({}); }
+
+    void firstStartWritesDefaults()
+    {
+        Install inst;
+        auto form = inst.start();
+        QCOMPARE(inst.read("cfg/zunforo.zcf"), fixture("zunforo.zcf"));
+        QCOMPARE(inst.read("cfg/zunforo.zsc"), fixture("zunforo.zsc"));
+        QCOMPARE(inst.read("cfg/zunforo.zus"), fixture("zunforo.zus"));
+        QCOMPARE(form->width(), 800);
+        QCOMPARE(form->height(), 600);
+        QCOMPARE(form->extFiles().size(), 7);
+        QCOMPARE(form->extGroups().size(), 7);
+        QVERIFY(form->extGroups()[0].fileExts.contains("*.cpp"));
+        QCOMPARE(form->editPages()->count(), 1);
+        QCOMPARE(form->editPages()->tabText(0), QStringLiteral("Zunforo0.txt"));
+        QVERIFY(!form->OutputPaneShown);
+        QVERIFY(!form->findChild<QWidget*>("PanelZunOutput")->isVisibleTo(form.get()));
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void damagedIntegerIsReportedOnceAndKept()
+    {
+        Install inst;
+        inst.writeConfig({{"tab width", "width=abc;"}, {"edit font", "size=x;"}});
+        const QByteArray before = inst.read("cfg/zunforo.zcf");
+        auto form = inst.start();
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages[0].contains("zunforo.zcf"));
+        QVERIFY(m_messages[0].contains("[tab width] width=abc"));
+        QVERIFY(m_messages[0].contains("[edit font] size=x"));
+        QCOMPARE(form->settings().tabWidth, 2);
+        QCOMPARE(form->settings().editFontSize, 9);
+        QCOMPARE(inst.read("cfg/zunforo.zcf"), before);
+        // A later save neither repairs nor loses the damaged value.
+        form->procSaveAppOption();
+        QVERIFY(inst.read("cfg/zunforo.zcf").contains("width=abc;"));
+        form->procAppOption(true);
+        QCOMPARE(m_messages.size(), 1);
+    }
+
+    void missingGroupFileIsDropped()
+    {
+        Install inst;
+        QFile::remove(inst.path("ext/vb.zkw"));
+        auto form = inst.start();
+        QCOMPARE(form->extFiles().size(), 6);
+        form->procSaveAppOption();
+        QVERIFY(!inst.read("cfg/zunforo.zcf").contains("vb.zkw"));
+    }
+
+    void projectAreaMakesRoom()
+    {
+        Install inst;
+        auto form = inst.start();
+        form->resize(804, 600);
+        showActive(form.get());
+        form->EditPaneWidth = 800;
+        form->procCtrlProjectViewVisible();
+        QVERIFY(form->ProjectPaneShown);
+        auto* edit = form->findChild<QWidget*>("PanelZunEdit");
+        auto* tree = form->findChild<QWidget*>("PanelZunTree");
+        QTRY_COMPARE(edit->width(), 500);
+        QVERIFY(tree->isVisible());
+        QVERIFY(tree->x() > edit->x()); // default: project area on the right
+        // No project open: the command closes the area again.
+        form->procCtrlProjectViewVisible();
+        QVERIFY(!form->ProjectPaneShown);
+        QTRY_VERIFY(!tree->isVisible());
+    }
+
+    void layoutLeftAndTop()
+    {
+        Install inst;
+        inst.writeConfig({{"window layout", "output=0;"}, {"window layout", "project=0;"}});
+        auto form = inst.start();
+        showActive(form.get());
+        form->procCtrlProjectViewVisible();
+        form->procCtrlOutPutViewVisible();
+        auto* edit = form->findChild<QWidget*>("PanelZunEdit");
+        auto* tree = form->findChild<QWidget*>("PanelZunTree");
+        auto* out = form->findChild<QWidget*>("PanelZunOutput");
+        QTRY_VERIFY(tree->isVisible() && out->isVisible());
+        QVERIFY(tree->x() < edit->x());
+        const QPoint outPos = out->mapTo(form.get(), QPoint(0, 0));
+        const QPoint treePos = tree->mapTo(form.get(), QPoint(0, 0));
+        QVERIFY(outPos.y() < treePos.y());
+        QCOMPARE(out->width(), form->centralWidget()->width());
+    }
+
+    void outputToggle()
+    {
+        Install inst;
+        auto form = inst.start();
+        showActive(form.get());
+        auto* search = form->findChild<TZunListBox*>("ListBoxZunSearchResult");
+        auto* clip = form->findChild<TZunListBox*>("ListBoxZunClipHistory");
+        form->menuViewOutputClick();
+        QVERIFY(form->OutputPaneShown);
+        QTRY_VERIFY(search->hasFocus());
+        form->menuViewOutputClick();
+        QVERIFY(!form->OutputPaneShown);
+        // Open, put the focus back in the editor: the command focuses the list instead
+        // of closing the area.
+        form->menuViewOutputClick();
+        form->procRefresh();
+        form->FocusedEdit->setFocus();
+        QTRY_VERIFY(form->FocusedEdit->hasFocus());
+        form->findChild<QTabWidget*>("PageControlZunOutPut")->setCurrentIndex(1);
+        form->menuViewOutputClick();
+        QVERIFY(form->OutputPaneShown);
+        QTRY_VERIFY(clip->hasFocus());
+    }
+
+    void tabMovesWrapAndCarryFocusEntries()
+    {
+        Install inst;
+        auto form = inst.start();
+        form->procNewFile();
+        form->procNewFile();
+        TZunPageControl* pages = form->editPages();
+        QCOMPARE(pages->count(), 3);
+        QWidget* first = pages->widget(0);
+        QWidget* firstFocus = pages->FocusChildList[0];
+        QVERIFY(firstFocus);
+        pages->setCurrentIndex(0);
+        form->menuViewEditTabMoveLeftClick();
+        QCOMPARE(pages->widget(2), first);
+        QCOMPARE(pages->FocusChildList[2].data(), firstFocus);
+        QCOMPARE(pages->currentIndex(), 2);
+        form->menuViewEditTabMoveRightClick();
+        QCOMPARE(pages->widget(0), first);
+        QCOMPARE(pages->FocusChildList[0].data(), firstFocus);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(pages->widget(i)->isAncestorOf(pages->FocusChildList[i]));
+    }
+
+    void menuEnablingFollowsState()
+    {
+        Install inst;
+        auto form = inst.start();
+        showActive(form.get());
+        form->procRefresh();
+        TZunEdit* edit = form->FocusedEdit;
+        QVERIFY(edit);
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->setText("hello world");
+        QMenu* editMenu = form->popupMenu("MenuEdit");
+        emit editMenu->aboutToShow();
+        const char* conversions[] = {"menuEditConvertToLower", "menuEditConvertToUpper",
+                                     "menuEditConvertToZen",   "menuEditConvertToHan",
+                                     "menuEditConvertToHira",  "menuEditConvertToKata"};
+        for (const char* name : conversions)
+            QVERIFY2(!form->menuAction(name)->isEnabled(), name);
+        QVERIFY(!form->menuAction("menuEditSortAscend")->isEnabled());
+        QVERIFY(form->menuAction("menuEditSortOneUp")->isEnabled());
+        QVERIFY(form->menuAction("menuEditCopy")->isEnabled());
+        edit->selectAll();
+        emit editMenu->aboutToShow();
+        for (const char* name : conversions)
+            QVERIFY2(form->menuAction(name)->isEnabled(), name);
+        QVERIFY(!form->menuAction("menuEditSortAscend")->isEnabled());
+        // Read-only: paste off, copy on.
+        edit->setReadOnly(true);
+        emit editMenu->aboutToShow();
+        QVERIFY(!form->menuAction("menuEditPaste")->isEnabled());
+        QVERIFY(form->menuAction("menuEditCopy")->isEnabled());
+        emit editMenu->aboutToHide();
+        QVERIFY(form->menuAction("menuEditPaste")->isEnabled());
+    }
+
+    void fileStatesWithoutPage()
+    {
+        Install inst;
+        auto form = inst.start();
+        showActive(form.get());
+        form->menuFileCloseClick();
+        QCOMPARE(form->editPages()->count(), 0);
+        QCOMPARE(form->funcMenuState(MenuCategory::File), 2);
+        QCOMPARE(form->funcMenuState(MenuCategory::View), 3);
+        QCOMPARE(form->funcMenuState(MenuCategory::Window), 1);
+        emit form->popupMenu("MenuFile")->aboutToShow();
+        QVERIFY(!form->menuAction("menuFileSave")->isEnabled());
+        QVERIFY(form->menuAction("menuFileNewFile")->isEnabled());
+        QCOMPARE(form->procGetStatusBarString(0), QStringLiteral("Line :  - Col :  Total : "));
+        // A command disabled by the state does nothing, even from its shortcut.
+        form->commandAction(MenuCategory::File, 9)->trigger(); // close
+        QCOMPARE(form->editPages()->count(), 0);
+        form->commandAction(MenuCategory::File, 0)->trigger(); // new
+        QCOMPARE(form->editPages()->count(), 1);
+    }
+
+    void shortcutsComeFromTheFile()
+    {
+        Install inst;
+        QByteArray zsc = fixture("zunforo.zsc");
+        zsc.replace("4=Ctrl+S;", "4=F5;");
+        inst.write("cfg/zunforo.zsc", zsc);
+        auto form = inst.start();
+        QCOMPARE(form->menuAction("menuFileSave")->shortcut(), QKeySequence(Qt::Key_F5));
+        for (QAction* a : form->findChildren<QAction*>())
+            QVERIFY2(a->shortcut() != QKeySequence(Qt::CTRL | Qt::Key_S), qPrintable(a->objectName()));
+        QCOMPARE(form->menuAction("menuEditSelWord")->shortcut(), QKeySequence(Qt::Key_F8));
+        QCOMPARE(form->menuAction("menuViewEditTabList")->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::Key_Return));
+    }
+
+    void lastRunReopensTextAndBinaryPages()
+    {
+        Install inst;
+        inst.write("data.bin", QByteArray("\x00\x01\x02", 3));
+        inst.write("text.txt", "a\nb\nc\nd\n");
+        inst.writeConfig({{"lastfile", "open=1;"},
+                          {"lastfile", "file0=" + inst.path("data.bin") + "[0,16,2];"},
+                          {"lastfile", "file1=" + inst.path("missing.txt") + "[1,1,1];"},
+                          {"lastfile", "file2=" + inst.path("text.txt") + "[1,3,1];"}});
+        auto form = inst.start();
+        TZunPageControl* pages = form->editPages();
+        QCOMPARE(pages->count(), 2);
+        auto* hex = pages->widget(0)->findChild<TZunEditHex*>("zunEditH");
+        QVERIFY(hex);
+        QCOMPARE(hex->SelStart, 16);
+        auto* edit = pages->widget(1)->findChild<TZunEdit*>("zunEditS");
+        QVERIFY(edit);
+        QCOMPARE(edit->caretLine(), 3);
+        // The run state keeps the binary page a binary page.
+        form->procSaveAppOption();
+        const QStringList cfg = cfgLinesFromBytes(inst.read("cfg/zunforo.zcf"));
+        QCOMPARE(CfgStore::getS(cfg, "lastfile", "file0="), inst.path("data.bin") + "[0,16,2]");
+        QCOMPARE(CfgStore::getS(cfg, "lastfile", "file1="), inst.path("text.txt") + "[1,3,1]");
+        QCOMPARE(CfgStore::getS(cfg, "lastfile", "file2="), QString());
+    }
+
+    void shortcutList()
+    {
+        Install inst;
+        auto form = inst.start();
+        form->procRefresh();
+        const QStringList lines = form->funcShortcutListLines();
+        const QString tabs(6, '\t');
+        QCOMPARE(lines.first(), QStringLiteral("--- Application Level --------------------"));
+        QVERIFY(lines.contains("新規作成" + tabs + "Ctrl+N"));
+        QVERIFY(lines.contains("タブ ⇒ 空白2" + tabs + "Unknown"));
+        // Sub-items come before the submenu that holds them.
+        QVERIFY(lines.indexOf("昇順" + tabs + "Unknown") < lines.indexOf("行並べ替え" + tabs + "Unknown"));
+        QVERIFY(lines.contains("\r\n--- System Level --------------------"));
+        form->menuToolViewShortcutClick();
+        QVERIFY(inst.read("cfg/ShotCut.txt").startsWith("--- Application Level"));
+        QCOMPARE(form->editPages()->tabText(form->editPages()->currentIndex()),
+                 QStringLiteral("ShotCut.txt"));
+    }
+
+    void closeQuery()
+    {
+        Install inst;
+        auto form = inst.start();
+        form->procRefresh();
+        TZunEdit* edit = form->MainEdit;
+        edit->setText("changed");
+        // A background job holds the editor: closing is refused without a word.
+        edit->ThreadIdle = false;
+        QVERIFY(!form->close());
+        QVERIFY(m_messages.isEmpty());
+        edit->ThreadIdle = true;
+        setMessageHook([this](const QString& t, QMessageBox::StandardButtons) {
+            m_messages << t;
+            return QMessageBox::Cancel;
+        });
+        QVERIFY(!form->close());
+        QCOMPARE(form->editPages()->count(), 1);
+        QVERIFY(!form->ClosingApp);
+        setMessageHook([](const QString&, QMessageBox::StandardButtons) { return QMessageBox::No; });
+        QVERIFY(form->close());
+        QCOMPARE(form->editPages()->count(), 0);
+    }
+};
+
+ZUN_TEST(TestMainForm)
+#include "tst_mainform.moc"
