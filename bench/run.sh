@@ -1,6 +1,18 @@
 #!/usr/bin/env bash
-# Builds what the benchmarks need and runs them (all, or those named).
-# Each figure is printed as "BENCH <name> <value> <unit>".
+# Builds what the benchmarks need and runs them: all, or those named (highlight, open).
+# Each figure is one line "BENCH <name> <value> <unit>"; each comparison with a reference
+# tool measured in the same run is one line "RATIO <name> <ours/reference>".
 set -euo pipefail
 cd "$(dirname "$0")/.."
-echo "no benchmarks yet"
+./scripts/deps.sh
+names=("$@")
+[ ${#names[@]} -eq 0 ] && names=(highlight)
+for n in "${names[@]}"; do
+  case "$n" in
+    highlight)
+      ./scripts/build.sh --target scanbench
+      build/bench/scanbench
+      ;;
+    *) echo "unknown benchmark: $n" >&2; exit 2 ;;
+  esac
+done
