@@ -37,6 +37,7 @@ TForm1Zunfor::TForm1Zunfor(const Options& options, QWidget* parent) : QMainWindo
     buildStatusBar();
     procSetAppDirs(options.programDir);
     procAppOption();
+    procSetDefaultColors();
     procArrangeAreas();
     buildMenus();
 
@@ -57,6 +58,7 @@ TForm1Zunfor::TForm1Zunfor(const Options& options, QWidget* parent) : QMainWindo
     }
     procRefresh();
     applyTabSides();
+    applyPageColours();
     m_panels[0]->setMinimumWidth(300);
 
     buildCommandTable();
@@ -181,9 +183,7 @@ void TForm1Zunfor::procOnHandOverMessage()
 {
     procRefresh();
     if (FocusedEdit) {
-        FocusedEdit->SavedTopLine = FocusedEdit->firstVisibleLine();
-        FocusedEdit->getCursorPosition(&FocusedEdit->SavedCaretLine,
-                                       &FocusedEdit->SavedCaretIndex);
+        FocusedEdit->rememberCaret();
     }
     if (!isMinimized())
         showNormal();

@@ -3,6 +3,7 @@
 // routines that open and close pages. Handlers live in zunMainForm*.cpp split by menu;
 // each reads the UI state, calls into its subsystem and shows the result.
 #include "app/core/commandtable.h"
+#include "config/core/coloursets.h"
 #include "config/core/extgroups.h"
 #include "config/core/settings.h"
 
@@ -127,6 +128,21 @@ public:
     int ProjectPaneWidth = 100;
     int OutputPaneHeight = 100;
 
+    // ---- editors: settings, colour sets, dividing ----
+    // Built-in colour sets, index = set number + 1; filled at window creation.
+    std::array<Zun::ColourRecord, 8> ColorSets{};
+    // The set of the editor coloured last; output lists and project tree follow it.
+    Zun::ColourRecord CurrentColors{};
+    void procSetDefaultColors();
+    void procSelectColor(int index);
+    void procApplyOutputColors();
+    void procApplyProjectColors();
+    void procApplyEditorSettings(TZunEdit* edit);
+    // Highlighter, colours and settings for the editor's file name: after a load, a save
+    // under a new name and for a new document.
+    void prepareEditorForFile(TZunEdit* edit);
+    void menuEditHilightWordAtCursolClick();
+
 public slots:
     void procOnHandOverMessage();
     void procOpenHandedOverFiles();
@@ -226,4 +242,13 @@ private:
     QHash<QString, QMenu*> m_menus;
     std::array<std::vector<QAction*>, Zun::kMenuCategoryCount> m_commands;
     std::array<std::vector<int>, Zun::kMenuCategoryCount> m_keys;
+
+    // editors: settings, colours, dividing
+    void setUpEditor(TZunEdit* edit);
+    void applyEditorColours(TZunEdit* edit);
+    void applyPageColours();
+    QList<int> windowKeys() const;
+    void applyWindowKeys();
+    void selectPageStep(int step);
+    void showEditPopupAt(TZunEdit* edit, const QPoint& globalPos);
 };

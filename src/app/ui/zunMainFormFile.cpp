@@ -51,6 +51,7 @@ void TForm1Zunfor::attachEditor(TZunEdit* edit)
             procSetStatusBarString(1, modified ? QStringLiteral("*") : QString());
     });
     connect(edit, &QWidget::customContextMenuRequested, this, &TForm1Zunfor::showEditPopup);
+    setUpEditor(edit);
 }
 
 TZunEdit* TForm1Zunfor::procNewFile()
@@ -91,6 +92,7 @@ bool TForm1Zunfor::procOpenTextPage(const QString& fileName)
     edit->setText(QString::fromUtf8(bytes));
     edit->setModified(false);
     edit->IsSaved = true;
+    prepareEditorForFile(edit);
     const int i = PageControlZunEdit->addPage(page, QFileInfo(fileName).fileName());
     PageControlZunEdit->FocusChildList[i] = edit;
     const FileSpec pos = PendingFilePos;
@@ -183,6 +185,7 @@ void TForm1Zunfor::PageControlZunEditChange(int)
     updateStatusFromPage();
     if (WindowActivated)
         procSetTitle(FocusedEdit && FocusedEdit->FileName.isEmpty() ? 1 : 2);
+    applyPageColours();
 }
 
 bool TForm1Zunfor::procClosePage()

@@ -300,8 +300,3 @@ void TForm1Zunfor::PageControlZunEditTabMouseDown(const QPoint& pos)
     if (QMenu* menu = popupMenu(QStringLiteral("PopupMenuTabSheet")))
         menu->popup(PageControlZunEdit->tabBar()->mapToGlobal(pos));
 }
-
-// Dividing the editor arrives with the editor; the commands exist and do nothing yet.
-void TForm1Zunfor::menuWindowDivideClick() {}
-void TForm1Zunfor::menuWindowUnDivideClick() {}
-void TForm1Zunfor::menuWindowDivideSetFocusClick() {}

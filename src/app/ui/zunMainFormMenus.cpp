@@ -135,6 +135,7 @@ void TForm1Zunfor::procApplyShortcuts()
                 a->setShortcut(key ? QKeySequence(QKeyCombination::fromCombined(key))
                                    : QKeySequence());
             }
+    applyWindowKeys();
 }
 
 QAction* TForm1Zunfor::commandAction(MenuCategory category, int index) const
@@ -271,9 +272,9 @@ void TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
     else if (name == QLatin1String("menuEditRedo") && FocusedEdit)
         FocusedEdit->redo();
     else if (name == QLatin1String("menuEditCopy") && FocusedEdit)
-        FocusedEdit->copy();
+        FocusedEdit->CommandDispatcher(TZunEdit::cmCopy);
     else if (name == QLatin1String("menuEditPaste") && FocusedEdit)
-        FocusedEdit->paste();
+        FocusedEdit->CommandDispatcher(TZunEdit::cmPaste);
 }
 
 void TForm1Zunfor::connectHandlers()
@@ -284,6 +285,7 @@ void TForm1Zunfor::connectHandlers()
         {"popMenuTabMoveLeft", &TForm1Zunfor::menuViewEditTabMoveLeftClick},
         {"popMenuTabMoveRight", &TForm1Zunfor::menuViewEditTabMoveRightClick},
         {"popMenuEditConvertReadOnly", &TForm1Zunfor::popMenuEditConvertReadOnlyClick},
+        {"menuEditHilightWordAtCursol", &TForm1Zunfor::menuEditHilightWordAtCursolClick},
     };
     for (const auto& [name, handler] : items)
         if (QAction* a = m_actions.value(QLatin1String(name)))
@@ -292,9 +294,15 @@ void TForm1Zunfor::connectHandlers()
 
 void TForm1Zunfor::showEditPopup(const QPoint& pos)
 {
-    auto* edit = qobject_cast<TZunEdit*>(sender());
+    // Scroll areas report the position in their viewport.
+    if (auto* edit = qobject_cast<TZunEdit*>(sender()))
+        showEditPopupAt(edit, edit->viewport()->mapToGlobal(pos));
+}
+
+void TForm1Zunfor::showEditPopupAt(TZunEdit* edit, const QPoint& globalPos)
+{
     QMenu* menu = popupMenu(QStringLiteral("PopupMenuEditPage"));
-    if (!edit || !menu)
+    if (!menu)
         return;
     procRefresh();
     // User-text items show the start of their text.
@@ -312,7 +320,10 @@ void TForm1Zunfor::showEditPopup(const QPoint& pos)
         a->setEnabled(edit->selectedText().contains(QLatin1String("http")));
     if (QAction* a = menuAction(QStringLiteral("popMenuEditConvertReadOnly")))
         a->setChecked(edit->isReadOnly());
-    menu->popup(edit->mapToGlobal(pos));
+    // Opened from the keyboard, the popup leaves the console submenu off.
+    if (QAction* a = menuAction(QStringLiteral("popMenuEditDosWindow")))
+        a->setEnabled(edit->PopupFromMouse);
+    menu->popup(globalPos);
 }
 
 void TForm1Zunfor::popMenuEditConvertReadOnlyClick()

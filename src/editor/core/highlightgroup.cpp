@@ -99,6 +99,15 @@ void applyLanguage(int code, ScannerConfig& config)
 
 } // namespace
 
+QList<HighlightGroup> highlightGroupsFrom(const QList<ExtGroup>& groups)
+{
+    QList<HighlightGroup> out;
+    out.reserve(groups.size());
+    for (const ExtGroup& g : groups)
+        out.append({g.name, g.sysKeywords, g.userKeywords, g.fileExts, g.colorSel});
+    return out;
+}
+
 HighlightChoice chooseHighlight(const QList<HighlightGroup>& groups, QStringView fileName,
                                 const ScannerConfig& previous)
 {

@@ -1,5 +1,6 @@
 #pragma once
 // Which extension group and which scanner settings a file gets, from its name.
+#include "config/core/extgroups.h"
 #include "editor/core/scanner.h"
 
 #include <QList>
@@ -15,6 +16,9 @@ struct HighlightGroup {
     QString fileExts;     // patterns separated by single spaces, e.g. "*.pas *.pp"
     int colorSel = -1;    // colour-set number for files of the group
 };
+
+// The loaded group files in the form the choice reads, in the same order.
+QList<HighlightGroup> highlightGroupsFrom(const QList<ExtGroup>& groups);
 
 struct HighlightChoice {
     int group = -1;    // index of the matching group, -1 when none matches

@@ -1,33 +1,856 @@
 #include "editor/ui/zunEditPage.h"
 
+#include "editor/ui/SynHighlighterZun.h"
+
+#include <Qsci/qscicommandset.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointingDevice>
+#include <QRegularExpression>
+
+using namespace Zun;
+using Sci = QsciScintillaBase;
+
+namespace {
+
+constexpr int kBookmarkMargin = 1;
+constexpr int kChangeMargin = 2;
+constexpr int kBookmarkMask = 0x3FF; // markers 0 … 9
+constexpr int kLineNumberMinDigits = 4;
+
+bool isCursorKey(int key)
+{
+    switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString withoutLineBreak(QString text)
+{
+    while (!text.isEmpty() && (text.back() == u'\n' || text.back() == u'\r'))
+        text.chop(1);
+    return text;
+}
+
+QColor toColour(int value) { return QColor::fromRgb(QRgb(0xFF000000u | colourRgb(value))); }
+
+} // namespace
+
 TZunEdit::TZunEdit(QWidget* parent) : QsciScintilla(parent)
 {
     setObjectName(QStringLiteral("zunEditS"));
     setUtf8(true);
     setEolMode(QsciScintilla::EolWindows);
-    setMarginLineNumbers(0, true);
-    setMarginWidth(0, QStringLiteral("00000"));
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // Style and line-state changes would reach every view as a signal per styled line.
+    SendScintilla(SCI_SETMODEVENTMASK,
+                  long(SC_MODEVENTMASKALL & ~(SC_MOD_CHANGESTYLE | SC_MOD_CHANGELINESTATE)));
+    // The scroll range follows the longest line seen rather than a fixed width.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1L);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1L);
+
+    // The highlighter goes in while the document is empty: attaching a lexer restyles the
+    // whole text at once.
+    m_syn = new TSynZunSyn(this);
+    setLexer(m_syn);
+
+    // Bindings the window's commands take over; Ctrl+Shift+N (insert a line) and the
+    // document-tab keys are handled in keyPressEvent.
+    for (QsciCommand* cmd : standardCommands()->commands()) {
+        Binding b{cmd, cmd->key(), cmd->alternateKey()};
+        switch (cmd->command()) {
+        case QsciCommand::SelectionCopy:
+        case QsciCommand::Paste:
+        case QsciCommand::Undo:
+        case QsciCommand::Redo:
+            b.key = 0;
+            break;
+        default:
+            break;
+        }
+        m_bindings.push_back(b);
+    }
+    rebindKeys();
+
+    setMarginType(0, NumberMargin);
+    setMarginType(kBookmarkMargin, SymbolMargin);
+    setMarginMarkerMask(kBookmarkMargin, kBookmarkMask);
+    setMarginWidth(kBookmarkMargin, 16);
+    setMarginType(kChangeMargin, SymbolMargin);
+    setMarginMarkerMask(kChangeMargin, (1 << MarkUnsaved) | (1 << MarkSaved));
+    setMarginWidth(kChangeMargin, 4);
+    markerDefine(FullRectangle, MarkUnsaved);
+    setMarkerBackgroundColor(QColor(0xFC, 0xE9, 0x00), MarkUnsaved);
+    setMarkerForegroundColor(QColor(0xFC, 0xE9, 0x00), MarkUnsaved);
+    markerDefine(FullRectangle, MarkSaved);
+    setMarkerBackgroundColor(QColor(0x00, 0x80, 0x00), MarkSaved);
+    setMarkerForegroundColor(QColor(0x00, 0x80, 0x00), MarkSaved);
+    markerDefine(Invisible, MarkTrim);
+    updateLineNumberWidth();
+
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char*, int length, int, int, int, int, int,
+                   int) { markModifiedLines(position, type, length); });
+    connect(this, &QsciScintilla::linesChanged, this, &TZunEdit::updateLineNumberWidth);
+    connect(this, &QsciScintilla::cursorPositionChanged, this, [this] { procUpdateStatusLine(); });
 }
 
-int TZunEdit::caretColumn() const
+// ---- commands ---------------------------------------------------------------
+
+bool TZunEdit::CommandDispatcher(int code)
+{
+    switch (code) {
+    case cmNextPage:
+        emit pageSelectRequested(1);
+        return true;
+    case cmPreviousPage:
+        emit pageSelectRequested(-1);
+        return true;
+    case cmPaste:
+        pasteClipboard();
+        return true;
+    case cmCopy:
+        copySelection();
+        return true;
+    case cmDeleteLine:
+        SendScintilla(SCI_LINEDELETE);
+        return true;
+    case cmLineBreak:
+        SendScintilla(SCI_NEWLINE);
+        return true;
+    case cmSelectWord:
+    case cmSelectWordEx:
+    case cmSelectWordCopy:
+    case cmSelectLineCopy:
+    case cmCopyLine:
+    case cmJumpBracket:
+    case cmLineComment:
+    case cmBlockComment:
+    case cmDeleteLineComment:
+    case cmDeleteBlockComment:
+    case cmInsertAtStart:
+    case cmInsertAtEnd:
+    case cmInsertAtColumn:
+        // Known codes whose editing commands are not built yet.
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TZunEdit::copySelection()
+{
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    m_copyRows = lineFrom < 0 ? 0 : lineTo - lineFrom + 1;
+    if (SendScintilla(SCI_SELECTIONISRECTANGLE)) {
+        const long anchor = SendScintilla(SCI_GETRECTANGULARSELECTIONANCHOR);
+        const long caret = SendScintilla(SCI_GETRECTANGULARSELECTIONCARET);
+        m_copyRows = qAbs(int(SendScintilla(SCI_LINEFROMPOSITION, anchor) -
+                              SendScintilla(SCI_LINEFROMPOSITION, caret))) +
+                     1;
+    }
+    copy();
+}
+
+void TZunEdit::pasteClipboard()
+{
+    const long before = SendScintilla(SCI_GETCURRENTPOS);
+    paste();
+    // A column block lands to the right of the caret; the caret stays where it began.
+    if (ColumnPasteMode && m_copyRows > 1)
+        SendScintilla(SCI_GOTOPOS, before);
+    LastLineText = QApplication::clipboard()->text();
+    procCaretMoved();
+}
+
+// ---- preparing for a file and applying settings ---------------------------
+
+void TZunEdit::procPrepareForFile(const QList<HighlightGroup>& groups)
+{
+    const HighlightChoice choice = m_syn->applyChoice(groups, FileName);
+    ColorIndex = choice.colorSet;
+    LanguageCode = choice.language;
+
+    // The current line shows only a dashed bottom frame, drawn in paintEvent.
+    setCaretLineVisible(true);
+    setMarginWidth(kBookmarkMargin, 16);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTabWidth(2);
+
+    setAutoIndent(true);
+    setBraceMatching(SloppyBraceMatch);
+    m_smartHome = true;
+    m_smartEnd = true;
+    setIndentationsUseTabs(false);
+    m_trimTrailing = true;
+    // Dragging text, Alt-drag column blocks, typing over a selection and stepping over a
+    // tab as one character are how the component behaves already.
+    rebindKeys();
+}
+
+void TZunEdit::applySettings(const Settings& s)
+{
+    setEdgeMode(EdgeLine);
+    setEdgeColumn(s.rightMarginColumn());
+    setEdgeColor(QColor(0xC0, 0xC0, 0xC0));
+
+    // Tabs can be shown without spaces by drawing the space dots zero pixels wide.
+    if (s.showLineEnd || s.showTab || s.showSpace) {
+        setWhitespaceVisibility(s.showTab || s.showSpace ? WsVisible : WsInvisible);
+        setWhitespaceSize(s.showSpace ? 1 : 0);
+    } else {
+        setWhitespaceVisibility(WsInvisible);
+    }
+    setEolVisibility(s.showLineEnd);
+
+    const int width = s.tabWidth > 0 ? s.tabWidth : 2;
+    setTabWidth(width);
+    if (s.useTab) {
+        setIndentationsUseTabs(true);
+        setTabIndents(true);
+        setIndentationWidth(0);
+    } else {
+        setIndentationsUseTabs(false);
+        setTabIndents(false);
+        setIndentationWidth(width);
+    }
+    setAutoIndent(s.autoIndent);
+    m_smartTab = s.smartTab;
+    SendScintilla(SCI_SETVIRTUALSPACEOPTIONS,
+                  long(SCVS_RECTANGULARSELECTION | (s.caretPastEol ? SCVS_USERACCESSIBLE : 0)));
+    m_smartHome = s.smartHome;
+    m_smartEnd = s.smartEnd;
+    rebindKeys();
+}
+
+void TZunEdit::applyColours(const ColourRecord& c)
+{
+    const QColor background = toColour(colour(c, ColourKey::EditBackgrnd));
+    const QColor text = toColour(colour(c, ColourKey::EditTextGen));
+    std::array<QColor, AttributeCount> fore;
+    fore[int(Attribute::Comment)] = toColour(colour(c, ColourKey::EditComment));
+    fore[int(Attribute::Identifier)] = text;
+    fore[int(Attribute::ReservedWord)] = toColour(colour(c, ColourKey::EditKeyword));
+    fore[int(Attribute::Constant)] = toColour(kConstantForeground);
+    fore[int(Attribute::Object)] = toColour(colour(c, ColourKey::EditUsrKeywd));
+    fore[int(Attribute::Number)] = toColour(colour(c, ColourKey::EditValInt));
+    fore[int(Attribute::Space)] = toColour(colour(c, ColourKey::EditSymbol));
+    fore[int(Attribute::String)] = toColour(colour(c, ColourKey::EditValStr));
+    fore[int(Attribute::Symbol)] = toColour(colour(c, ColourKey::EditSymbol));
+    fore[int(Attribute::Preprocessor)] = toColour(colour(c, ColourKey::EditPreproc));
+    m_syn->setColours(fore, background, toColour(kConstantForeground),
+                      toColour(kConstantBackground));
+    // Beyond the line ends and in the gutter.
+    SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, background);
+    SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, text);
+    setMarginsBackgroundColor(background);
+    setMarginsForegroundColor(text);
+    setCaretLineBackgroundColor(background);
+    // The stock black caret would vanish on the dark sets.
+    setCaretForegroundColor(text);
+    viewport()->update();
+}
+
+void TZunEdit::setFont(const QFont& requested)
+{
+    QFont font = requested;
+    if (!QFontDatabase::hasFamily(font.family())) {
+        const QString cjk = QStringLiteral("Noto Sans Mono CJK JP");
+        font.setFamily(QFontDatabase::hasFamily(cjk)
+                           ? cjk
+                           : QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    }
+    font.setStyleHint(QFont::Monospace);
+    QWidget::setFont(font);
+    m_syn->setBaseFont(font);
+    setMarginsFont(font);
+    m_lineNumberDigits = 0;
+    updateLineNumberWidth();
+}
+
+void TZunEdit::setWindowKeys(const QList<int>& keys)
+{
+    m_windowKeys = keys;
+    rebindKeys();
+}
+
+void TZunEdit::rebindKeys()
+{
+    // Everything is cleared before anything is bound: binding a key that another command
+    // still holds, and clearing that command afterwards, would lose the key.
+    for (const Binding& b : m_bindings) {
+        b.command->setKey(0);
+        b.command->setAlternateKey(0);
+    }
+    const auto homeVariant = [this](QsciCommand::Command c) {
+        if (m_smartHome)
+            return c;
+        switch (c) {
+        case QsciCommand::VCHome:
+            return QsciCommand::Home;
+        case QsciCommand::VCHomeExtend:
+            return QsciCommand::HomeExtend;
+        case QsciCommand::VCHomeRectExtend:
+            return QsciCommand::HomeRectExtend;
+        default:
+            return c;
+        }
+    };
+    const auto unlessWindowKey = [this](int key) { return key && !m_windowKeys.contains(key) ? key : 0; };
+    for (const Binding& b : m_bindings) {
+        const QsciCommand::Command target = homeVariant(b.command->command());
+        QsciCommand* cmd = target == b.command->command() ? b.command
+                                                           : standardCommands()->find(target);
+        if (!cmd)
+            continue;
+        if (const int k = unlessWindowKey(b.key))
+            cmd->setKey(k);
+        if (const int k = unlessWindowKey(b.alternateKey))
+            cmd->setAlternateKey(k);
+    }
+}
+
+// ---- status texts --------------------------------------------------------
+
+void TZunEdit::procUpdateStatusLine()
+{
+    const long pos = SendScintilla(SCI_GETCURRENTPOS);
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, pos);
+    const long column = SendScintilla(SCI_GETCOLUMN, pos);
+    emit statusTextChanged(0, QStringLiteral("Line:%1 - Col:%2 Total:%3")
+                                  .arg(line + 1)
+                                  .arg(column + 1)
+                                  .arg(lines()));
+}
+
+void TZunEdit::procUpdateSelectionStatus()
+{
+    if (SendScintilla(SCI_GETSELECTIONEMPTY)) {
+        emit statusTextChanged(6, QString());
+        return;
+    }
+    // Anchor and caret in text order, as (row, column); a column block counts its virtual
+    // space too.
+    long anchor = 0, caret = 0, anchorVirtual = 0, caretVirtual = 0;
+    if (SendScintilla(SCI_SELECTIONISRECTANGLE)) {
+        anchor = SendScintilla(SCI_GETRECTANGULARSELECTIONANCHOR);
+        caret = SendScintilla(SCI_GETRECTANGULARSELECTIONCARET);
+        anchorVirtual = SendScintilla(SCI_GETRECTANGULARSELECTIONANCHORVIRTUALSPACE);
+        caretVirtual = SendScintilla(SCI_GETRECTANGULARSELECTIONCARETVIRTUALSPACE);
+    } else {
+        anchor = SendScintilla(SCI_GETANCHOR);
+        caret = SendScintilla(SCI_GETCURRENTPOS);
+    }
+    if (std::pair(caret, caretVirtual) < std::pair(anchor, anchorVirtual)) {
+        std::swap(anchor, caret);
+        std::swap(anchorVirtual, caretVirtual);
+    }
+    const long rows = SendScintilla(SCI_LINEFROMPOSITION, caret) -
+                      SendScintilla(SCI_LINEFROMPOSITION, anchor);
+    const long columns = SendScintilla(SCI_GETCOLUMN, caret) + caretVirtual -
+                         SendScintilla(SCI_GETCOLUMN, anchor) - anchorVirtual;
+    emit statusTextChanged(6, QStringLiteral("[%1/%2] Selected").arg(rows).arg(columns));
+}
+
+void TZunEdit::setImeOpen(bool open)
+{
+    if (ImeOpen == open)
+        return;
+    ImeOpen = open;
+    emit statusTextChanged(2, open ? QStringLiteral("IME") : QString());
+}
+
+void TZunEdit::restoreImeState()
+{
+    emit statusTextChanged(2, ImeOpen ? QStringLiteral("IME") : QString());
+}
+
+// ---- caret ---------------------------------------------------------------
+
+QPoint TZunEdit::caretPoint() const
 {
     int line = 0, index = 0;
     getCursorPosition(&line, &index);
-    return index + 1;
+    return QPoint(index + 1, line + 1);
 }
 
-int TZunEdit::caretLine() const
+void TZunEdit::rememberCaret()
 {
-    int line = 0, index = 0;
-    getCursorPosition(&line, &index);
-    return line + 1;
+    SavedCaret = caretPoint();
+    SavedCaretLine = SavedCaret.y() - 1;
+    SavedCaretIndex = SavedCaret.x() - 1;
+    SavedTopLine = topLine();
 }
 
+void TZunEdit::procCaretMoved()
+{
+    const QPoint caret = caretPoint();
+    if (caret != LastCaret) {
+        LastCaret = caret;
+        const int length = int(SendScintilla(SCI_GETLENGTH));
+        if (length != TextLength) {
+            TextLength = length;
+            if (LastKey == Qt::Key_Return || LastKey == Qt::Key_Enter)
+                SavedTopLine = topLine();
+        }
+        if (SendScintilla(SCI_GETSELECTIONEMPTY))
+            emit statusTextChanged(6, QString());
+    }
+    if (m_trimHandle >= 0) {
+        const int line = markerLine(m_trimHandle);
+        if (line != caret.y() - 1) {
+            markerDeleteHandle(m_trimHandle);
+            m_trimHandle = -1;
+            if (line >= 0)
+                trimLine(line);
+        }
+    }
+}
+
+void TZunEdit::noteEditedLine()
+{
+    if (!m_trimTrailing || isReadOnly())
+        return;
+    const int line = caretPoint().y() - 1;
+    if (m_trimHandle >= 0) {
+        const int previous = markerLine(m_trimHandle);
+        if (previous == line)
+            return;
+        markerDeleteHandle(m_trimHandle);
+        m_trimHandle = -1;
+        if (previous >= 0)
+            trimLine(previous);
+    }
+    m_trimHandle = markerAdd(line, MarkTrim);
+}
+
+void TZunEdit::trimLine(int line)
+{
+    if (!m_trimTrailing || isReadOnly() || line < 0 || line >= lines())
+        return;
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, line);
+    long keep = end;
+    while (keep > start) {
+        const char c = char(SendScintilla(SCI_GETCHARAT, keep - 1));
+        if (c != ' ' && c != '\t')
+            break;
+        --keep;
+    }
+    if (keep == end)
+        return;
+    SendScintilla(SCI_SETTARGETSTART, keep);
+    SendScintilla(SCI_SETTARGETEND, end);
+    SendScintilla(SCI_REPLACETARGET, uintptr_t(0), "");
+}
+
+int TZunEdit::caretColumn() const { return caretPoint().x(); }
+int TZunEdit::caretLine() const { return caretPoint().y(); }
 int TZunEdit::topLine() const { return firstVisibleLine() + 1; }
 
 void TZunEdit::setCaretAndTop(int line, int column, int top)
 {
     setCursorPosition(qMax(0, line - 1), qMax(0, column - 1));
     setFirstVisibleLine(qMax(0, top - 1));
+}
+
+// ---- word at the caret ------------------------------------------------------
+
+void TZunEdit::toggleWordHighlight()
+{
+    if (WordHighlightOn) {
+        setWordHighlight(false, {});
+        return;
+    }
+    QString text = selectedText();
+    if (text.isEmpty()) {
+        const long pos = SendScintilla(SCI_GETCURRENTPOS);
+        const long start = SendScintilla(SCI_WORDSTARTPOSITION, pos, 1L);
+        const long end = SendScintilla(SCI_WORDENDPOSITION, pos, 1L);
+        SendScintilla(SCI_SETSEL, start, end);
+        text = selectedText();
+    }
+    SendScintilla(SCI_SETEMPTYSELECTION, SendScintilla(SCI_GETSELECTIONEND));
+    setWordHighlight(true, text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))));
+}
+
+void TZunEdit::setWordHighlight(bool on, const QStringList& words)
+{
+    WordHighlightOn = on;
+    m_syn->setConstants(on ? words : QStringList());
+}
+
+QStringList TZunEdit::highlightWords() const { return m_syn->scanner().constants(); }
+
+// ---- text and change marks -----------------------------------------------
+
+void TZunEdit::setText(const QString& text)
+{
+    m_loading = true;
+    QsciScintilla::setText(text);
+    m_loading = false;
+    clearChangeMarks();
+    TextLength = length();
+}
+
+void TZunEdit::loadUtf8(const QByteArray& bytes)
+{
+    m_loading = true;
+    const bool readOnly = isReadOnly();
+    setReadOnly(false);
+    // No undo step: the undo buffer would hold a second copy of the whole text.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_GOTOPOS, 0L);
+    setReadOnly(readOnly);
+    m_loading = false;
+    clearChangeMarks();
+    TextLength = length();
+}
+
+void TZunEdit::markModifiedLines(int position, int type, int length)
+{
+    if (m_loading || !(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+        return;
+    ++m_edits;
+    const int first = int(SendScintilla(SCI_LINEFROMPOSITION, position));
+    const int last = type & SC_MOD_INSERTTEXT
+                         ? int(SendScintilla(SCI_LINEFROMPOSITION, position + length))
+                         : first;
+    // Both views of a shared document see every change; the first one marks the line.
+    for (int line = first; line <= last; ++line) {
+        const int marks = int(SendScintilla(SCI_MARKERGET, line));
+        if (marks & (1 << MarkUnsaved))
+            continue;
+        if (marks & (1 << MarkSaved))
+            SendScintilla(SCI_MARKERDELETE, line, long(MarkSaved));
+        SendScintilla(SCI_MARKERADD, line, long(MarkUnsaved));
+    }
+}
+
+void TZunEdit::clearChangeMarks()
+{
+    SendScintilla(SCI_MARKERDELETEALL, long(MarkUnsaved));
+    SendScintilla(SCI_MARKERDELETEALL, long(MarkSaved));
+    SendScintilla(SCI_MARKERDELETEALL, long(MarkTrim));
+    m_trimHandle = -1;
+}
+
+void TZunEdit::markChangedLinesSaved()
+{
+    for (long line = SendScintilla(SCI_MARKERNEXT, 0L, long(1 << MarkUnsaved)); line >= 0;
+         line = SendScintilla(SCI_MARKERNEXT, line + 1, long(1 << MarkUnsaved))) {
+        SendScintilla(SCI_MARKERDELETE, line, long(MarkUnsaved));
+        if (!(SendScintilla(SCI_MARKERGET, line) & (1 << MarkSaved)))
+            SendScintilla(SCI_MARKERADD, line, long(MarkSaved));
+    }
+}
+
+QList<int> TZunEdit::changedLines(bool unsavedOnly) const
+{
+    const long mask = unsavedOnly ? (1 << MarkUnsaved) : (1 << MarkUnsaved) | (1 << MarkSaved);
+    QList<int> out;
+    for (long line = SendScintilla(SCI_MARKERNEXT, 0L, mask); line >= 0;
+         line = SendScintilla(SCI_MARKERNEXT, line + 1, mask))
+        out.append(int(line));
+    return out;
+}
+
+void TZunEdit::updateLineNumberWidth()
+{
+    int digits = kLineNumberMinDigits;
+    for (int n = lines(); n >= 100000; n /= 10)
+        ++digits;
+    if (digits == m_lineNumberDigits)
+        return;
+    m_lineNumberDigits = digits;
+    setMarginWidth(0, QString(digits + 1, u'0'));
+}
+
+// ---- keys -------------------------------------------------------------------
+
+bool TZunEdit::event(QEvent* e)
+{
+    // The menu key is handled on its key press; the context-menu event some platforms send
+    // after it must not open a second menu.
+    if (e->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Keyboard) {
+        e->accept();
+        return true;
+    }
+    return QsciScintilla::event(e);
+}
+
+void TZunEdit::keyPressEvent(QKeyEvent* e)
+{
+    const int key = e->key();
+    const Qt::KeyboardModifiers mods =
+        e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool shift = mods & Qt::ShiftModifier;
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool alt = mods & Qt::AltModifier;
+
+    LastKey = key;
+    emit pageActivated();
+    rememberCaret();
+    if (!ctrl) {
+        switch (key) {
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_End:
+        case Qt::Key_Home:
+            emit cursorTraceRequested(TraceKey);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            LastLineText = withoutLineBreak(text(caretPoint().y() - 1));
+            break;
+        default:
+            break;
+        }
+    }
+
+    bool own = true;
+    if (ctrl && !alt && (key == Qt::Key_Tab || key == Qt::Key_Backtab))
+        CommandDispatcher(shift || key == Qt::Key_Backtab ? cmPreviousPage : cmNextPage);
+    else if (key == Qt::Key_N && mods == (Qt::ControlModifier | Qt::ShiftModifier))
+        insertLineBelowCaret();
+    else if (key == Qt::Key_Menu) {
+        PopupFromMouse = false;
+        emit popupRequested(shift, viewport()->mapToGlobal(caretPointOnScreen()));
+    } else if (key == Qt::Key_End && m_smartEnd && !ctrl && !alt)
+        smartEnd(shift);
+    else if (!(key == Qt::Key_Tab && !mods && m_smartTab && smartTab()))
+        own = false;
+
+    if (!own) {
+        const int combined = key | int(mods);
+        QsciCommand* cmd = standardCommands()->boundTo(combined);
+        if (cmd) {
+            switch (cmd->command()) {
+            case QsciCommand::CharLeftExtend:
+            case QsciCommand::CharRightExtend:
+            case QsciCommand::LineUpExtend:
+            case QsciCommand::LineDownExtend:
+                ColumnPasteMode = false;
+                break;
+            case QsciCommand::CharLeftRectExtend:
+            case QsciCommand::CharRightRectExtend:
+            case QsciCommand::LineUpRectExtend:
+            case QsciCommand::LineDownRectExtend:
+            case QsciCommand::PageUpRectExtend:
+            case QsciCommand::PageDownRectExtend:
+                ColumnPasteMode = true;
+                break;
+            default:
+                break;
+            }
+        } else if (ctrl && !alt && key >= 0x20 && key < 0x7F) {
+            // An unbound Ctrl chord must not type its character (Ctrl+1 would insert "1"):
+            // it belongs to the window or to nobody.
+            e->ignore();
+            LastKey = 0;
+            return;
+        }
+        if (!e->text().isEmpty() && e->text()[0].isPrint() && !ctrl && !alt)
+            setImeOpen(false);
+        const quint64 edits = m_edits;
+        QsciScintilla::keyPressEvent(e);
+        if (m_edits != edits)
+            noteEditedLine();
+
+        if (shift && isCursorKey(key))
+            procUpdateSelectionStatus();
+        else if (!shift && !ctrl && isCursorKey(key) && key != Qt::Key_Home)
+            emit cursorTraceRequested(TraceKey);
+        else if (key == Qt::Key_Escape)
+            ColumnPasteMode = false;
+    }
+    e->accept();
+    if (SendScintilla(SCI_GETSELECTIONEMPTY))
+        emit statusTextChanged(6, QString());
+    LastKey = 0;
+    procCaretMoved();
+    procUpdateStatusLine();
+}
+
+void TZunEdit::keyReleaseEvent(QKeyEvent* e)
+{
+    LastKey = e->key();
+    emit pageActivated();
+    QsciScintilla::keyReleaseEvent(e);
+    procCaretMoved();
+}
+
+QPoint TZunEdit::caretPointOnScreen() const
+{
+    const long pos = SendScintilla(SCI_GETCURRENTPOS);
+    return QPoint(int(SendScintilla(SCI_POINTXFROMPOSITION, 0L, pos)),
+                  int(SendScintilla(SCI_POINTYFROMPOSITION, 0L, pos)) + 15);
+}
+
+void TZunEdit::insertLineBelowCaret()
+{
+    // Breaks the line at the caret and leaves the caret where it was.
+    if (isReadOnly())
+        return;
+    if (!SendScintilla(SCI_GETSELECTIONEMPTY))
+        SendScintilla(SCI_REPLACESEL, uintptr_t(0), "");
+    const long pos = SendScintilla(SCI_GETCURRENTPOS);
+    static const char* const eols[] = {"\r\n", "\r", "\n"};
+    const long mode = SendScintilla(SCI_GETEOLMODE);
+    SendScintilla(SCI_INSERTTEXT, pos, eols[mode >= 0 && mode <= 2 ? mode : 0]);
+    SendScintilla(SCI_GOTOPOS, pos);
+    noteEditedLine();
+}
+
+void TZunEdit::smartEnd(bool extend)
+{
+    // End goes to the last non-blank character first, and on to the real line end from there.
+    const long pos = SendScintilla(SCI_GETCURRENTPOS);
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, pos);
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, line);
+    long text = end;
+    while (text > start) {
+        const char c = char(SendScintilla(SCI_GETCHARAT, text - 1));
+        if (c != ' ' && c != '\t')
+            break;
+        --text;
+    }
+    const long target = pos == text ? end : text;
+    const long anchor = extend ? SendScintilla(SCI_GETANCHOR) : target;
+    SendScintilla(SCI_SETSEL, anchor, target);
+    SendScintilla(SCI_CHOOSECARETX);
+    if (extend)
+        procUpdateSelectionStatus();
+}
+
+bool TZunEdit::smartTab()
+{
+    // Tab moves to the start of the next word on the nearest non-empty line above.
+    if (isReadOnly() || !SendScintilla(SCI_GETSELECTIONEMPTY))
+        return false;
+    const long pos = SendScintilla(SCI_GETCURRENTPOS);
+    long line = SendScintilla(SCI_LINEFROMPOSITION, pos);
+    const long column = SendScintilla(SCI_GETCOLUMN, pos);
+    while (--line >= 0) {
+        const QString above = withoutLineBreak(text(int(line)));
+        if (above.trimmed().isEmpty())
+            continue;
+        const long abovePos = SendScintilla(SCI_FINDCOLUMN, line, column);
+        const long aboveEnd = SendScintilla(SCI_GETLINEENDPOSITION, line);
+        if (SendScintilla(SCI_GETCOLUMN, abovePos) < column)
+            return false;
+        long p = abovePos;
+        const auto blank = [this](long at) {
+            const char c = char(SendScintilla(SCI_GETCHARAT, at));
+            return c == ' ' || c == '\t';
+        };
+        while (p < aboveEnd && !blank(p))
+            ++p;
+        while (p < aboveEnd && blank(p))
+            ++p;
+        if (p >= aboveEnd)
+            return false;
+        const long target = SendScintilla(SCI_GETCOLUMN, p);
+        if (target <= column)
+            return false;
+        const QByteArray spaces(int(target - column), ' ');
+        SendScintilla(SCI_REPLACESEL, uintptr_t(0), spaces.constData());
+        noteEditedLine();
+        return true;
+    }
+    return false;
+}
+
+// ---- mouse and input method -----------------------------------------------
+
+void TZunEdit::mousePressEvent(QMouseEvent* e)
+{
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+    // QScintilla takes Ctrl-drag for a column block on X11; Alt-drag is what users of this
+    // editor know.
+    if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::AltModifier)) {
+        QMouseEvent column(e->type(), e->position(), e->scenePosition(), e->globalPosition(),
+                           e->button(), e->buttons(),
+                           (e->modifiers() & ~Qt::AltModifier) | Qt::ControlModifier,
+                           e->pointingDevice());
+        QsciScintilla::mousePressEvent(&column);
+    } else
+#endif
+        QsciScintilla::mousePressEvent(e);
+    PopupFromMouse = true;
+    LastCaret = caretPoint();
+    rememberCaret();
+    emit cursorTraceRequested(TraceMouse);
+    emit pageActivated();
+    emit currentEditInfoRequested();
+    emit cursorTraceRequested(TraceMouse);
+    procCaretMoved();
+    procUpdateStatusLine();
+}
+
+void TZunEdit::mouseMoveEvent(QMouseEvent* e)
+{
+    QsciScintilla::mouseMoveEvent(e);
+    if (e->buttons() & Qt::LeftButton)
+        procUpdateSelectionStatus();
+}
+
+void TZunEdit::inputMethodEvent(QInputMethodEvent* e)
+{
+    // There is no portable way to ask whether an input method is switched on: text that
+    // arrives through it means on, a plain typed character means off.
+    if (!e->preeditString().isEmpty() || !e->commitString().isEmpty())
+        setImeOpen(true);
+    const quint64 edits = m_edits;
+    QsciScintilla::inputMethodEvent(e);
+    if (m_edits != edits)
+        noteEditedLine();
+}
+
+// ---- painting -----------------------------------------------------------------
+
+void TZunEdit::paintEvent(QPaintEvent* e)
+{
+    QsciScintilla::paintEvent(e);
+    // The current line: a dashed line under it, nothing else.
+    const long pos = SendScintilla(SCI_GETCURRENTPOS);
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, pos);
+    const int y = int(SendScintilla(SCI_POINTYFROMPOSITION, 0L,
+                                    SendScintilla(SCI_POSITIONFROMLINE, line))) +
+                  int(SendScintilla(SCI_TEXTHEIGHT, line)) - 1;
+    if (y < 0 || y >= viewport()->height())
+        return;
+    int left = 0;
+    for (int m = 0; m < 5; ++m)
+        left += int(SendScintilla(SCI_GETMARGINWIDTHN, m));
+    QPainter painter(viewport());
+    QPen pen(m_frameColour);
+    pen.setStyle(Qt::DashLine);
+    painter.setPen(pen);
+    painter.drawLine(left, y, viewport()->width(), y);
 }

@@ -1,14 +1,53 @@
 #pragma once
-// The text editor of a text page.
+// The text editor of a text page: QScintilla with the program's key bindings, numbered
+// commands, status texts, change marks in the gutter and its own highlighter.
+#include "config/core/coloursets.h"
+#include "config/core/settings.h"
+#include "editor/core/highlightgroup.h"
+
+#include <Qsci/qscicommand.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QList>
+#include <QPoint>
 #include <atomic>
+#include <vector>
+
+class TSynZunSyn;
 
 class TZunEdit : public QsciScintilla {
     Q_OBJECT
 public:
     explicit TZunEdit(QWidget* parent = nullptr);
 
+    // Command codes of CommandDispatcher.
+    enum Command : int {
+        cmNextPage = 2100,
+        cmPreviousPage = 2101,
+        cmSelectWord = 2200,
+        cmSelectWordEx = 2201,
+        cmSelectWordCopy = 2202,
+        cmPaste = 2203,
+        cmCopy = 2204,
+        cmSelectLineCopy = 2205,
+        cmCopyLine = 2206,
+        cmDeleteLine = 2207,
+        cmLineBreak = 2208,
+        cmJumpBracket = 2209,
+        cmLineComment = 2210,
+        cmBlockComment = 2211,
+        cmDeleteLineComment = 2212,
+        cmDeleteBlockComment = 2213,
+        cmInsertAtStart = 2214,
+        cmInsertAtEnd = 2215,
+        cmInsertAtColumn = 2216,
+    };
+    // Kinds of cursor-trace points.
+    enum TraceKind : int { TraceMouse = 0, TraceKey = 1, TraceEvent = 2 };
+    // Marker numbers; 0 … 9 are the bookmarks.
+    enum Marker : int { MarkUnsaved = 20, MarkSaved = 21, MarkTrim = 22 };
+
+    // ---- file state ----
     QString FileName;
     QString EncodingName = QStringLiteral("utf8");
     QString LineEndingName = QStringLiteral("CRLF");
@@ -18,14 +57,125 @@ public:
     // Off while a background job (word collection, a find-in-files run) holds the
     // editor; closing its page or the program is refused meanwhile.
     std::atomic_bool ThreadIdle{true};
-    // Top line and caret kept while the page hands control elsewhere.
-    int SavedTopLine = 0;
+
+    // ---- editor state ----
+    int PageNumber = 0;
+    // Caret (column, line) and top line, 1-based, remembered at each key and mouse press.
+    QPoint SavedCaret{1, 1};
+    int SavedTopLine = 1;
+    // The same caret 0-based, as QScintilla counts.
     int SavedCaretLine = 0;
     int SavedCaretIndex = 0;
+    QPoint LastCaret{0, 0};
+    int LastKey = 0; // 0 once a key press has been handled
+    bool ImeOpen = false;
+    bool WordHighlightOn = false;
+    bool IsDivided = false;
+    bool ColumnPasteMode = false;
+    bool CalculatorMode = false;
+    bool ConsoleMode = false;
+    bool PopupFromMouse = false;
+    QString LastLineText;
+    int TextLength = 0;
+    // Chosen with the highlighter for the file name.
+    int ColorIndex = Zun::kDefaultColourSet;
+    int LanguageCode = -1;
+
+    TSynZunSyn* highlighter() const { return m_syn; }
+
+    // Runs one numbered command; false for a code it does not know.
+    bool CommandDispatcher(int code);
+
+    // Highlighter, caret line, gutter and options for FileName; settings come afterwards.
+    void procPrepareForFile(const QList<Zun::HighlightGroup>& groups);
+    // Tabs, special characters, right margin, indentation and caret keys from the settings.
+    void applySettings(const Zun::Settings& settings);
+    void applyColours(const Zun::ColourRecord& colours);
+    // The editor font for every style and the gutter; a missing family becomes a CJK
+    // monospace one.
+    void setFont(const QFont& font);
+    // Keys of the window's own commands: the editor gives up any binding of them so that
+    // the window's command runs.
+    void setWindowKeys(const QList<int>& keys);
+
+    void procUpdateStatusLine();
+    void procUpdateSelectionStatus();
+    void procCaretMoved();
+    void rememberCaret();
+
+    // Word-at-caret highlighting: toggles WordHighlightOn.
+    void toggleWordHighlight();
+    void setWordHighlight(bool on, const QStringList& words);
+    QStringList highlightWords() const;
+    // Shows the input method state again (after a dialog, on a page change).
+    void restoreImeState();
+
+    // Replacing the whole text starts without change marks.
+    void setText(const QString& text) override;
+    // The whole text as UTF-8 bytes, without an undo step: the fast way to load a file.
+    void loadUtf8(const QByteArray& bytes);
+
+    // Change marks: lines edited since loading, unsaved or saved since.
+    void markChangedLinesSaved();
+    // 0-based, ascending.
+    QList<int> changedLines(bool unsavedOnly) const;
 
     // 1-based caret column and line, and 1-based first visible line.
     int caretColumn() const;
     int caretLine() const;
     int topLine() const;
     void setCaretAndTop(int line, int column, int top);
+
+signals:
+    void statusTextChanged(int panel, const QString& text);
+    void pageSelectRequested(int step);
+    // A key or mouse press: this editor's page is the current one.
+    void pageActivated();
+    void popupRequested(bool editMenu, const QPoint& globalPos);
+    void currentEditInfoRequested();
+    void cursorTraceRequested(int kind);
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    struct Binding {
+        QsciCommand* command;
+        int key;
+        int alternateKey;
+    };
+    void rebindKeys();
+    void markModifiedLines(int position, int type, int length);
+    void clearChangeMarks();
+    void setImeOpen(bool open);
+    void updateLineNumberWidth();
+    void insertLineBelowCaret();
+    void smartEnd(bool extend);
+    bool smartTab();
+    void trimLine(int line);
+    void noteEditedLine();
+    void copySelection();
+    void pasteClipboard();
+    QPoint caretPoint() const;
+    QPoint caretPointOnScreen() const; // viewport coordinates, 15 pixels below the caret's top
+
+    TSynZunSyn* m_syn = nullptr;
+    std::vector<Binding> m_bindings; // the bindings before the window's keys are taken out
+    QList<int> m_windowKeys;
+    bool m_smartHome = true;
+    bool m_smartEnd = true;
+    bool m_smartTab = false;
+    bool m_trimTrailing = true;
+    bool m_loading = false;
+    quint64 m_edits = 0;       // insertions and deletions seen, to tell whether a key edited
+    int m_trimHandle = -1;     // marker on the line whose trailing blanks go when it is left
+    int m_copyRows = 0;        // rows of the last copied selection
+    int m_lineNumberDigits = 0;
+    QColor m_frameColour{128, 128, 128};
 };

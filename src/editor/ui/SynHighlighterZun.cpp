@@ -1,0 +1,215 @@
+#include "editor/ui/SynHighlighterZun.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <cstring>
+
+using namespace Zun;
+using Sci = QsciScintillaBase;
+
+namespace {
+
+// Lines are styled in runs of about this many bytes: one text pointer and one style call per
+// run instead of per line.
+constexpr int kChunkBytes = 64 * 1024;
+
+RangeState rangeStateOf(long value)
+{
+    return value >= 0 && value <= int(RangeState::Preprocessor) ? RangeState(value)
+                                                                : RangeState::None;
+}
+
+} // namespace
+
+TSynZunSyn::TSynZunSyn(QObject* parent) : QsciLexerCustom(parent)
+{
+    // Enter keeps the previous line's indentation; the scanner knows no blocks.
+    setAutoIndentStyle(QsciScintilla::AiMaintain);
+    m_fore.fill(QColor(Qt::black));
+    m_back.fill(QColor(Qt::white));
+    m_tokens.reserve(256);
+}
+
+const char* TSynZunSyn::language() const { return "General"; }
+
+QString TSynZunSyn::description(int style) const
+{
+    if (style < 0 || style >= AttributeCount)
+        return QString();
+    return attributeName(Attribute(style));
+}
+
+QColor TSynZunSyn::defaultColor(int style) const
+{
+    return style >= 0 && style < AttributeCount ? m_fore[style] : m_fore[int(Attribute::Identifier)];
+}
+
+QColor TSynZunSyn::defaultPaper(int style) const
+{
+    return style >= 0 && style < AttributeCount ? m_back[style] : m_back[int(Attribute::Identifier)];
+}
+
+QFont TSynZunSyn::defaultFont(int style) const
+{
+    QFont f = m_font;
+    f.setItalic(false);
+    f.setBold(style >= 0 && style < AttributeCount && attributeBold(Attribute(style)));
+    return f;
+}
+
+void TSynZunSyn::setEditor(QsciScintilla* ed)
+{
+    if (editor())
+        disconnect(editor(), &QsciScintillaBase::SCN_MODIFIED, this, nullptr);
+    QsciLexerCustom::setEditor(ed);
+    m_validEnd = m_dirtyEnd = 0;
+    if (ed)
+        connect(ed, &QsciScintillaBase::SCN_MODIFIED, this,
+                [this](int position, int type, const char*, int length, int, int, int, int, int,
+                       int) { trackModification(position, type, length); });
+}
+
+void TSynZunSyn::trackModification(int position, int type, int length)
+{
+    if (type & Sci::SC_MOD_INSERTTEXT) {
+        if (position < m_validEnd) {
+            m_validEnd += length;
+            if (m_dirtyEnd > position)
+                m_dirtyEnd += length;
+            m_dirtyEnd = qMax(m_dirtyEnd, position + length);
+        }
+    } else if (type & Sci::SC_MOD_DELETETEXT) {
+        if (position < m_validEnd) {
+            const int end = position + length;
+            m_validEnd = end <= m_validEnd ? m_validEnd - length : position;
+            if (m_dirtyEnd > position)
+                m_dirtyEnd = end <= m_dirtyEnd ? m_dirtyEnd - length : position;
+            m_dirtyEnd = qMax(m_dirtyEnd, position);
+        }
+    }
+}
+
+void TSynZunSyn::styleText(int start, int end)
+{
+    QsciScintilla* ed = editor();
+    if (!ed)
+        return;
+    const int length = int(ed->SendScintilla(Sci::SCI_GETLENGTH));
+    const int lineCount = int(ed->SendScintilla(Sci::SCI_GETLINECOUNT));
+    end = qMin(end, length);
+    int line = int(ed->SendScintilla(Sci::SCI_LINEFROMPOSITION, start));
+    int pos = int(ed->SendScintilla(Sci::SCI_POSITIONFROMLINE, line));
+    RangeState state =
+        line > 0 ? rangeStateOf(ed->SendScintilla(Sci::SCI_GETLINESTATE, line - 1)) : RangeState::None;
+    const auto lineStart = [&](int l) {
+        return l < lineCount ? int(ed->SendScintilla(Sci::SCI_POSITIONFROMLINE, l)) : length;
+    };
+    bool jumped = false;
+    ed->SendScintilla(Sci::SCI_STARTSTYLING, pos);
+    while (pos < end && line < lineCount) {
+        const int lastLine = qMax(
+            line, int(ed->SendScintilla(Sci::SCI_LINEFROMPOSITION, qMin(end, pos + kChunkBytes))));
+        const int chunkEnd = lineStart(lastLine + 1);
+        const auto* text = reinterpret_cast<const char*>(
+            ed->SendScintilla(Sci::SCI_GETRANGEPOINTER, pos, long(chunkEnd - pos)));
+        m_styles.resize(size_t(chunkEnd - pos));
+        int offset = 0;
+        int jumpTo = -1;
+        for (int l = line; l <= lastLine; ++l) {
+            const int next = lineStart(l + 1);
+            const int lineLength = next - (pos + offset);
+            state = m_scanner.scanLine(QByteArrayView(text + offset, lineLength), state, m_tokens);
+            char* styles = m_styles.data() + offset;
+            for (const Token& t : m_tokens)
+                std::memset(styles + t.start, int(attributeOf(t.kind)), size_t(t.length));
+            offset += lineLength;
+            const int old = int(ed->SendScintilla(Sci::SCI_GETLINESTATE, l));
+            if (old != int(state))
+                ed->SendScintilla(Sci::SCI_SETLINESTATE, l, long(state));
+            else if (next >= m_dirtyEnd && m_validEnd > next) {
+                // The rest of the old styling starts from this same state on unchanged text.
+                const int target = m_validEnd >= length
+                                       ? length
+                                       : lineStart(int(ed->SendScintilla(
+                                             Sci::SCI_LINEFROMPOSITION, m_validEnd)));
+                if (target > next) {
+                    jumpTo = target;
+                    line = l + 1;
+                    break;
+                }
+            }
+        }
+        if (offset > 0)
+            ed->SendScintilla(Sci::SCI_SETSTYLINGEX, offset, m_styles.data());
+        if (jumpTo >= 0) {
+            jumped = true;
+            ed->SendScintilla(Sci::SCI_STARTSTYLING, jumpTo);
+            pos = jumpTo;
+            line = int(ed->SendScintilla(Sci::SCI_LINEFROMPOSITION, pos));
+            if (pos >= length)
+                break;
+            state = line > 0 ? rangeStateOf(ed->SendScintilla(Sci::SCI_GETLINESTATE, line - 1))
+                             : RangeState::None;
+            continue;
+        }
+        pos += offset;
+        line = lastLine + 1;
+    }
+    const int styledTo = int(ed->SendScintilla(Sci::SCI_GETENDSTYLED));
+    if (jumped || styledTo >= m_validEnd) {
+        m_validEnd = qMax(m_validEnd, styledTo);
+        m_dirtyEnd = 0;
+    }
+}
+
+void TSynZunSyn::restyleShown()
+{
+    m_validEnd = m_dirtyEnd = 0;
+    QsciScintilla* ed = editor();
+    if (!ed)
+        return;
+    // Only marks everything unstyled; the next paint styles what it shows.
+    ed->SendScintilla(Sci::SCI_STARTSTYLING, 0L);
+    ed->viewport()->update();
+}
+
+void TSynZunSyn::setConfig(const ScannerConfig& config)
+{
+    m_scanner.setConfig(config);
+    restyleShown();
+}
+
+void TSynZunSyn::setConstants(const QStringList& words)
+{
+    m_scanner.setConstants(words);
+    restyleShown();
+}
+
+HighlightChoice TSynZunSyn::applyChoice(const QList<HighlightGroup>& groups,
+                                        const QString& fileName)
+{
+    HighlightChoice choice = chooseHighlight(groups, fileName, m_scanner.config());
+    DefaultFilter = choice.filter;
+    setConfig(choice.config);
+    return choice;
+}
+
+void TSynZunSyn::setColours(const std::array<QColor, AttributeCount>& foreground,
+                            const QColor& background, const QColor& constantForeground,
+                            const QColor& constantBackground)
+{
+    for (int s = 0; s < AttributeCount; ++s) {
+        const bool constant = s == int(Attribute::Constant);
+        m_fore[s] = constant ? constantForeground : foreground[s];
+        m_back[s] = constant ? constantBackground : background;
+        setColor(m_fore[s], s);
+        setPaper(m_back[s], s);
+    }
+}
+
+void TSynZunSyn::setBaseFont(const QFont& font)
+{
+    m_font = font;
+    for (int s = 0; s < AttributeCount; ++s)
+        setFont(defaultFont(s), s);
+}
