@@ -48,8 +48,7 @@ void TForm1Zunfor::menuWindowDivideClick()
     splitter->setSizes({height / 2, height - height / 2});
     attachEditor(sub);
     sub->setWordHighlight(main->WordHighlightOn, main->highlightWords());
-    sub->setCursorPosition(main->caretLine() - 1, main->caretColumn() - 1);
-    sub->setFirstVisibleLine(main->firstVisibleLine());
+    sub->setCaretAndTop(main->caretLine(), main->caretColumn(), main->topLine());
     main->IsDivided = sub->IsDivided = true;
 
     PageControlZunEdit->FocusChildList[CurrentPageIndex] = sub;

@@ -470,6 +470,8 @@ int TZunEdit::topLine() const { return firstVisibleLine() + 1; }
 void TZunEdit::setCaretAndTop(int line, int column, int top)
 {
     setCursorPosition(qMax(0, line - 1), qMax(0, column - 1));
+    // Up and down keep to this column rather than the one last reached by hand.
+    SendScintilla(SCI_CHOOSECARETX);
     setFirstVisibleLine(qMax(0, top - 1));
 }
 
@@ -536,9 +538,14 @@ void TZunEdit::markModifiedLines(int position, int type, int length)
         return;
     ++m_edits;
     const int first = int(SendScintilla(SCI_LINEFROMPOSITION, position));
-    const int last = type & SC_MOD_INSERTTEXT
-                         ? int(SendScintilla(SCI_LINEFROMPOSITION, position + length))
-                         : first;
+    int last = first;
+    if (type & SC_MOD_INSERTTEXT) {
+        last = int(SendScintilla(SCI_LINEFROMPOSITION, position + length));
+        // Whole lines inserted before a line leave that line as it was.
+        if (last > first && SendScintilla(SCI_POSITIONFROMLINE, first) == position &&
+            SendScintilla(SCI_POSITIONFROMLINE, last) == position + length)
+            --last;
+    }
     // Both views of a shared document see every change; the first one marks the line.
     for (int line = first; line <= last; ++line) {
         const int marks = int(SendScintilla(SCI_MARKERGET, line));

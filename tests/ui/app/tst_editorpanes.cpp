@@ -1,0 +1,271 @@
+// Editors inside the main window: group colours, dividing a page over one document, and the
+// status panels the editors write.
+#include "app/ui/zunMainForm.h"
+#include "config/core/cfgstore.h"
+#include "documents/ui/zunAppPage.h"
+#include "editor/ui/zunEditPage.h"
+#include "tools/ui/zunListBox.h"
+#include "tools/ui/zunMessage.h"
+#include "zuntest.h"
+
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace Zun;
+using Sci = QsciScintillaBase;
+
+namespace {
+
+// A temporary installation with the stock group files; lines of them and of the main
+// configuration can be changed before the start.
+class Installation {
+public:
+    Installation()
+    {
+        QDir root(m_dir.path());
+        root.mkpath("bin");
+        root.mkpath("cfg");
+        root.mkpath("ext");
+        const QDir ext(QStringLiteral(ZUN_SOURCE_DIR "/resources/ext"));
+        for (const QString& f : ext.entryList({"*.zkw"}))
+            QFile::copy(ext.filePath(f), root.filePath("ext/" + f));
+    }
+    QString path(const QString& rel) const { return m_dir.filePath(rel); }
+    void write(const QString& rel, const QByteArray& bytes) const
+    {
+        QFile f(path(rel));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QByteArray read(const QString& rel) const
+    {
+        QFile f(path(rel));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void replaceIn(const QString& rel, const QByteArray& from, const QByteArray& to) const
+    {
+        QByteArray bytes = read(rel);
+        QVERIFY2(bytes.contains(from), from.constData());
+        write(rel, bytes.replace(from, to));
+    }
+    std::unique_ptr<TForm1Zunfor> start() const
+    {
+        TForm1Zunfor::Options o;
+        o.programDir = path("bin");
+        o.registerInstance = false;
+        return std::make_unique<TForm1Zunfor>(o);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void showActive(QWidget* w)
+{
+    w->resize(800, 600);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+long background(TZunEdit* e) { return e->SendScintilla(Sci::SCI_STYLEGETBACK, long(Sci::STYLE_DEFAULT)); }
+long foreground(TZunEdit* e, Attribute a) { return e->SendScintilla(Sci::SCI_STYLEGETFORE, long(a)); }
+
+// Scintilla keeps colours as blue·65536 + green·256 + red, like the files.
+QColor storedColour(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+
+// A focused new page holding text.
+TZunEdit* typedPage(TForm1Zunfor& form, const char* text)
+{
+    form.procRefresh();
+    TZunEdit* e = form.MainEdit;
+    e->setFocus();
+    if (!QTest::qWaitFor([e] { return e->hasFocus(); }))
+        return nullptr;
+    const QStringList lines = QString::fromUtf8(text).split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(e, Qt::Key_Return);
+        QTest::keyClicks(e, lines[i]);
+    }
+    return e;
+}
+
+} // namespace
+
+class TestEditorPanes : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        setMessageHook([](const QString&, QMessageBox::StandardButtons) { return QMessageBox::No; });
+    }
+    void cleanup() { setMessageHook({}); }
+
+    void filesOpenInTheColoursOfTheirGroup_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<int>("keywordColour");
+        QTest::addColumn<int>("backgroundColour");
+        // The stock groups pick Light (C, VB), White (Pascal, Java) and Leaf (HTML).
+        QTest::newRow("C") << "sample.c" << "static" << 29153 << 14548991;
+        QTest::newRow("Pascal") << "sample.pas" << "program" << 16625922 << 16777215;
+        QTest::newRow("Java") << "sample.java" << "public" << 16625922 << 16777215;
+        QTest::newRow("HTML") << "sample.html" << "body" << 189 << 15663086;
+        QTest::newRow("VB") << "sample.vb" << "Dim" << 29153 << 14548991;
+    }
+
+    void filesOpenInTheColoursOfTheirGroup()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, keyword);
+        Installation inst;
+        auto form = inst.start();
+        const QString path = ZunTest::dataDir() + "/editor/" + file;
+        QVERIFY(form->procOpenFile(path));
+        form->procRefresh();
+        TZunEdit* e = form->MainEdit;
+        QCOMPARE(e->FileName, QFileInfo(path).absoluteFilePath());
+        QCOMPARE(foreground(e, Attribute::ReservedWord), long(ZUN_DATA(int, keywordColour)));
+        QCOMPARE(background(e), long(ZUN_DATA(int, backgroundColour)));
+        e->SendScintilla(Sci::SCI_COLOURISE, 0L, -1L);
+        const QString text = e->text();
+        const long at = long(text.left(text.indexOf(QRegularExpression("\\b" + keyword + "\\b"))).toUtf8().size());
+        QCOMPARE(e->SendScintilla(Sci::SCI_GETSTYLEAT, at), long(Attribute::ReservedWord));
+    }
+
+    void colourSetSelectionAndOutputOverride_data()
+    {
+        QTest::addColumn<QByteArray>("colorSel");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<int>("editorBackground");
+        QTest::addColumn<int>("editorText");
+        QTest::addColumn<int>("listBackground");
+        QTest::newRow("Gray set, output lists follow it")
+            << QByteArray("default=3;") << QByteArray("output=0;") << 4473924 << 16777215 << 4473924;
+        QTest::newRow("Gray set, output lists keep their own colours")
+            << QByteArray("default=3;") << QByteArray("output=1;") << 4473924 << 16777215 << 0;
+        QTest::newRow("the group's own set")
+            << QByteArray("default=7;") << QByteArray("output=0;") << 16775671 << 1973790 << 16775671;
+        QTest::newRow("a set number beyond the groups falls back to Default")
+            << QByteArray("default=99;") << QByteArray("output=0;") << 16777215 << 0 << 16777215;
+    }
+
+    void colourSetSelectionAndOutputOverride()
+    {
+        QFETCH(QByteArray, colorSel);
+        QFETCH(QByteArray, output);
+        Installation inst;
+        inst.replaceIn("ext/c.zkw", "default=0;", colorSel);
+        auto first = inst.start(); // writes the default configuration
+        first.reset();
+        inst.replaceIn("cfg/zunforo.zcf", "output=1;\r\nout_backgrnd", output + "\r\nout_backgrnd");
+        inst.write("a.c", "int x;\n");
+        auto form = inst.start();
+        QVERIFY(form->procOpenFile(inst.path("a.c")));
+        form->procRefresh();
+        TZunEdit* e = form->MainEdit;
+        QCOMPARE(background(e), long(ZUN_DATA(int, editorBackground)));
+        QCOMPARE(foreground(e, Attribute::Identifier), long(ZUN_DATA(int, editorText)));
+        auto* list = form->findChild<TZunListBox*>("ListBoxZunSearchResult");
+        QCOMPARE(list->palette().color(QPalette::Base), storedColour(ZUN_DATA(int, listBackground)));
+    }
+
+    void dividedPanesShowOneDocument()
+    {
+        Installation inst;
+        auto form = inst.start();
+        showActive(form.get());
+        // An unsaved page: the second pane shows its text, not the file's (there is none).
+        TZunEdit* main = typedPage(*form, "first\nsecond\nthird");
+        QVERIFY(main);
+        main->setCaretAndTop(1, 3, 1);
+        form->menuWindowDivideClick();
+        TZunEdit* sub = form->SubEdit;
+        QVERIFY(sub);
+        QCOMPARE(sub->objectName(), QStringLiteral("zunEditD"));
+        QCOMPARE(form->FocusedEdit.data(), sub);
+        QVERIFY(main->IsDivided && sub->IsDivided);
+        QCOMPARE(sub->text(), main->text());
+        QVERIFY(sub->highlighter() != main->highlighter());
+
+        // An edit in one pane is in the other at once; each keeps its own caret.
+        QTRY_VERIFY(sub->hasFocus());
+        sub->setCaretAndTop(2, 1, 1);
+        QTest::keyClicks(sub, ">> ");
+        QCOMPARE(main->text(), QStringLiteral("first\r\n>> second\r\nthird"));
+        QCOMPARE(main->caretLine(), 1);
+        QCOMPARE(main->caretColumn(), 3);
+        QCOMPARE(form->procGetStatusBarString(0), QStringLiteral("Line:2 - Col:4 Total:3"));
+        QCOMPARE(form->procGetStatusBarString(1), QStringLiteral("*"));
+        // One undo history and one modified state.
+        main->undo();
+        QCOMPARE(sub->text(), QStringLiteral("first\r\nsecond\r\nthird"));
+        QVERIFY(main->isModified() && sub->isModified());
+    }
+
+    void divideNeedsTheFirstPaneFocusedAndUndivideKeepsTheDocument()
+    {
+        Installation inst;
+        auto form = inst.start();
+        showActive(form.get());
+        TZunEdit* main = typedPage(*form, "text");
+        QVERIFY(main);
+        form->findChild<TZunListBox*>("ListBoxZunSearchResult")->setFocus();
+        QTRY_VERIFY(!main->hasFocus());
+        form->menuWindowDivideClick();
+        QVERIFY(!form->SubEdit);
+
+        main->setFocus();
+        QTRY_VERIFY(main->hasFocus());
+        form->menuWindowDivideClick();
+        QVERIFY(form->SubEdit);
+        QVERIFY(form->CurrentPage->findChild<QSplitter*>("PageSplitter"));
+        form->menuWindowDivideSetFocusClick();
+        QTRY_VERIFY(main->hasFocus());
+        form->menuWindowDivideSetFocusClick();
+        QTRY_VERIFY(form->SubEdit->hasFocus());
+        QTest::keyClicks(form->SubEdit, "!");
+
+        form->menuWindowUnDivideClick();
+        QVERIFY(!form->SubEdit);
+        QVERIFY(!form->CurrentPage->findChild<QSplitter*>("PageSplitter"));
+        QCOMPARE(form->MainEdit.data(), main);
+        QVERIFY(!main->IsDivided);
+        QCOMPARE(main->text(), QStringLiteral("text!"));
+        QTRY_VERIFY(main->hasFocus());
+        QCOMPARE(form->FocusedEdit.data(), main);
+    }
+
+    void closingADividedPageAsksOnceAndSavesTheOneDocument()
+    {
+        Installation inst;
+        inst.write("a.txt", "old\n");
+        auto form = inst.start();
+        showActive(form.get());
+        QVERIFY(form->procOpenFile(inst.path("a.txt")));
+        form->procRefresh();
+        form->MainEdit->setFocus();
+        QTRY_VERIFY(form->MainEdit->hasFocus());
+        form->menuWindowDivideClick();
+        TZunEdit* sub = form->SubEdit;
+        QVERIFY(sub);
+        QTRY_VERIFY(sub->hasFocus());
+        QTest::keyClicks(sub, "new ");
+        int questions = 0;
+        setMessageHook([&questions](const QString&, QMessageBox::StandardButtons) {
+            ++questions;
+            return QMessageBox::Yes;
+        });
+        const int pages = form->editPages()->count();
+        QVERIFY(form->procClosePage());
+        QCOMPARE(questions, 1);
+        QCOMPARE(form->editPages()->count(), pages - 1);
+        QVERIFY(inst.read("a.txt").startsWith("new old"));
+    }
+};
+
+ZUN_TEST(TestEditorPanes)
+#include "tst_editorpanes.moc"
