@@ -10,8 +10,12 @@ names=("$@")
 for n in "${names[@]}"; do
   case "$n" in
     highlight)
-      ./scripts/build.sh --target scanbench
+      ./scripts/build.sh --target scanbench editorbench
       build/bench/scanbench
+      # Offscreen widgets want a private runtime folder; the corpus lives in a temporary one.
+      runtime=$(mktemp -d)
+      QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" build/bench/editorbench
+      rm -rf "$runtime"
       ;;
     *) echo "unknown benchmark: $n" >&2; exit 2 ;;
   esac

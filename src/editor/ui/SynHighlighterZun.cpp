@@ -63,22 +63,27 @@ void TSynZunSyn::setEditor(QsciScintilla* ed)
         disconnect(editor(), &QsciScintillaBase::SCN_MODIFIED, this, nullptr);
     QsciLexerCustom::setEditor(ed);
     m_validEnd = m_dirtyEnd = 0;
-    if (ed)
-        connect(ed, &QsciScintillaBase::SCN_MODIFIED, this,
+    if (!ed)
+        return;
+    // Positions are followed through the notices sent before each change.
+    const long mask = ed->SendScintilla(Sci::SCI_GETMODEVENTMASK);
+    ed->SendScintilla(Sci::SCI_SETMODEVENTMASK,
+                      mask | Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE);
+    connect(ed, &QsciScintillaBase::SCN_MODIFIED, this,
                 [this](int position, int type, const char*, int length, int, int, int, int, int,
                        int) { trackModification(position, type, length); });
 }
 
 void TSynZunSyn::trackModification(int position, int type, int length)
 {
-    if (type & Sci::SC_MOD_INSERTTEXT) {
+    if (type & Sci::SC_MOD_BEFOREINSERT) {
         if (position < m_validEnd) {
             m_validEnd += length;
             if (m_dirtyEnd > position)
                 m_dirtyEnd += length;
             m_dirtyEnd = qMax(m_dirtyEnd, position + length);
         }
-    } else if (type & Sci::SC_MOD_DELETETEXT) {
+    } else if (type & Sci::SC_MOD_BEFOREDELETE) {
         if (position < m_validEnd) {
             const int end = position + length;
             m_validEnd = end <= m_validEnd ? m_validEnd - length : position;

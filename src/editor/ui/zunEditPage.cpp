@@ -4,6 +4,7 @@
 
 #include <Qsci/qscicommandset.h>
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -51,17 +52,32 @@ QString withoutLineBreak(QString text)
 
 QColor toColour(int value) { return QColor::fromRgb(QRgb(0xFF000000u | colourRgb(value))); }
 
+// QScintilla's own accessible text counts the characters from the start of the text to the
+// caret after every caret move, whether anyone listens or not: at the end of a 100 MB file
+// a third of a second per key. The editor is offered as a plain editable widget instead.
+QAccessibleInterface* plainAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TZunEdit") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
+    return nullptr;
+}
+
 } // namespace
 
 TZunEdit::TZunEdit(QWidget* parent) : QsciScintilla(parent)
 {
+    // Installed after QScintilla's factory, so asked first.
+    static const bool accessibleInstalled = (QAccessible::installFactory(plainAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     setObjectName(QStringLiteral("zunEditS"));
     setUtf8(true);
     setEolMode(QsciScintilla::EolWindows);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    // Style and line-state changes would reach every view as a signal per styled line.
-    SendScintilla(SCI_SETMODEVENTMASK,
-                  long(SC_MODEVENTMASKALL & ~(SC_MOD_CHANGESTYLE | SC_MOD_CHANGELINESTATE)));
+    // Only the notices sent before a change. QScintilla answers every insertion or deletion
+    // notice by counting the characters from the start of the text up to it (for
+    // accessibility): at the end of a 100 MB file that is most of a second per key. What a
+    // notice announces is finished once the change is surely done (see finishModification).
+    SendScintilla(SCI_SETMODEVENTMASK, long(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE));
     // The scroll range follows the longest line seen rather than a fixed width.
     SendScintilla(SCI_SETSCROLLWIDTH, 1L);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1L);
@@ -107,8 +123,8 @@ TZunEdit::TZunEdit(QWidget* parent) : QsciScintilla(parent)
 
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char*, int length, int, int, int, int, int,
-                   int) { markModifiedLines(position, type, length); });
-    connect(this, &QsciScintilla::linesChanged, this, &TZunEdit::updateLineNumberWidth);
+                   int) { noteModification(position, type, length); });
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TZunEdit::finishModification);
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this] { procUpdateStatusLine(); });
 }
 
@@ -174,6 +190,7 @@ void TZunEdit::pasteClipboard()
 {
     const long before = SendScintilla(SCI_GETCURRENTPOS);
     paste();
+    finishModification();
     // A column block lands to the right of the caret; the caret stays where it began.
     if (ColumnPasteMode && m_copyRows > 1)
         SendScintilla(SCI_GOTOPOS, before);
@@ -416,7 +433,7 @@ void TZunEdit::procCaretMoved()
             emit statusTextChanged(6, QString());
     }
     if (m_trimHandle >= 0) {
-        const int line = markerLine(m_trimHandle);
+        const int line = trimMarkerLine(caret.y() - 1);
         if (line != caret.y() - 1) {
             markerDeleteHandle(m_trimHandle);
             m_trimHandle = -1;
@@ -432,7 +449,7 @@ void TZunEdit::noteEditedLine()
         return;
     const int line = caretPoint().y() - 1;
     if (m_trimHandle >= 0) {
-        const int previous = markerLine(m_trimHandle);
+        const int previous = trimMarkerLine(line);
         if (previous == line)
             return;
         markerDeleteHandle(m_trimHandle);
@@ -441,6 +458,18 @@ void TZunEdit::noteEditedLine()
             trimLine(previous);
     }
     m_trimHandle = markerAdd(line, MarkTrim);
+    m_trimLine = line;
+}
+
+int TZunEdit::trimMarkerLine(int caretLine)
+{
+    // Finding a marker by its handle walks every line of the text: while the caret stays on
+    // the marked line, the marker is taken to be where it was.
+    if (m_trimHandle < 0)
+        return -1;
+    if (m_trimLine != caretLine)
+        m_trimLine = markerLine(m_trimHandle);
+    return m_trimLine;
 }
 
 void TZunEdit::trimLine(int line)
@@ -509,6 +538,7 @@ void TZunEdit::setText(const QString& text)
 {
     m_loading = true;
     QsciScintilla::setText(text);
+    finishModification();
     m_loading = false;
     clearChangeMarks();
     TextLength = length();
@@ -522,24 +552,60 @@ void TZunEdit::loadUtf8(const QByteArray& bytes)
     // No undo step: the undo buffer would hold a second copy of the whole text.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     SendScintilla(SCI_CLEARALL);
+    // Room to type in from the start: growing a buffer of this size later would stall a key.
+    SendScintilla(SCI_ALLOCATE, long(bytes.size() + bytes.size() / 16 + (1 << 20)));
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_GOTOPOS, 0L);
+    finishModification();
     setReadOnly(readOnly);
     m_loading = false;
     clearChangeMarks();
     TextLength = length();
 }
 
-void TZunEdit::markModifiedLines(int position, int type, int length)
+void TZunEdit::noteModification(int position, int type, int length)
 {
-    if (m_loading || !(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+    if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
+    // The change announced before this one is done by now.
+    finishModification();
     ++m_edits;
+    m_pending = {position, length, bool(type & SC_MOD_BEFOREINSERT)};
+    // Nothing is sent once the change is made: it is finished at the latest when control
+    // is back in the event loop, earlier by the key handler, the next notice, a query of
+    // the change marks or the next screen update.
+    if (!m_finishQueued) {
+        m_finishQueued = true;
+        QMetaObject::invokeMethod(this, &TZunEdit::finishModification, Qt::QueuedConnection);
+    }
+}
+
+void TZunEdit::finishModification()
+{
+    m_finishQueued = false;
+    if (m_pending.position < 0)
+        return;
+    const PendingEdit edit = m_pending;
+    m_pending = PendingEdit{};
+    if (!m_loading)
+        markChangedLines(edit);
+    if (lines() != m_lineCount) {
+        m_lineCount = lines();
+        updateLineNumberWidth();
+        emit linesChanged();
+    }
+    emit textChanged();
+}
+
+void TZunEdit::markChangedLines(const PendingEdit& edit)
+{
+    const int position = edit.position;
     const int first = int(SendScintilla(SCI_LINEFROMPOSITION, position));
     int last = first;
-    if (type & SC_MOD_INSERTTEXT) {
+    if (edit.insertion) {
+        const int length = edit.length;
         last = int(SendScintilla(SCI_LINEFROMPOSITION, position + length));
         // Whole lines inserted before a line leave that line as it was.
         if (last > first && SendScintilla(SCI_POSITIONFROMLINE, first) == position &&
@@ -567,6 +633,7 @@ void TZunEdit::clearChangeMarks()
 
 void TZunEdit::markChangedLinesSaved()
 {
+    finishModification();
     for (long line = SendScintilla(SCI_MARKERNEXT, 0L, long(1 << MarkUnsaved)); line >= 0;
          line = SendScintilla(SCI_MARKERNEXT, line + 1, long(1 << MarkUnsaved))) {
         SendScintilla(SCI_MARKERDELETE, line, long(MarkUnsaved));
@@ -575,8 +642,9 @@ void TZunEdit::markChangedLinesSaved()
     }
 }
 
-QList<int> TZunEdit::changedLines(bool unsavedOnly) const
+QList<int> TZunEdit::changedLines(bool unsavedOnly)
 {
+    finishModification();
     const long mask = unsavedOnly ? (1 << MarkUnsaved) : (1 << MarkUnsaved) | (1 << MarkSaved);
     QList<int> out;
     for (long line = SendScintilla(SCI_MARKERNEXT, 0L, mask); line >= 0;
@@ -685,6 +753,7 @@ void TZunEdit::keyPressEvent(QKeyEvent* e)
             setImeOpen(false);
         const quint64 edits = m_edits;
         QsciScintilla::keyPressEvent(e);
+        finishModification();
         if (m_edits != edits)
             noteEditedLine();
 
@@ -835,6 +904,7 @@ void TZunEdit::inputMethodEvent(QInputMethodEvent* e)
         setImeOpen(true);
     const quint64 edits = m_edits;
     QsciScintilla::inputMethodEvent(e);
+    finishModification();
     if (m_edits != edits)
         noteEditedLine();
 }

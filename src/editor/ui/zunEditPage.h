@@ -118,7 +118,7 @@ public:
     // Change marks: lines edited since loading, unsaved or saved since.
     void markChangedLinesSaved();
     // 0-based, ascending.
-    QList<int> changedLines(bool unsavedOnly) const;
+    QList<int> changedLines(bool unsavedOnly);
 
     // 1-based caret column and line, and 1-based first visible line.
     int caretColumn() const;
@@ -151,7 +151,15 @@ private:
         int alternateKey;
     };
     void rebindKeys();
-    void markModifiedLines(int position, int type, int length);
+    // A change announced before it happens, finished once the text holds it.
+    struct PendingEdit {
+        int position = -1; // -1: nothing pending
+        int length = 0;
+        bool insertion = false;
+    };
+    void noteModification(int position, int type, int length);
+    void finishModification();
+    void markChangedLines(const PendingEdit& edit);
     void clearChangeMarks();
     void setImeOpen(bool open);
     void updateLineNumberWidth();
@@ -159,6 +167,7 @@ private:
     void smartEnd(bool extend);
     bool smartTab();
     void trimLine(int line);
+    int trimMarkerLine(int caretLine);
     void noteEditedLine();
     void copySelection();
     void pasteClipboard();
@@ -173,8 +182,12 @@ private:
     bool m_smartTab = false;
     bool m_trimTrailing = true;
     bool m_loading = false;
+    PendingEdit m_pending;
+    bool m_finishQueued = false;
+    int m_lineCount = 1;
     quint64 m_edits = 0;       // insertions and deletions seen, to tell whether a key edited
     int m_trimHandle = -1;     // marker on the line whose trailing blanks go when it is left
+    int m_trimLine = -1;       // where that marker was last seen
     int m_copyRows = 0;        // rows of the last copied selection
     int m_lineNumberDigits = 0;
     QColor m_frameColour{128, 128, 128};
