@@ -58,7 +58,7 @@ TForm1Zunfor::TForm1Zunfor(const Options& options, QWidget* parent) : QMainWindo
     }
     procRefresh();
     applyTabSides();
-    applyPageColours();
+    refreshPageEditors();
     m_panels[0]->setMinimumWidth(300);
 
     buildCommandTable();

@@ -247,6 +247,8 @@ private:
     void setUpEditor(TZunEdit* edit);
     void applyEditorColours(TZunEdit* edit);
     void applyPageColours();
+    // After a page change: colours of its editors and the input method state shown again.
+    void refreshPageEditors();
     QList<int> windowKeys() const;
     void applyWindowKeys();
     void selectPageStep(int step);

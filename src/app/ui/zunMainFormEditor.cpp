@@ -35,7 +35,18 @@ void TForm1Zunfor::setUpEditor(TZunEdit* edit)
                 return;
             }
     });
+    connect(edit, &TZunEdit::currentEditInfoRequested, this, [this] {
+        procRefresh();
+        updateStatusFromPage();
+    });
     prepareEditorForFile(edit);
+}
+
+void TForm1Zunfor::refreshPageEditors()
+{
+    applyPageColours();
+    if (FocusedEdit)
+        FocusedEdit->restoreImeState();
 }
 
 void TForm1Zunfor::prepareEditorForFile(TZunEdit* edit)

@@ -185,7 +185,7 @@ void TForm1Zunfor::PageControlZunEditChange(int)
     updateStatusFromPage();
     if (WindowActivated)
         procSetTitle(FocusedEdit && FocusedEdit->FileName.isEmpty() ? 1 : 2);
-    applyPageColours();
+    refreshPageEditors();
 }
 
 bool TForm1Zunfor::procClosePage()
