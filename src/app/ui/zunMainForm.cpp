@@ -40,6 +40,8 @@ TForm1Zunfor::TForm1Zunfor(const Options& options, QWidget* parent) : QMainWindo
     procSetDefaultColors();
     procArrangeAreas();
     buildMenus();
+    buildEncodingMenus();
+    rebuildHistoryMenus();
 
     // Only the first window reopens the last run; a further one (duplicates allowed)
     // leaves the lists as the settings gave them.

@@ -69,11 +69,17 @@ public:
     // ---- pages ----
     void procRefresh();
     TZunEdit* procNewFile();
-    bool procOpenFile(const QString& fileName);
-    bool procOpenTextPage(const QString& fileName);
-    bool procOpenBinaryPage(const QString& fileName);
-    // Returns false when the user cancelled.
+    bool procOpenFile(QString fileName, int itemNumber = 0); // by value: callers pass PendingFilePos.fileName
+    bool procOpenBinaryFile(QString fileName);
+    bool procOpenTextPage(QString fileName, bool newDocument = false);
+    bool procOpenBinaryPage(QString fileName, bool titleMode1 = false);
+    // Returns false when the user cancelled (or a needed save failed): the page stays.
     bool procClosePage();
+    bool procSaveCurrentPage();
+    bool funcEditObjectSaved() const;
+    void procCheckEditObjectUpdated(bool refresh);
+    void procAddFileHistory(const QString& path);
+    void procAddProjectHistory(const QString& path);
     QWidget* funcGetFocusedEditObj() const;
 
     // ---- layout, status bar, title ----
@@ -115,6 +121,7 @@ public:
     QString CurrentCaption, CurrentDir;
 
     int SaveAllAnswer = 7;
+    int LastSaveAnswer = 7;
     bool ClosingAll = false;
     bool ClosingApp = false;
     bool WindowActivated = false;
@@ -148,6 +155,17 @@ public slots:
     void procOpenHandedOverFiles();
 
     void menuFileNewFileClick();
+    void menuFileOpenClick();
+    void menuFileOpenBinClick();
+    void menuFileSaveClick();
+    void menuFileSaveAsClick();
+    void menuFileRecentClick(const QString& path);
+    void menuFileRecentPrjClick(const QString& path);
+    void menuFileEncodingOnPopupClick(int tag);
+    void menuFileConvertLineEndingOnPopupClick(int tag);
+    void popMenuTabCloseAnotherTabClick();
+    void popMenuEditCopyFileNameClick();
+    void popMenuEditCopyPathClick();
     void menuFileCloseClick();
     void menuFileAppExitClick();
     void menuViewProjectClick();
@@ -209,6 +227,12 @@ private:
 
     // pages
     QWidget* buildTextPage(TZunEdit** editOut);
+    bool saveEditorAs(TZunEdit* edit, const QString& path);
+    QString askSaveName(const QString& proposed, int filterIndex);
+    void openWithDialog(bool binary);
+    void rebuildHistoryMenus();
+    void buildEncodingMenus();
+    void checkEncodingItems(const QString& menuName, bool encodings);
     void attachEditor(TZunEdit* edit);
     void updateStatusFromPage();
     void PageControlZunEditChange(int index);

@@ -6,7 +6,7 @@
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "hex/ui/zunEditPageHex.h"
-#include "platform/atomicfile.h"
+#include "documents/core/atomicwrite.h"
 #include "tools/ui/zunMessage.h"
 
 #include <QDir>
@@ -104,7 +104,7 @@ QString loadOrCreate(const QString& path, const QStringList& defaults, QStringLi
     }
     list = defaults;
     const WriteResult w = writeFileAtomically(path, cfgBytesFromLines(list));
-    return w.ok ? QString() : w.error;
+    return w.ok ? QString() : w.message;
 }
 
 } // namespace

@@ -1,13 +1,18 @@
-// Pages of the document area: new, open, activate, close.
+// Pages of the document area: build, open, activate, save and close.
 #include "app/ui/zunMainForm.h"
 
+#include "documents/core/filetypes.h"
 #include "documents/ui/zunAppPage.h"
+#include "documents/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
 #include "hex/ui/zunEditPageHex.h"
-#include "platform/atomicfile.h"
+#include "tools/ui/zunFileDialog.h"
 #include "tools/ui/zunMessage.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -15,6 +20,12 @@
 #include <QVBoxLayout>
 
 using namespace Zun;
+
+namespace {
+const QString kSaveCaption = QStringLiteral("ファイル保存 : ");
+const QString kOpenCaption = QStringLiteral("ファイルを開く");
+const QString kNotFound = QStringLiteral("ファイルは見つかりません。");
+} // namespace
 
 QWidget* TForm1Zunfor::buildTextPage(TZunEdit** editOut)
 {
@@ -46,64 +57,63 @@ void TForm1Zunfor::attachEditor(TZunEdit* edit)
                                           .arg(edit->lines()));
     });
     connect(edit, &QsciScintilla::modificationChanged, this, [this, edit](bool modified) {
-        edit->IsSaved = !modified;
+        if (modified)
+            edit->IsSaved = false;
         if (edit == FocusedEdit || edit == MainEdit)
-            procSetStatusBarString(1, modified ? QStringLiteral("*") : QString());
+            procSetStatusBarString(1, modified || !edit->IsSaved ? QStringLiteral("*") : QString());
     });
     connect(edit, &QWidget::customContextMenuRequested, this, &TForm1Zunfor::showEditPopup);
     setUpEditor(edit);
 }
 
-TZunEdit* TForm1Zunfor::procNewFile()
+// ---- building pages -----------------------------------------------------------------
+
+bool TForm1Zunfor::procOpenTextPage(QString fileName, bool newDocument)
 {
     TZunEdit* edit = nullptr;
     QWidget* page = buildTextPage(&edit);
-    edit->EncodingName = QStringLiteral("UTF8");
-    edit->LineEndingName = QStringLiteral("CRLF");
-    edit->IsSaved = false;
-    const QString caption = QStringLiteral("Zunforo%1.txt").arg(m_untitledCount++);
-    const int i = PageControlZunEdit->addPage(page, caption);
-    PageControlZunEdit->FocusChildList[i] = edit;
-    PageControlZunEdit->setCurrentIndex(i);
-    procRefresh();
-    return edit;
-}
-
-void TForm1Zunfor::menuFileNewFileClick()
-{
-    procNewFile();
-    procRefresh();
-    if (PageControlZunEdit->count() == 1)
-        procCtrlSetFocus();
-}
-
-bool TForm1Zunfor::procOpenFile(const QString& fileName) { return procOpenTextPage(fileName); }
-
-bool TForm1Zunfor::procOpenTextPage(const QString& fileName)
-{
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = f.readAll();
-    TZunEdit* edit = nullptr;
-    QWidget* page = buildTextPage(&edit);
-    edit->FileName = QFileInfo(fileName).absoluteFilePath();
-    // Decoding by encoding arrives with the documents room; until then text is UTF-8.
-    edit->setText(QString::fromUtf8(bytes));
-    edit->setModified(false);
-    edit->IsSaved = true;
-    prepareEditorForFile(edit);
-    const int i = PageControlZunEdit->addPage(page, QFileInfo(fileName).fileName());
-    PageControlZunEdit->FocusChildList[i] = edit;
     const FileSpec pos = PendingFilePos;
     PendingFilePos = FileSpec{};
-    edit->setCaretAndTop(pos.line, pos.column, pos.top);
+    QString caption;
+    if (newDocument) {
+        caption = QStringLiteral("Zunforo%1.txt").arg(m_untitledCount++);
+        edit->EncodingName = QStringLiteral("UTF8");
+        edit->LineEndingName = QStringLiteral("CRLF");
+        edit->IsSaved = false;
+    } else {
+        if (!QFileInfo(fileName).isFile()) {
+            delete page;
+            showMessage(this, QStringLiteral("ファイルを開けませんでした。"), QMessageBox::Ok,
+                        QMessageBox::Warning);
+            return false;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const LoadResult r = procLoadFile(edit, QFileInfo(fileName).absoluteFilePath());
+        QApplication::restoreOverrideCursor();
+        if (!r.ok) {
+            delete page;
+            showMessage(this, QStringLiteral("ファイルを開けませんでした。\n") + r.message,
+                        QMessageBox::Ok, QMessageBox::Warning);
+            return false;
+        }
+        caption = QFileInfo(fileName).fileName();
+        prepareEditorForFile(edit);
+        edit->setCursorPosition(qMax(0, pos.line - 1), 0);
+        edit->setFirstVisibleLine(qMax(0, pos.top - 1));
+    }
+    const int i = PageControlZunEdit->addPage(page, caption);
+    PageControlZunEdit->FocusChildList[i] = edit;
+    CurrentCaption = caption;
     PageControlZunEdit->setCurrentIndex(i);
     procRefresh();
+    FocusedEdit = edit;
+    updateStatusFromPage();
+    if (WindowActivated)
+        procSetTitle(newDocument ? 1 : 2, edit->FileName);
     return true;
 }
 
-bool TForm1Zunfor::procOpenBinaryPage(const QString& fileName)
+bool TForm1Zunfor::procOpenBinaryPage(QString fileName, bool titleMode1)
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TabSheetZunEdit"));
@@ -112,19 +122,48 @@ bool TForm1Zunfor::procOpenBinaryPage(const QString& fileName)
     auto* hex = new TZunEditHex(page);
     if (!hex->loadFromFile(fileName)) {
         delete page;
+        showMessage(this, QStringLiteral("ファイルを開けませんでした。"), QMessageBox::Ok,
+                    QMessageBox::Warning);
         return false;
     }
+    // The position stays pending: reopening the last run reads it after this.
     hex->SelStart = PendingFilePos.line;
     hex->TopRow = PendingFilePos.top;
-    PendingFilePos = FileSpec{};
     layout->addWidget(hex);
     hex->installEventFilter(this);
     const int i = PageControlZunEdit->addPage(page, QFileInfo(fileName).fileName());
     PageControlZunEdit->FocusChildList[i] = hex;
     PageControlZunEdit->setCurrentIndex(i);
     procRefresh();
+    if (WindowActivated)
+        procSetTitle(titleMode1 ? 1 : 2, hex->FileName);
     return true;
 }
+
+TZunEdit* TForm1Zunfor::procNewFile()
+{
+    if (!procOpenTextPage(QString(), true))
+        return nullptr;
+    return MainEdit;
+}
+
+bool TForm1Zunfor::procOpenFile(QString fileName, int itemNumber)
+{
+    Q_UNUSED(itemNumber) // project items arrive with the project tree
+    procRefresh();
+    if (!procOpenTextPage(fileName, false))
+        return false;
+    procAddFileHistory(QFileInfo(fileName).absoluteFilePath());
+    return true;
+}
+
+bool TForm1Zunfor::procOpenBinaryFile(QString fileName)
+{
+    procRefresh();
+    return procOpenBinaryPage(fileName, false);
+}
+
+// ---- the active page ----------------------------------------------------------------
 
 void TForm1Zunfor::procRefresh()
 {
@@ -134,7 +173,7 @@ void TForm1Zunfor::procRefresh()
     HexEdit = nullptr;
     if (!CurrentPage) {
         CurrentCaption.clear();
-        CurrentDir.clear();
+        CurrentDir = RootDir;
         procSetStatusBarString(0, QStringLiteral("Line :  - Col :  Total : "));
         for (int p : {1, 3, 4, 6})
             procSetStatusBarString(p, QString());
@@ -147,10 +186,10 @@ void TForm1Zunfor::procRefresh()
     QWidget* focus = PageControlZunEdit->FocusChildList.value(CurrentPageIndex);
     if (auto* e = qobject_cast<TZunEdit*>(focus))
         FocusedEdit = e;
-    else if (!focus || !HexEdit)
+    else if (!qobject_cast<TZunEditHex*>(focus))
         FocusedEdit = MainEdit;
     const QString file = FocusedEdit ? FocusedEdit->FileName : HexEdit ? HexEdit->FileName : QString();
-    CurrentDir = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+    CurrentDir = file.isEmpty() ? QStringLiteral(".") : QFileInfo(file).absolutePath();
 }
 
 QWidget* TForm1Zunfor::funcGetFocusedEditObj() const
@@ -161,6 +200,15 @@ QWidget* TForm1Zunfor::funcGetFocusedEditObj() const
     return nullptr;
 }
 
+bool TForm1Zunfor::funcEditObjectSaved() const
+{
+    if (FocusedEdit)
+        return FocusedEdit->IsSaved && !FocusedEdit->isModified();
+    if (HexEdit)
+        return !HexEdit->FileName.isEmpty() && !HexEdit->Modified;
+    return true;
+}
+
 void TForm1Zunfor::updateStatusFromPage()
 {
     if (FocusedEdit) {
@@ -168,7 +216,7 @@ void TForm1Zunfor::updateStatusFromPage()
                                       .arg(FocusedEdit->caretLine())
                                       .arg(FocusedEdit->caretColumn())
                                       .arg(FocusedEdit->lines()));
-        procSetStatusBarString(1, FocusedEdit->isModified() ? QStringLiteral("*") : QString());
+        procSetStatusBarString(1, funcEditObjectSaved() ? QString() : QStringLiteral("*"));
         procSetStatusBarString(3, FocusedEdit->LineEndingName);
         procSetStatusBarString(4, FocusedEdit->EncodingName);
         procSetStatusBarString(5, FocusedEdit->isReadOnly() ? QStringLiteral("読み取り専用")
@@ -182,42 +230,309 @@ void TForm1Zunfor::updateStatusFromPage()
 void TForm1Zunfor::PageControlZunEditChange(int)
 {
     procRefresh();
+    if (CurrentDir.isEmpty())
+        CurrentDir = QStringLiteral(".");
     updateStatusFromPage();
-    if (WindowActivated)
-        procSetTitle(FocusedEdit && FocusedEdit->FileName.isEmpty() ? 1 : 2);
+    // Colours follow the page even before the first activation (pages reopened at start).
     refreshPageEditors();
+    if (!WindowActivated)
+        return;
+    if (HexEdit && !FocusedEdit) {
+        HexEdit->setFocus();
+        if (!HexEdit->FileName.isEmpty())
+            procSetTitle(2, HexEdit->FileName);
+        return;
+    }
+    if (!FocusedEdit)
+        return;
+    FocusedEdit->setFocus();
+    procCheckEditObjectUpdated(false);
+    procSetTitle(FocusedEdit->FileName.isEmpty() ? 1 : 2, FocusedEdit->FileName);
 }
+
+void TForm1Zunfor::procCheckEditObjectUpdated(bool refresh)
+{
+    if (refresh)
+        procRefresh();
+    if (CurrentPageIndex < 0 || !FocusedEdit)
+        return;
+    if (procCheckFileStamp(FocusedEdit))
+        updateStatusFromPage();
+}
+
+// ---- saving -------------------------------------------------------------------------
+
+bool TForm1Zunfor::saveEditorAs(TZunEdit* edit, const QString& path)
+{
+    const bool renamed = edit->FileName != path;
+    if (procSaveFile(edit, path, this) != SaveOutcome::Saved)
+        return false;
+    // The two panes of a divided page share one document: one save covers both.
+    for (TZunEdit* e : {MainEdit.data(), SubEdit.data()})
+        if (e && e != edit) {
+            e->FileName = edit->FileName;
+            e->IsSaved = true;
+        }
+    // A new name can mean another file type: highlighter and colours follow it.
+    if (renamed)
+        for (TZunEdit* e : {MainEdit.data(), SubEdit.data(), edit})
+            if (e && (e == edit || edit == MainEdit || edit == SubEdit))
+                prepareEditorForFile(e);
+    return true;
+}
+
+QString TForm1Zunfor::askSaveName(const QString& proposed, int filterIndex)
+{
+    FileDialogRequest req;
+    req.save = true;
+    req.title = QStringLiteral("名前を付けて保存");
+    req.directory = CurrentDir.size() > 2 ? CurrentDir : RootDir;
+    req.fileName = proposed;
+    req.filters = dialogFilters(true);
+    req.filterIndex = filterIndex;
+    const FileDialogAnswer a = runFileDialog(this, req);
+    if (!a.accepted || a.files.isEmpty())
+        return QString();
+    return completeExtension(a.files.first(), a.filterIndex);
+}
+
+bool TForm1Zunfor::procSaveCurrentPage()
+{
+    procRefresh();
+    QWidget* focus = PageControlZunEdit->FocusChildList.value(CurrentPageIndex);
+    if (CurrentPageIndex < 0 || !focus)
+        return false;
+    if (auto* hex = qobject_cast<TZunEditHex*>(focus)) {
+        Q_UNUSED(hex) // writing bytes arrives with the hex editor
+        return true;
+    }
+    if (!FocusedEdit)
+        return false;
+    if (!FocusedEdit->FileName.isEmpty() && QFileInfo(FocusedEdit->FileName).isFile())
+        return saveEditorAs(FocusedEdit, FocusedEdit->FileName);
+    // No file yet, or it disappeared: ask for a name.
+    const QString name = askSaveName(CurrentCaption, 0);
+    if (name.isEmpty())
+        return false;
+    if (!saveEditorAs(FocusedEdit, name))
+        return false;
+    PageControlZunEdit->setTabText(CurrentPageIndex, QFileInfo(name).fileName());
+    procAddFileHistory(FocusedEdit->FileName);
+    return true;
+}
+
+void TForm1Zunfor::menuFileSaveClick()
+{
+    if (procSaveCurrentPage()) {
+        procRefresh();
+        updateStatusFromPage();
+        procSetTitle(2, FocusedEdit ? FocusedEdit->FileName : QString());
+    }
+}
+
+void TForm1Zunfor::menuFileSaveAsClick()
+{
+    procRefresh();
+    if (CurrentPageIndex < 0 || !FocusedEdit)
+        return;
+    const QString ext = QFileInfo(CurrentCaption).suffix().toLower();
+    const QString name = askSaveName(CurrentCaption, saveFilterForExtension(ext.isEmpty() ? QString() : "." + ext));
+    if (name.isEmpty())
+        return;
+    if (!saveEditorAs(FocusedEdit, name))
+        return;
+    FocusedEdit->setReadOnly(false);
+    FocusedEdit->ReadOnlyText.clear();
+    PageControlZunEdit->setTabText(CurrentPageIndex, QFileInfo(name).fileName());
+    procAddFileHistory(FocusedEdit->FileName);
+    procRefresh();
+    updateStatusFromPage();
+    procSetTitle(2, FocusedEdit->FileName);
+}
+
+// ---- opening from the menus ---------------------------------------------------------
+
+void TForm1Zunfor::menuFileOpenClick() { openWithDialog(false); }
+void TForm1Zunfor::menuFileOpenBinClick() { openWithDialog(true); }
+
+void TForm1Zunfor::openWithDialog(bool binary)
+{
+    procRefresh();
+    FileDialogRequest req;
+    req.title = binary ? QStringLiteral("バイナリモード") : QStringLiteral("テキストモード");
+    req.directory = CurrentDir.size() > 2 ? CurrentDir : RootDir;
+    req.filters = dialogFilters(false);
+    req.multiple = true;
+    if (!binary && CurrentPageIndex >= 0)
+        req.filterIndex = openFilterForExtension(QFileInfo(CurrentCaption).suffix().toLower());
+    const FileDialogAnswer a = runFileDialog(this, req);
+    if (!a.accepted)
+        return;
+    for (const QString& f : a.files) {
+        if (!QFileInfo::exists(f)) {
+            showMessage(this, kNotFound, QMessageBox::Ok, QMessageBox::Critical, kOpenCaption);
+            break;
+        }
+        if (binary) {
+            procOpenBinaryFile(f);
+        } else {
+            procParseFileSpec(f);
+            procOpenFile(PendingFilePos.fileName);
+        }
+    }
+    procSaveAppOption();
+    procRefresh();
+    if (PageControlZunEdit->count() == 1)
+        procCtrlSetFocus();
+}
+
+void TForm1Zunfor::menuFileRecentClick(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        showMessage(this, kNotFound, QMessageBox::Ok, QMessageBox::Critical, kOpenCaption);
+        FileHistory.removeAll(path);
+        rebuildHistoryMenus();
+        return;
+    }
+    procParseFileSpec(path);
+    if (procOpenTextPage(PendingFilePos.fileName, false))
+        procAddFileHistory(QFileInfo(path).absoluteFilePath());
+    procRefresh();
+    if (PageControlZunEdit->count() == 1)
+        procCtrlSetFocus();
+    procSaveAppOption();
+}
+
+void TForm1Zunfor::menuFileRecentPrjClick(const QString& path)
+{
+    if (PageControlZunTree->count() >= 2)
+        return;
+    if (!QFileInfo::exists(path)) {
+        showMessage(this, kNotFound, QMessageBox::Ok, QMessageBox::Critical, kOpenCaption);
+        ProjectHistory.removeAll(path);
+        rebuildHistoryMenus();
+    }
+    // Opening a project arrives with the project tree.
+}
+
+void TForm1Zunfor::procAddFileHistory(const QString& path)
+{
+    addRecent(FileHistory, path);
+    rebuildHistoryMenus();
+}
+
+void TForm1Zunfor::procAddProjectHistory(const QString& path)
+{
+    addRecent(ProjectHistory, path);
+    rebuildHistoryMenus();
+}
+
+void TForm1Zunfor::rebuildHistoryMenus()
+{
+    const std::pair<const char*, const QStringList*> menus[] = {
+        {"menuFileHistory", &FileHistory}, {"menuFilePrjHistory", &ProjectHistory}};
+    for (const auto& [name, list] : menus) {
+        QMenu* menu = popupMenu(QLatin1String(name));
+        if (!menu)
+            continue;
+        menu->clear();
+        const bool files = list == &FileHistory;
+        for (int i = 0; i < list->size(); ++i) {
+            const QString path = list->at(i);
+            QAction* a = menu->addAction(QStringLiteral("(&%1) %2").arg(i).arg(path));
+            connect(a, &QAction::triggered, this, [this, path, files] {
+                files ? menuFileRecentClick(path) : menuFileRecentPrjClick(path);
+            });
+        }
+    }
+}
+
+// ---- closing ------------------------------------------------------------------------
 
 bool TForm1Zunfor::procClosePage()
 {
     procRefresh();
-    if (CurrentPageIndex < 0)
+    if (CurrentPageIndex < 0 || (!MainEdit && !HexEdit))
         return true;
-    if (MainEdit && MainEdit->isModified() && !(MainEdit->FileName.isEmpty() && MainEdit->length() == 0)) {
+    if (!funcEditObjectSaved()) {
         if (SaveAllAnswer == 7) {
-            const auto answer = showMessage(
+            LastSaveAnswer = showMessage(
                 this, QStringLiteral("ファイルが変更されています。\n保存しますか？"),
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question);
-            if (answer == QMessageBox::Cancel)
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question,
+                kSaveCaption + CurrentCaption);
+            if (LastSaveAnswer == QMessageBox::Cancel)
                 return false;
-            if (answer == QMessageBox::Yes && !MainEdit->FileName.isEmpty()) {
-                const WriteResult w =
-                    writeFileAtomically(MainEdit->FileName, MainEdit->text().toUtf8());
-                if (!w.ok) {
-                    showMessage(this,
-                                QStringLiteral("ファイルを保存できません : %1\n%2")
-                                    .arg(MainEdit->FileName, w.error),
-                                QMessageBox::Ok, QMessageBox::Warning);
-                    return false;
-                }
-            }
+            if (!ClosingAll && LastSaveAnswer == QMessageBox::Yes && !procSaveCurrentPage())
+                return false; // not written: keep the page rather than lose the text
         }
+        if (ClosingAll && SaveAllAnswer == 7) {
+            const auto all = showMessage(this, QStringLiteral("以降、全て同じ動作にする。"),
+                                         QMessageBox::Yes | QMessageBox::No,
+                                         QMessageBox::Question, kSaveCaption);
+            SaveAllAnswer = all == QMessageBox::Yes ? 6 : 7;
+        }
+        if (ClosingAll && LastSaveAnswer == QMessageBox::Yes && !procSaveCurrentPage())
+            return false;
     }
+    PendingFilePos = FileSpec{};
+    const int index = CurrentPageIndex;
     QWidget* page = CurrentPage;
-    PageControlZunEdit->removePage(CurrentPageIndex);
+    if (index > 0)
+        PageControlZunEdit->setCurrentIndex(index - 1);
+    PageControlZunEdit->removePage(index);
     delete page;
+    if (PageControlZunEdit->count() == 0) {
+        procSetTitle(0);
+        PageControlZunEdit->FocusChildList.clear();
+    }
     procRefresh();
     return true;
+}
+
+void TForm1Zunfor::popMenuTabCloseAnotherTabClick()
+{
+    procRefresh();
+    if (CurrentPageIndex < 0)
+        return;
+    PageControlZunEdit->movePage(CurrentPageIndex, 0);
+    PageControlZunEdit->setCurrentIndex(PageControlZunEdit->count() - 1);
+    while (PageControlZunEdit->count() > 1) {
+        procRefresh();
+        const int before = PageControlZunEdit->count();
+        menuFileCloseClick();
+        // A page held by a background job, or kept by Cancel, ends the command.
+        if (PageControlZunEdit->count() == before)
+            break;
+    }
+}
+
+// ---- copying the document's name ----------------------------------------------------
+
+void TForm1Zunfor::popMenuEditCopyFileNameClick()
+{
+    procRefresh();
+    QApplication::clipboard()->setText(CurrentCaption);
+    if (FocusedEdit)
+        FocusedEdit->setFocus();
+}
+
+void TForm1Zunfor::popMenuEditCopyPathClick()
+{
+    procRefresh();
+    QString dir;
+    if (FocusedEdit && !FocusedEdit->FileName.isEmpty())
+        dir = QDir::toNativeSeparators(QFileInfo(FocusedEdit->FileName).absolutePath());
+    QApplication::clipboard()->setText(dir);
+    if (FocusedEdit)
+        FocusedEdit->setFocus();
+}
+
+void TForm1Zunfor::menuFileNewFileClick()
+{
+    procNewFile();
+    procRefresh();
+    if (PageControlZunEdit->count() == 1)
+        procCtrlSetFocus();
 }
 
 bool TForm1Zunfor::eventFilter(QObject* watched, QEvent* event)

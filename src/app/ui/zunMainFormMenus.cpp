@@ -8,7 +8,7 @@
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "hex/ui/zunEditPageHex.h"
-#include "platform/atomicfile.h"
+#include "documents/core/atomicwrite.h"
 #include "tools/ui/zunListBox.h"
 #include "tools/ui/zunMessage.h"
 
@@ -251,6 +251,10 @@ void TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
     using Handler = void (TForm1Zunfor::*)();
     static const QHash<QString, Handler> handlers = {
         {QStringLiteral("menuFileNewFile"), &TForm1Zunfor::menuFileNewFileClick},
+        {QStringLiteral("menuFileOpen"), &TForm1Zunfor::menuFileOpenClick},
+        {QStringLiteral("menuFileOpenBin"), &TForm1Zunfor::menuFileOpenBinClick},
+        {QStringLiteral("menuFileSave"), &TForm1Zunfor::menuFileSaveClick},
+        {QStringLiteral("menuFileSaveAs"), &TForm1Zunfor::menuFileSaveAsClick},
         {QStringLiteral("menuFileClose"), &TForm1Zunfor::menuFileCloseClick},
         {QStringLiteral("menuFileAppExit"), &TForm1Zunfor::menuFileAppExitClick},
         {QStringLiteral("menuViewProject"), &TForm1Zunfor::menuViewProjectClick},
@@ -285,6 +289,9 @@ void TForm1Zunfor::connectHandlers()
         {"popMenuTabMoveLeft", &TForm1Zunfor::menuViewEditTabMoveLeftClick},
         {"popMenuTabMoveRight", &TForm1Zunfor::menuViewEditTabMoveRightClick},
         {"popMenuEditConvertReadOnly", &TForm1Zunfor::popMenuEditConvertReadOnlyClick},
+        {"popMenuTabCloseAnotherTab", &TForm1Zunfor::popMenuTabCloseAnotherTabClick},
+        {"popMenuEditCopyFileName", &TForm1Zunfor::popMenuEditCopyFileNameClick},
+        {"popMenuEditCopyPath", &TForm1Zunfor::popMenuEditCopyPathClick},
         {"menuEditHilightWordAtCursol", &TForm1Zunfor::menuEditHilightWordAtCursolClick},
     };
     for (const auto& [name, handler] : items)
@@ -384,7 +391,7 @@ void TForm1Zunfor::menuToolViewShortcutClick()
     const QString path = CfgDir + QStringLiteral("ShotCut.txt");
     const WriteResult w = writeFileAtomically(path, cfgBytesFromLines(funcShortcutListLines()));
     if (!w.ok) {
-        showMessage(this, QStringLiteral("ファイルを書き込めません : %1\n%2").arg(path, w.error),
+        showMessage(this, QStringLiteral("ファイルを書き込めません : %1\n%2").arg(path, w.message),
                     QMessageBox::Ok, QMessageBox::Warning);
         return;
     }

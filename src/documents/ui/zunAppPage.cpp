@@ -11,9 +11,10 @@ TZunPageControl::TZunPageControl(QWidget* parent) : QTabWidget(parent)
 
 int TZunPageControl::addPage(QWidget* page, const QString& caption)
 {
-    const int i = addTab(page, caption);
-    FocusChildList.insert(i, QPointer<QWidget>());
-    return i;
+    // The entry exists before the tab: adding the first tab makes it current at once, and
+    // the handlers of that change (focus included) read and write the page's entry.
+    FocusChildList.insert(count(), QPointer<QWidget>());
+    return addTab(page, caption);
 }
 
 void TZunPageControl::removePage(int index)

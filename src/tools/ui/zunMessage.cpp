@@ -16,11 +16,12 @@ void setMessageHook(MessageHook h) { hook() = std::move(h); }
 
 QMessageBox::StandardButton showMessage(QWidget* parent, const QString& text,
                                         QMessageBox::StandardButtons buttons,
-                                        QMessageBox::Icon icon)
+                                        QMessageBox::Icon icon, const QString& caption)
 {
     if (hook())
-        return hook()(text, buttons);
-    QMessageBox box(icon, QApplication::applicationDisplayName(), text, buttons, parent);
+        return hook()(MessageRequest{caption, text, buttons});
+    QMessageBox box(icon, caption.isEmpty() ? QApplication::applicationDisplayName() : caption,
+                    text, buttons, parent);
     return QMessageBox::StandardButton(box.exec());
 }
 

@@ -5,13 +5,19 @@
 
 namespace Zun {
 
-// Return one of the given buttons; used instead of a dialog while set.
-using MessageHook = std::function<QMessageBox::StandardButton(
-    const QString& text, QMessageBox::StandardButtons buttons)>;
+// A message as the user would see it.
+struct MessageRequest {
+    QString caption; // window caption; the program's name when empty
+    QString text;
+    QMessageBox::StandardButtons buttons;
+};
+// Returns one of the given buttons; used instead of a dialog while set.
+using MessageHook = std::function<QMessageBox::StandardButton(const MessageRequest&)>;
 void setMessageHook(MessageHook hook);
 
 QMessageBox::StandardButton showMessage(QWidget* parent, const QString& text,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                        QMessageBox::Icon icon = QMessageBox::Information);
+                                        QMessageBox::Icon icon = QMessageBox::Information,
+                                        const QString& caption = QString());
 
 } // namespace Zun

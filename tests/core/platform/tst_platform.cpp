@@ -1,4 +1,3 @@
-#include "platform/atomicfile.h"
 #include "platform/handover.h"
 #include "platform/instanceregistry.h"
 #include "platform/namedlock.h"
@@ -13,14 +12,6 @@
 
 using namespace Zun;
 
-namespace {
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-} // namespace
-
 class TestPlatform : public QObject {
     Q_OBJECT
 private slots:
@@ -32,34 +23,6 @@ private slots:
         releaseNamedLock(name);
         QVERIFY(!namedLockExists(name));
         releaseNamedLock(name);
-    }
-
-    void atomicWriteReplacesAndKeepsPermissions()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("a.txt");
-        QVERIFY(writeFileAtomically(path, "old").ok);
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-        const WriteResult r = writeFileAtomically(path, "new content");
-        QVERIFY2(r.ok, qPrintable(r.error));
-        QCOMPARE(readAll(path), QByteArray("new content"));
-        const auto perms = QFile::permissions(path);
-        QVERIFY(perms & QFile::ReadGroup);
-        QVERIFY(!(perms & (QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.txt"});
-    }
-
-    void atomicWriteFailureKeepsOldFile()
-    {
-        QTemporaryDir dir;
-        QDir(dir.path()).mkdir("sub");
-        const WriteResult toDir = writeFileAtomically(dir.filePath("sub"), "x");
-        QVERIFY(!toDir.ok);
-        QVERIFY(!toDir.error.isEmpty());
-        QVERIFY(QFileInfo(dir.filePath("sub")).isDir());
-        const WriteResult noFolder = writeFileAtomically(dir.filePath("none/a.txt"), "x");
-        QVERIFY(!noFolder.ok);
-        QVERIFY(!noFolder.error.isEmpty());
     }
 
     void registryValues()

@@ -99,7 +99,7 @@ class TestEditorPanes : public QObject {
 private slots:
     void init()
     {
-        setMessageHook([](const QString&, QMessageBox::StandardButtons) { return QMessageBox::No; });
+        setMessageHook([](const MessageRequest&) { return QMessageBox::No; });
     }
     void cleanup() { setMessageHook({}); }
 
@@ -255,7 +255,7 @@ private slots:
         QTRY_VERIFY(sub->hasFocus());
         QTest::keyClicks(sub, "new ");
         int questions = 0;
-        setMessageHook([&questions](const QString&, QMessageBox::StandardButtons) {
+        setMessageHook([&questions](const MessageRequest&) {
             ++questions;
             return QMessageBox::Yes;
         });

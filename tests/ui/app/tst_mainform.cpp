@@ -93,8 +93,8 @@ private slots:
     void init()
     {
         m_messages.clear();
-        setMessageHook([this](const QString& text, QMessageBox::StandardButtons) {
-            m_messages << text;
+        setMessageHook([this](const MessageRequest& m) {
+            m_messages << m.text;
             return QMessageBox::Ok;
         });
     }
@@ -346,6 +346,7 @@ private slots:
         QVERIFY(lines.indexOf("昇順" + tabs + "Unknown") < lines.indexOf("行並べ替え" + tabs + "Unknown"));
         QVERIFY(lines.contains("\r\n--- System Level --------------------"));
         form->menuToolViewShortcutClick();
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('|')));
         QVERIFY(inst.read("cfg/ShotCut.txt").startsWith("--- Application Level"));
         QCOMPARE(form->editPages()->tabText(form->editPages()->currentIndex()),
                  QStringLiteral("ShotCut.txt"));
@@ -363,14 +364,14 @@ private slots:
         QVERIFY(!form->close());
         QVERIFY(m_messages.isEmpty());
         edit->ThreadIdle = true;
-        setMessageHook([this](const QString& t, QMessageBox::StandardButtons) {
-            m_messages << t;
+        setMessageHook([this](const MessageRequest& m) {
+            m_messages << m.text;
             return QMessageBox::Cancel;
         });
         QVERIFY(!form->close());
         QCOMPARE(form->editPages()->count(), 1);
         QVERIFY(!form->ClosingApp);
-        setMessageHook([](const QString&, QMessageBox::StandardButtons) { return QMessageBox::No; });
+        setMessageHook([](const MessageRequest&) { return QMessageBox::No; });
         QVERIFY(form->close());
         QCOMPARE(form->editPages()->count(), 0);
     }

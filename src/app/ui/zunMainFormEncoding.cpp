@@ -1,0 +1,106 @@
+// The encoding and line-ending submenus of the File menu and the editor popup.
+#include "app/ui/zunMainForm.h"
+
+#include "documents/core/encoding.h"
+#include "documents/ui/zunDocumentIo.h"
+#include "editor/ui/zunEditPage.h"
+#include "tools/ui/zunMessage.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenu>
+
+using namespace Zun;
+
+void TForm1Zunfor::buildEncodingMenus()
+{
+    for (const char* holder : {"menuFileConvertEncoding", "popMenuEditConvertEncoding"}) {
+        QMenu* menu = popupMenu(QLatin1String(holder));
+        if (!menu)
+            continue;
+        for (int tag = 0; tag < int(EncodingNames.size()); ++tag) {
+            QAction* a = menu->addAction(QString::fromUtf8(EncodingCaptions[tag]));
+            a->setCheckable(true);
+            a->setData(QString::fromLatin1(EncodingNames[tag]));
+            connect(a, &QAction::triggered, this, [this, tag] { menuFileEncodingOnPopupClick(tag); });
+        }
+        const bool needsFocus = QLatin1String(holder) == QLatin1String("menuFileConvertEncoding");
+        connect(menu, &QMenu::aboutToShow, this, [this, holder, needsFocus] {
+            procRefresh();
+            if (!needsFocus || (CurrentPageIndex >= 0 && funcGetFocusedEditObj() == FocusedEdit))
+                checkEncodingItems(QLatin1String(holder), true);
+        });
+    }
+    for (const char* holder : {"menuFileConvertLineEnding", "popMenuEditConvertLineEnding"}) {
+        QMenu* menu = popupMenu(QLatin1String(holder));
+        if (!menu)
+            continue;
+        for (int tag = 0; tag < int(LineEndingNames.size()); ++tag) {
+            QAction* a = menu->addAction(QString::fromLatin1(LineEndingNames[tag]));
+            a->setCheckable(true);
+            a->setData(QString::fromLatin1(LineEndingNames[tag]));
+            connect(a, &QAction::triggered, this,
+                    [this, tag] { menuFileConvertLineEndingOnPopupClick(tag); });
+        }
+        const bool needsFocus = QLatin1String(holder) == QLatin1String("menuFileConvertLineEnding");
+        connect(menu, &QMenu::aboutToShow, this, [this, holder, needsFocus] {
+            procRefresh();
+            if (!needsFocus || (CurrentPageIndex >= 0 && funcGetFocusedEditObj() == FocusedEdit))
+                checkEncodingItems(QLatin1String(holder), false);
+        });
+    }
+}
+
+void TForm1Zunfor::checkEncodingItems(const QString& menuName, bool encodings)
+{
+    QMenu* menu = popupMenu(menuName);
+    if (!menu)
+        return;
+    const QString current = !FocusedEdit ? QString()
+                            : encodings  ? FocusedEdit->EncodingName
+                                         : FocusedEdit->LineEndingName;
+    for (QAction* a : menu->actions())
+        a->setChecked(a->data().toString().compare(current, Qt::CaseInsensitive) == 0);
+}
+
+namespace {
+bool refuseReadOnly(TForm1Zunfor* form, TZunEdit* edit)
+{
+    if (!edit->isReadOnly())
+        return false;
+    form->procSetStatusBarString(6, QString::fromUtf8(ConvertErrorStatusText));
+    showMessage(form, QString::fromUtf8(ConvertReadOnlyMessage), QMessageBox::Ok,
+                QMessageBox::Warning);
+    return true;
+}
+} // namespace
+
+void TForm1Zunfor::menuFileEncodingOnPopupClick(int tag)
+{
+    procRefresh();
+    if (!FocusedEdit || tag < 0 || tag >= int(EncodingNames.size()))
+        return;
+    if (refuseReadOnly(this, FocusedEdit))
+        return;
+    const QString target = QString::fromLatin1(EncodingNames[tag]);
+    if (target.compare(FocusedEdit->EncodingName, Qt::CaseInsensitive) == 0)
+        return;
+    if (procChangeEncoding(FocusedEdit, target, this) == SaveOutcome::Saved)
+        updateStatusFromPage();
+}
+
+void TForm1Zunfor::menuFileConvertLineEndingOnPopupClick(int tag)
+{
+    procRefresh();
+    if (!FocusedEdit || tag < 0 || tag >= int(LineEndingNames.size()))
+        return;
+    if (refuseReadOnly(this, FocusedEdit))
+        return;
+    const QString name = QString::fromLatin1(LineEndingNames[tag]);
+    if (FocusedEdit->length() == 0 ||
+        name.compare(FocusedEdit->LineEndingName, Qt::CaseInsensitive) == 0)
+        return;
+    if (procChangeLineEnding(FocusedEdit, name, this) == SaveOutcome::Saved)
+        updateStatusFromPage();
+}

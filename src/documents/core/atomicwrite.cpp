@@ -1,0 +1,181 @@
+#include "documents/core/atomicwrite.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QSaveFile>
+#endif
+
+namespace Zun {
+
+namespace {
+
+WriteResult failure(const char* what, const QString& path, const QString& reason)
+{
+    WriteResult r;
+    r.message = QStringLiteral("%1: %2 (%3)")
+                    .arg(QString::fromUtf8(what), QDir::toNativeSeparators(path), reason);
+    return r;
+}
+
+// Follows a chain of symbolic links, dangling ones included, so that the link stays a
+// link and the file it names is the one replaced.
+QString resolveLinks(const QString& path)
+{
+    QString p = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(p);
+        if (!info.isSymLink())
+            break;
+        p = info.symLinkTarget();
+    }
+    return p;
+}
+
+#ifdef Q_OS_UNIX
+
+QString osReason(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// Closes the temporary file and removes it unless it was renamed into place.
+class TempFile {
+public:
+    ~TempFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_name.isEmpty())
+            ::unlink(m_name.constData());
+    }
+    int create(const QByteArray& folder, const QByteArray& fileName, mode_t mode)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = folder + "/." + fileName + ".zun-" +
+                                    QByteArray::number(QRandomGenerator::global()->generate(), 36);
+            m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (m_fd >= 0) {
+                m_name = name;
+                return 0;
+            }
+            if (errno != EEXIST)
+                return errno;
+        }
+        return EEXIST;
+    }
+    int fd() const { return m_fd; }
+    const QByteArray& name() const { return m_name; }
+    int close()
+    {
+        const int rc = ::close(m_fd);
+        m_fd = -1;
+        return rc == 0 ? 0 : errno;
+    }
+    void renamed() { m_name.clear(); }
+
+private:
+    int m_fd = -1;
+    QByteArray m_name;
+};
+
+int writeAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(std::min<qsizetype>(size, 1 << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        size -= n;
+    }
+    return 0;
+}
+
+#endif
+
+} // namespace
+
+WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    if (path.isEmpty())
+        return failure("保存先がありません", path, QStringLiteral("empty path"));
+    const QString target = resolveLinks(path);
+
+#ifdef Q_OS_UNIX
+    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const QByteArray fileName = QFile::encodeName(QFileInfo(target).fileName());
+
+    struct stat old {};
+    const bool exists = ::stat(targetName.constData(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return failure("保存先を調べられませんでした", target, osReason(errno));
+    if (exists && S_ISDIR(old.st_mode))
+        return failure("保存先はフォルダーです", target, osReason(EISDIR));
+    if (exists && !S_ISREG(old.st_mode))
+        return failure("保存先は通常のファイルではありません", target,
+                       QStringLiteral("not a regular file"));
+    // The rename would replace a file the user may not write: refuse as a plain write would.
+    if (exists && ::access(targetName.constData(), W_OK) != 0)
+        return failure("ファイルに書き込む権限がありません", target, osReason(errno));
+
+    TempFile temp;
+    // Private while it holds the data; the old file's bits are set before the rename.
+    if (const int err = temp.create(folder, fileName, exists ? 0600 : 0666))
+        return failure("一時ファイルを作成できませんでした", QString::fromLocal8Bit(folder),
+                       osReason(err));
+    if (const int err = writeAll(temp.fd(), bytes.constData(), bytes.size()))
+        return failure("書き込めませんでした", target, osReason(err));
+    if (exists) {
+        // Only root may give a file away; for anyone else the new file stays theirs.
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            const bool given = ::fchown(temp.fd(), old.st_uid, old.st_gid) == 0;
+            Q_UNUSED(given);
+        }
+        // After fchown, which may clear the set-id bits.
+        if (::fchmod(temp.fd(), old.st_mode & 07777) != 0)
+            return failure("ファイルの属性を設定できませんでした", target, osReason(errno));
+    }
+    if (::fsync(temp.fd()) != 0)
+        return failure("ディスクに書き出せませんでした", target, osReason(errno));
+    if (const int err = temp.close())
+        return failure("書き込めませんでした", target, osReason(err));
+    if (::rename(temp.name().constData(), targetName.constData()) != 0)
+        return failure("ファイルを置き換えられませんでした", target, osReason(errno));
+    temp.renamed();
+
+    // Make the rename itself durable; a folder that cannot be synced is no error, the
+    // new file is in place either way.
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return {true, {}};
+#else
+    if (QFileInfo(target).isDir())
+        return failure("保存先はフォルダーです", target, QStringLiteral("is a directory"));
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return failure("一時ファイルを作成できませんでした", target, file.errorString());
+    if (file.write(bytes) != bytes.size())
+        return failure("書き込めませんでした", target, file.errorString());
+    if (!file.commit())
+        return failure("ファイルを置き換えられませんでした", target, file.errorString());
+    return {true, {}};
+#endif
+}
+
+} // namespace Zun

@@ -1,0 +1,23 @@
+#pragma once
+// The one way user files and settings files are written.
+
+#include <QByteArray>
+#include <QString>
+
+namespace Zun {
+
+struct WriteResult {
+    bool ok = false;
+    QString message; // on failure: what failed, the path and the system's reason
+};
+
+// Writes `bytes` to a temporary file in the target's folder, flushes it to disk and
+// renames it over `path`, so that a crash or a full disk leaves either the old file or
+// the new one, never a truncated one. An existing target keeps its permission bits
+// (and owner and group where the process may set them); a symbolic link stays a link
+// and its target file is replaced. An existing target that this process may not
+// write is refused, as a plain write would be. Never throws; on failure the old file
+// is untouched and no temporary file is left behind.
+WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+} // namespace Zun

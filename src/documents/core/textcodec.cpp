@@ -1,0 +1,902 @@
+#include "documents/core/textcodec_p.h"
+
+#include <QtEndian>
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/unorm2.h>
+#include <unicode/uset.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Zun::Internal {
+
+namespace {
+
+constexpr EncodingEntry Encodings[] = {
+    {"utf8", Codec::Utf8, nullptr},
+    {"utf8bom", Codec::Utf8Bom, nullptr},
+    {"ucs2le", Codec::Ucs2Le, nullptr},
+    {"ucs2be", Codec::Ucs2Be, nullptr},
+    {"iso88591", Codec::CodePage, "ISO-8859-1"},
+    {"iso885915", Codec::CodePage, "ISO-8859-15"},
+    {"iso88592", Codec::CodePage, "ISO-8859-2"},
+    {"cp1250", Codec::CodePage, "windows-1250"},
+    {"cp1251", Codec::CodePage, "windows-1251"},
+    {"cp1252", Codec::CodePage, "windows-1252"},
+    {"cp1253", Codec::CodePage, "windows-1253"},
+    {"cp1254", Codec::CodePage, "windows-1254"},
+    {"cp1255", Codec::CodePage, "windows-1255"},
+    {"cp1256", Codec::CodePage, "windows-1256"},
+    {"cp1257", Codec::CodePage, "windows-1257"},
+    {"cp1258", Codec::CodePage, "windows-1258"},
+    // ICU's table is IBM's: it maps bytes 1A, 1C, 7F to U+001C, U+007F, U+001A. Both
+    // directions put them back where every other program has them.
+    {"cp437", Codec::CodePage, "ibm-437"},
+    // Not "cp874"/"ibm-874": those name the older TIS-620 table.
+    {"cp874", Codec::CodePage, "windows-874"},
+    // Never "ibm-943": it reads 5C as the yen sign and 8160 as U+301C.
+    {"cp932", Codec::CodePage, "windows-31j"},
+};
+
+constexpr qsizetype EncodeChunk = 1 << 16;
+
+struct SetCloser {
+    void operator()(USet* s) const { uset_close(s); }
+};
+using SetPtr = std::unique_ptr<USet, SetCloser>;
+
+bool isCp437(const EncodingEntry& enc)
+{
+    return std::strcmp(enc.shortName, "cp437") == 0;
+}
+bool isCp1258(const EncodingEntry& enc)
+{
+    return std::strcmp(enc.shortName, "cp1258") == 0;
+}
+
+// ICU writes U+001C, U+007F, U+001A as 1A, 1C, 7F; feed it what gives the identity.
+void remapIbmControlsEncoding(char16_t* s, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i) {
+        switch (s[i]) {
+        case 0x1A:
+            s[i] = 0x1C;
+            break;
+        case 0x1C:
+            s[i] = 0x7F;
+            break;
+        case 0x7F:
+            s[i] = 0x1A;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// Growable output written through raw pointers (ICU's interface); the buffer grows by
+// doubling and is trimmed once at the end.
+class Output {
+public:
+    explicit Output(qsizetype initial) : m_buf(std::max<qsizetype>(initial, 16), Qt::Uninitialized)
+    {
+    }
+    char* room(qsizetype extra)
+    {
+        if (m_buf.size() - m_used < extra)
+            m_buf.resize(std::max(m_buf.size() * 2, m_used + extra));
+        return m_buf.data() + m_used;
+    }
+    char* end() { return m_buf.data() + m_buf.size(); }
+    void setUsed(const char* upTo) { m_used = upTo - m_buf.constData(); }
+    QByteArray take()
+    {
+        m_buf.resize(m_used);
+        m_buf.squeeze();
+        return std::move(m_buf);
+    }
+
+private:
+    QByteArray m_buf;
+    qsizetype m_used = 0;
+};
+
+inline bool hasByte(quint64 w, quint64 repeated)
+{
+    const quint64 x = w ^ repeated;
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
+// One code point of UTF-8; an ill-formed byte gives U+FFFD and advances by one.
+inline char32_t nextCodePoint(const uchar*& p, const uchar* end)
+{
+    const uchar c = *p;
+    if (c < 0x80) {
+        ++p;
+        return c;
+    }
+    int len = 0;
+    uchar lo = 0x80, hi = 0xBF;
+    char32_t cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        cp = c & 0x0F;
+        if (c == 0xE0)
+            lo = 0xA0;
+        else if (c == 0xED)
+            hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        cp = c & 0x07;
+        if (c == 0xF0)
+            lo = 0x90;
+        else if (c == 0xF4)
+            hi = 0x8F;
+    } else {
+        ++p;
+        return 0xFFFD;
+    }
+    if (end - p < len || p[1] < lo || p[1] > hi) {
+        ++p;
+        return 0xFFFD;
+    }
+    for (int i = 1; i < len; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            ++p;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    p += len;
+    return cp;
+}
+
+// Walks UTF-8 text as UTF-16 code units with the line breaks replaced as asked;
+// sink(unit, start of the character in the input). Both the encoders and the search
+// for the offset of an unmappable character go through here, so they cannot disagree.
+template <class Sink> void walkUtf16(const uchar* p, const uchar* end, Break br, Sink&& sink)
+{
+    while (p < end) {
+        const uchar* at = p;
+        const uchar c = *p;
+        if (c == '\r' || c == '\n') {
+            const bool crlf = c == '\r' && end - p > 1 && p[1] == '\n';
+            p += crlf ? 2 : 1;
+            switch (br) {
+            case Break::Keep:
+                sink(char16_t(c), at);
+                if (crlf)
+                    sink(u'\n', at + 1);
+                break;
+            case Break::CR:
+                sink(u'\r', at);
+                break;
+            case Break::LF:
+                sink(u'\n', at);
+                break;
+            case Break::CRLF:
+                sink(u'\r', at);
+                sink(u'\n', at);
+                break;
+            }
+            continue;
+        }
+        if (c < 0x80) {
+            ++p;
+            sink(char16_t(c), at);
+            continue;
+        }
+        const char32_t cp = nextCodePoint(p, end);
+        if (cp >= 0x10000) {
+            sink(char16_t(U16_LEAD(cp)), at);
+            sink(char16_t(U16_TRAIL(cp)), at);
+        } else {
+            sink(char16_t(cp), at);
+        }
+    }
+}
+
+// End of an encoding chunk: never inside a UTF-8 sequence nor between CR and LF.
+qsizetype chunkEnd(const char* s, qsizetype pos, qsizetype n, qsizetype want)
+{
+    qsizetype e = pos + want;
+    if (e >= n)
+        return n;
+    for (int k = 0; k < 3 && e > pos + 1 && (uchar(s[e]) & 0xC0) == 0x80; ++k)
+        --e;
+    if (s[e - 1] == '\r' && s[e] == '\n')
+        ++e;
+    return e;
+}
+
+// ---- ICU callbacks --------------------------------------------------------------
+
+struct FromUContext {
+    UnmappablePolicy policy = UnmappablePolicy::Report;
+    // cp1258 only: its letters are a base letter plus a combining tone mark, so
+    // precomposed Vietnamese (what input methods produce) is written decomposed.
+    USet* roundTrip = nullptr;
+    const UNormalizer2* nfd = nullptr;
+    const UNormalizer2* nfc = nullptr;
+};
+
+// A sequence of characters of the code page canonically equivalent to `c`: a
+// precomposed letter of the page carrying one of the marks, the other marks after it.
+int32_t equivalentSequence(const FromUContext& ctx, UChar32 c, UChar* out, int32_t capacity)
+{
+    UChar buf[16];
+    UErrorCode err = U_ZERO_ERROR;
+    const int32_t len = unorm2_getDecomposition(ctx.nfd, c, buf, 16, &err);
+    if (U_FAILURE(err) || len <= 0)
+        return 0;
+    UChar32 cps[8];
+    int count = 0;
+    for (int32_t i = 0; i < len && count < 8; ++count)
+        U16_NEXT(buf, i, len, cps[count]);
+    const auto mappable = [&](UChar32 x) { return uset_contains(ctx.roundTrip, x) != 0; };
+    const auto sequenceOf = [&](const UChar32* seq, int n) {
+        int32_t written = 0;
+        for (int i = 0; i < n; ++i) {
+            if (!mappable(seq[i]) || written + 2 > capacity)
+                return 0;
+            U16_APPEND_UNSAFE(out, written, seq[i]);
+        }
+        return int(written);
+    };
+    for (int i = 1; i < count; ++i) {
+        const UChar32 composed = unorm2_composePair(ctx.nfc, cps[0], cps[i]);
+        if (composed < 0)
+            continue;
+        UChar32 seq[8];
+        int n = 0;
+        seq[n++] = composed;
+        for (int j = 1; j < count; ++j)
+            if (j != i)
+                seq[n++] = cps[j];
+        if (const int w = sequenceOf(seq, n))
+            return w;
+    }
+    return sequenceOf(cps, count);
+}
+
+void U_CALLCONV fromUCallback(const void* context, UConverterFromUnicodeArgs* args,
+                              const UChar* codeUnits, int32_t length, UChar32 codePoint,
+                              UConverterCallbackReason reason, UErrorCode* err)
+{
+    if (reason > UCNV_IRREGULAR)
+        return;
+    const auto& ctx = *static_cast<const FromUContext*>(context);
+    if (ctx.roundTrip && reason == UCNV_UNASSIGNED) {
+        UChar seq[16];
+        if (const int32_t n = equivalentSequence(ctx, codePoint, seq, 16)) {
+            *err = U_ZERO_ERROR;
+            const UChar* from = seq;
+            ucnv_cbFromUWriteUChars(args, &from, seq + n, 0, err);
+            return;
+        }
+    }
+    if (ctx.policy == UnmappablePolicy::Replace)
+        UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, codeUnits, length, codePoint, reason, err);
+    // Report: the error stays set and ucnv_fromUnicode stops behind the character.
+}
+
+// ---- codecs ---------------------------------------------------------------------
+
+Decoded decodeUtf16(QByteArray&& bytes, bool bigEndian)
+{
+    const auto* s = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    if (n >= 2 && ((bigEndian && s[0] == 0xFE && s[1] == 0xFF) ||
+                   (!bigEndian && s[0] == 0xFF && s[1] == 0xFE)))
+        i = 2;
+    Decoded result;
+    // Two bytes give at most three of UTF-8, a surrogate pair four of four.
+    QByteArray out((n - i) / 2 * 3 + 4, Qt::Uninitialized);
+    auto* d = reinterpret_cast<uchar*>(out.data());
+    const int hiByte = bigEndian ? 0 : 1;
+    const int loByte = 1 - hiByte;
+    const auto unitAt = [&](qsizetype k) { return char16_t(s[k + hiByte] << 8 | s[k + loByte]); };
+    const auto putReplacement = [&] {
+        *d++ = 0xEF;
+        *d++ = 0xBF;
+        *d++ = 0xBD;
+    };
+    while (n - i >= 2) {
+        const char16_t u = unitAt(i);
+        i += 2;
+        if (u < 0x80) {
+            *d++ = uchar(u);
+        } else if (u < 0x800) {
+            *d++ = uchar(0xC0 | (u >> 6));
+            *d++ = uchar(0x80 | (u & 0x3F));
+        } else if (U16_IS_LEAD(u) && n - i >= 2 && U16_IS_TRAIL(unitAt(i))) {
+            const char32_t cp = U16_GET_SUPPLEMENTARY(u, unitAt(i));
+            i += 2;
+            *d++ = uchar(0xF0 | (cp >> 18));
+            *d++ = uchar(0x80 | ((cp >> 12) & 0x3F));
+            *d++ = uchar(0x80 | ((cp >> 6) & 0x3F));
+            *d++ = uchar(0x80 | (cp & 0x3F));
+        } else if (U16_IS_SURROGATE(u)) {
+            putReplacement();
+            result.invalidBytes += 2;
+        } else {
+            *d++ = uchar(0xE0 | (u >> 12));
+            *d++ = uchar(0x80 | ((u >> 6) & 0x3F));
+            *d++ = uchar(0x80 | (u & 0x3F));
+        }
+    }
+    if (i < n) {
+        putReplacement();
+        result.invalidBytes += 1;
+    }
+    const qsizetype written = reinterpret_cast<char*>(d) - out.constData();
+    bytes = QByteArray();
+    out.resize(written);
+    out.squeeze();
+    result.text = std::move(out);
+    return result;
+}
+
+// ---- byte tables ----------------------------------------------------------------
+
+// UTF-8 of one character of a code page; len 0 = not a character.
+struct Utf8Seq {
+    char bytes[3];
+    quint8 len;
+};
+static_assert(sizeof(Utf8Seq) == 4);
+
+// Decoding tables of a single- or double-byte code page, made once from ICU's own
+// conversion so that reading agrees with ICU's writing. A table lookup per character
+// decodes several times faster than ICU's converter loop through UTF-16.
+struct ByteTable {
+    std::array<Utf8Seq, 256> single{};
+    std::array<qint16, 256> leadIndex{}; // row in `pairs`, -1 when no lead byte
+    std::array<bool, 256> trail{};       // second byte of some pair
+    std::vector<std::array<Utf8Seq, 256>> pairs;
+    bool asciiIdentity = true;
+};
+
+Utf8Seq toUtf8Seq(const UChar* units, qsizetype count)
+{
+    Utf8Seq seq{};
+    if (count != 1 || U16_IS_SURROGATE(units[0]))
+        return seq; // only BMP characters fit; the caller gives up on the table
+    const char16_t u = units[0];
+    if (u < 0x80) {
+        seq.bytes[0] = char(u);
+        seq.len = 1;
+    } else if (u < 0x800) {
+        seq.bytes[0] = char(0xC0 | (u >> 6));
+        seq.bytes[1] = char(0x80 | (u & 0x3F));
+        seq.len = 2;
+    } else {
+        seq.bytes[0] = char(0xE0 | (u >> 12));
+        seq.bytes[1] = char(0x80 | ((u >> 6) & 0x3F));
+        seq.bytes[2] = char(0x80 | (u & 0x3F));
+        seq.len = 3;
+    }
+    return seq;
+}
+
+// One character from `bytes`, all of them consumed, or none.
+bool decodeOne(UConverter* cnv, const char* bytes, int length, Utf8Seq* seq, bool* truncated)
+{
+    ucnv_resetToUnicode(cnv);
+    UChar out[4];
+    UChar* target = out;
+    const char* src = bytes;
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_toUnicode(cnv, &target, out + 4, &src, bytes + length, nullptr, true, &err);
+    *truncated = err == U_TRUNCATED_CHAR_FOUND;
+    if (U_FAILURE(err) || src != bytes + length)
+        return false;
+    *seq = toUtf8Seq(out, target - out);
+    return seq->len != 0;
+}
+
+std::unique_ptr<ByteTable> buildByteTable(const EncodingEntry& enc)
+{
+    QString error;
+    ConverterPtr cnv = openConverter(enc.icuName, &error);
+    if (!cnv)
+        return nullptr;
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setToUCallBack(cnv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    if (ucnv_getMaxCharSize(cnv.get()) > 2 || U_FAILURE(err))
+        return nullptr;
+    auto table = std::make_unique<ByteTable>();
+    table->leadIndex.fill(-1);
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        bool truncated = false;
+        if (decodeOne(cnv.get(), &byte, 1, &table->single[size_t(b)], &truncated))
+            continue;
+        if (!truncated)
+            continue;
+        table->leadIndex[size_t(b)] = qint16(table->pairs.size());
+        auto& row = table->pairs.emplace_back();
+        for (int t = 0; t < 256; ++t) {
+            const char pair[2] = {byte, char(t)};
+            if (decodeOne(cnv.get(), pair, 2, &row[size_t(t)], &truncated))
+                table->trail[size_t(t)] = true;
+        }
+    }
+    if (isCp437(enc))
+        for (const int b : {0x1A, 0x1C, 0x7F})
+            table->single[size_t(b)] = Utf8Seq{{char(b), 0, 0}, 1};
+    for (int b = 0; b < 0x80; ++b) {
+        const Utf8Seq& seq = table->single[size_t(b)];
+        if (seq.len != 1 || seq.bytes[0] != char(b))
+            table->asciiIdentity = false;
+    }
+    return table;
+}
+
+// Null when the code page does not fit a table; ICU decodes it then.
+const ByteTable* byteTable(const EncodingEntry& enc)
+{
+    constexpr size_t count = std::size(Encodings);
+    static std::once_flag once[count];
+    static std::unique_ptr<ByteTable> tables[count];
+    const size_t i = size_t(&enc - Encodings);
+    Q_ASSERT(i < count);
+    std::call_once(once[i], [&] { tables[i] = buildByteTable(enc); });
+    return tables[i].get();
+}
+
+Decoded decodeWithTable(const ByteTable& table, QByteArray&& bytes)
+{
+    Decoded result;
+    const qsizetype n = bytes.size();
+    // At most three bytes per input byte; each character is stored as four bytes
+    // (the last overwritten by the next), hence the slack.
+    QByteArray out(n * 3 + 16, Qt::Uninitialized);
+    char* d = out.data();
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const uchar* const end = p + n;
+    static constexpr Utf8Seq Replacement{{'\xEF', '\xBF', '\xBD'}, 3};
+    const auto put = [&d](const Utf8Seq& seq) {
+        std::memcpy(d, &seq, sizeof seq);
+        d += seq.len;
+    };
+    while (p < end) {
+        if (table.asciiIdentity && *p < 0x80) {
+            // Eight bytes at a time; past the first non-ASCII byte the copy is garbage
+            // that the next character overwrites.
+            while (end - p >= 8) {
+                std::memcpy(d, p, 8);
+                const quint64 high = qFromLittleEndian<quint64>(p) & 0x8080808080808080ull;
+                const qsizetype ascii = high ? qCountTrailingZeroBits(high) / 8 : 8;
+                d += ascii;
+                p += ascii;
+                if (high)
+                    break;
+            }
+            if (p == end)
+                break;
+        }
+        const Utf8Seq& one = table.single[*p];
+        if (one.len) {
+            put(one);
+            ++p;
+            continue;
+        }
+        const int row = table.leadIndex[*p];
+        if (row >= 0 && end - p >= 2) {
+            const Utf8Seq& two = table.pairs[size_t(row)][p[1]];
+            if (two.len) {
+                put(two);
+                p += 2;
+                continue;
+            }
+            if (table.trail[p[1]]) {
+                // A well-formed pair without a character: one replacement for both.
+                put(Replacement);
+                result.invalidBytes += 2;
+                p += 2;
+                continue;
+            }
+        }
+        put(Replacement);
+        result.invalidBytes += 1;
+        ++p;
+    }
+    const qsizetype written = d - out.constData();
+    bytes = QByteArray();
+    out.resize(written);
+    out.squeeze();
+    result.text = std::move(out);
+    return result;
+}
+
+Decoded decodeCodePage(const EncodingEntry& enc, QByteArray&& bytes)
+{
+    if (const ByteTable* table = byteTable(enc))
+        return decodeWithTable(*table, std::move(bytes));
+    // Only a broken ICU installation gets here: keep the bytes rather than lose the file.
+    qWarning("no conversion table for %s", enc.icuName);
+    return {std::move(bytes), 0};
+}
+
+Unmappable locateUnmappable(const QByteArray& text, qsizetype chunkStart, qsizetype chunkEnd,
+                            Break br, qsizetype unitIndex, char32_t character)
+{
+    const auto* base = reinterpret_cast<const uchar*>(text.constData());
+    qsizetype count = 0;
+    const uchar* found = base + chunkStart;
+    walkUtf16(base + chunkStart, base + chunkEnd, br, [&](char16_t, const uchar* at) {
+        if (count++ == unitIndex)
+            found = at;
+    });
+    Unmappable u;
+    u.character = character;
+    u.offset = found - base;
+    u.line = 1 + lineBreaksBefore(text.constData(), u.offset);
+    return u;
+}
+
+Encoded encodeIcu(const EncodingEntry& enc, const QByteArray& text, Break br,
+                  UnmappablePolicy policy)
+{
+    Encoded result;
+    ConverterPtr cnv = openConverter(enc.icuName, &result.error);
+    if (!cnv)
+        return result;
+    FromUContext ctx;
+    ctx.policy = policy;
+    SetPtr roundTrip;
+    UErrorCode err = U_ZERO_ERROR;
+    if (isCp1258(enc)) {
+        roundTrip.reset(uset_openEmpty());
+        ucnv_getUnicodeSet(cnv.get(), roundTrip.get(), UCNV_ROUNDTRIP_SET, &err);
+        ctx.nfd = unorm2_getNFDInstance(&err);
+        ctx.nfc = unorm2_getNFCInstance(&err);
+        if (U_SUCCESS(err))
+            ctx.roundTrip = roundTrip.get();
+        err = U_ZERO_ERROR;
+    }
+    ucnv_setFromUCallBack(cnv.get(), fromUCallback, &ctx, nullptr, nullptr, &err);
+
+    const bool ibmControls = isCp437(enc);
+    const int maxCharSize = ucnv_getMaxCharSize(cnv.get());
+    const char* s = text.constData();
+    const qsizetype n = text.size();
+    Output out(n + n / 8);
+    // A line break can become two units; every other byte gives at most one.
+    std::vector<char16_t> units(size_t(2 * EncodeChunk + 16));
+    qsizetype pos = 0;
+    do {
+        const qsizetype end = chunkEnd(s, pos, n, EncodeChunk);
+        if (units.size() < size_t(2 * (end - pos)))
+            units.resize(size_t(2 * (end - pos)));
+        qsizetype count = 0;
+        walkUtf16(reinterpret_cast<const uchar*>(s + pos), reinterpret_cast<const uchar*>(s + end),
+                  br, [&](char16_t u, const uchar*) { units[size_t(count++)] = u; });
+        if (ibmControls)
+            remapIbmControlsEncoding(units.data(), count);
+        const UChar* src = reinterpret_cast<const UChar*>(units.data());
+        const UChar* const srcEnd = src + count;
+        for (;;) {
+            char* target = out.room((srcEnd - src) * maxCharSize + 16);
+            err = U_ZERO_ERROR;
+            ucnv_fromUnicode(cnv.get(), &target, out.end(), &src, srcEnd, nullptr, end == n, &err);
+            out.setUsed(target);
+            if (err == U_BUFFER_OVERFLOW_ERROR)
+                continue;
+            if (U_FAILURE(err)) {
+                UChar bad[4];
+                int8_t badLength = 4;
+                UErrorCode badErr = U_ZERO_ERROR;
+                ucnv_getInvalidUChars(cnv.get(), bad, &badLength, &badErr);
+                char32_t character = bad[0];
+                if (badLength == 2 && U16_IS_LEAD(bad[0]) && U16_IS_TRAIL(bad[1]))
+                    character = U16_GET_SUPPLEMENTARY(bad[0], bad[1]);
+                const qsizetype unitIndex =
+                    (src - reinterpret_cast<const UChar*>(units.data())) - badLength;
+                result.unmappable = locateUnmappable(text, pos, end, br, unitIndex, character);
+                return result;
+            }
+            break;
+        }
+        pos = end;
+    } while (pos < n);
+    result.ok = true;
+    result.bytes = out.take();
+    return result;
+}
+
+Encoded encodeUtf16(const QByteArray& text, Break br, bool bigEndian)
+{
+    const qsizetype n = text.size();
+    // The mark, then at most two bytes per input byte, four where LF becomes CR LF.
+    QByteArray out(2 + n * (br == Break::CRLF ? 4 : 2), Qt::Uninitialized);
+    auto* d = reinterpret_cast<uchar*>(out.data());
+    const auto put = [&](char16_t u, const uchar*) {
+        d[bigEndian ? 0 : 1] = uchar(u >> 8);
+        d[bigEndian ? 1 : 0] = uchar(u & 0xFF);
+        d += 2;
+    };
+    put(0xFEFF, nullptr);
+    const auto* s = reinterpret_cast<const uchar*>(text.constData());
+    walkUtf16(s, s + n, br, put);
+    out.resize(reinterpret_cast<char*>(d) - out.constData());
+    out.squeeze();
+    Encoded result;
+    result.ok = true;
+    result.bytes = std::move(out);
+    return result;
+}
+
+} // namespace
+
+// ---- public within the room -----------------------------------------------------
+
+ConverterPtr openConverter(const char* name, QString* error)
+{
+    UErrorCode err = U_ZERO_ERROR;
+    ConverterPtr cnv(ucnv_open(name, &err));
+    if (U_FAILURE(err)) {
+        *error = QStringLiteral("変換表 %1 を開けませんでした (%2)")
+                     .arg(QLatin1StringView(name), QLatin1StringView(u_errorName(err)));
+        return nullptr;
+    }
+    return cnv;
+}
+
+LocaleParts splitLocale(QStringView locale)
+{
+    LocaleParts parts;
+    const qsizetype at = locale.indexOf(u'@');
+    if (at >= 0) {
+        parts.modifier = locale.mid(at + 1).toString().toLower();
+        locale = locale.left(at);
+    }
+    const qsizetype dot = locale.indexOf(u'.');
+    if (dot >= 0) {
+        parts.codeset = locale.mid(dot + 1).toString();
+        locale = locale.left(dot);
+    }
+    qsizetype end = 0;
+    while (end < locale.size() && locale[end] != u'_' && locale[end] != u'-')
+        ++end;
+    parts.language = locale.left(end).toString().toLower();
+    return parts;
+}
+
+const EncodingEntry* findEncoding(QStringView name)
+{
+    char key[24];
+    int len = 0;
+    for (const QChar ch : name) {
+        const char16_t c = ch.unicode();
+        if (c == u'-' || c == u'_')
+            continue;
+        if (c > 0x7F || len == int(sizeof key) - 1)
+            return nullptr;
+        key[len++] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+    }
+    key[len] = 0;
+    if (len == 0)
+        return &Encodings[0];
+    for (const EncodingEntry& e : Encodings)
+        if (std::strcmp(e.shortName, key) == 0)
+            return &e;
+    return nullptr;
+}
+
+Break breakFromName(QStringView lineEnding)
+{
+    if (lineEnding.compare(u"CR", Qt::CaseInsensitive) == 0)
+        return Break::CR;
+    if (lineEnding.compare(u"LF", Qt::CaseInsensitive) == 0)
+        return Break::LF;
+    return Break::CRLF;
+}
+
+Utf8Scan scanUtf8(const char* data, qsizetype n)
+{
+    const auto* s = reinterpret_cast<const uchar*>(data);
+    const uchar* const end = s + n;
+    const uchar* p = s;
+    while (p < end) {
+        if (*p < 0x80) {
+            // Eight bytes at a time, jumping straight to the first non-ASCII one.
+            while (end - p >= 8) {
+                const quint64 high = qFromLittleEndian<quint64>(p) & 0x8080808080808080ull;
+                if (high) {
+                    p += qCountTrailingZeroBits(high) / 8;
+                    break;
+                }
+                p += 8;
+            }
+            while (p < end && *p < 0x80)
+                ++p;
+            continue;
+        }
+        const uchar c = *p;
+        // Most CJK text: a lead byte E1..EC or EE..EF and two continuation bytes.
+        if (end - p >= 3 && c >= 0xE1 && c != 0xED && c <= 0xEF &&
+            ((p[1] & 0xC0) | (p[2] & 0xC0) << 8) == 0x8080) {
+            p += 3;
+            continue;
+        }
+        int len;
+        uchar lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0)
+                lo = 0xA0; // overlong
+            else if (c == 0xED)
+                hi = 0x9F; // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0)
+                lo = 0x90; // overlong
+            else if (c == 0xF4)
+                hi = 0x8F; // above U+10FFFF
+        } else {
+            return {p - s, false};
+        }
+        for (int i = 1; i < len; ++i) {
+            if (p + i >= end)
+                return {p - s, true};
+            const uchar t = p[i];
+            if (i == 1 ? (t < lo || t > hi) : (t & 0xC0) != 0x80)
+                return {p - s, false};
+        }
+        p += len;
+    }
+    return {n, false};
+}
+
+qsizetype findLineBreak(const char* data, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; n - i >= 8; i += 8) {
+        quint64 w;
+        std::memcpy(&w, data + i, 8);
+        if (!hasByte(w, 0x0A0A0A0A0A0A0A0Aull) && !hasByte(w, 0x0D0D0D0D0D0D0D0Dull))
+            continue;
+        break;
+    }
+    for (; i < n; ++i)
+        if (data[i] == '\r' || data[i] == '\n')
+            return i;
+    return -1;
+}
+
+QByteArray normalizeBreaks(const QByteArray& text, Break br)
+{
+    if (br == Break::Keep)
+        return text;
+    const char* s = text.constData();
+    const qsizetype n = text.size();
+    const auto breakLength = [&](qsizetype k) {
+        return s[k] == '\r' && k + 1 < n && s[k + 1] == '\n' ? 2 : 1;
+    };
+    const auto isWanted = [&](qsizetype k, int len) {
+        switch (br) {
+        case Break::CR:
+            return len == 1 && s[k] == '\r';
+        case Break::LF:
+            return s[k] == '\n';
+        case Break::CRLF:
+            return len == 2;
+        case Break::Keep:
+            break;
+        }
+        return true;
+    };
+    // Most saves change nothing: find the first break to rewrite before copying.
+    qsizetype first = -1;
+    for (qsizetype pos = 0;;) {
+        const qsizetype k = findLineBreak(s + pos, n - pos);
+        if (k < 0)
+            break;
+        const int len = breakLength(pos + k);
+        if (!isWanted(pos + k, len)) {
+            first = pos + k;
+            break;
+        }
+        pos += k + len;
+    }
+    if (first < 0)
+        return text;
+
+    const char* breakChars = br == Break::CR ? "\r" : br == Break::LF ? "\n" : "\r\n";
+    const int breakSize = br == Break::CRLF ? 2 : 1;
+    // Worst case for CR LF: every byte after `first` is a lone CR or LF.
+    QByteArray out(br == Break::CRLF ? first + 2 * (n - first) : n, Qt::Uninitialized);
+    char* d = out.data();
+    std::memcpy(d, s, size_t(first));
+    d += first;
+    for (qsizetype pos = first; pos < n;) {
+        qsizetype k = findLineBreak(s + pos, n - pos);
+        if (k < 0)
+            k = n - pos;
+        std::memcpy(d, s + pos, size_t(k));
+        d += k;
+        pos += k;
+        if (pos == n)
+            break;
+        pos += breakLength(pos);
+        std::memcpy(d, breakChars, size_t(breakSize));
+        d += breakSize;
+    }
+    out.resize(d - out.constData());
+    out.squeeze();
+    return out;
+}
+
+qsizetype lineBreaksBefore(const char* s, qsizetype offset)
+{
+    qsizetype lines = 0;
+    for (qsizetype i = 0; i < offset; ++i) {
+        if (s[i] == '\n')
+            ++lines;
+        else if (s[i] == '\r' && !(i + 1 < offset && s[i + 1] == '\n'))
+            ++lines;
+    }
+    return lines;
+}
+
+Decoded decode(const EncodingEntry& enc, QByteArray&& bytes)
+{
+    switch (enc.codec) {
+    case Codec::Utf8:
+        // Passed through as is, ill-formed bytes included: they go back to the file
+        // unchanged on the next save.
+        return {std::move(bytes), 0};
+    case Codec::Utf8Bom:
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3); // moves the start of the buffer; no copy
+        return {std::move(bytes), 0};
+    case Codec::Ucs2Le:
+        return decodeUtf16(std::move(bytes), false);
+    case Codec::Ucs2Be:
+        return decodeUtf16(std::move(bytes), true);
+    case Codec::CodePage:
+        return decodeCodePage(enc, std::move(bytes));
+    }
+    return {};
+}
+
+Encoded encode(const EncodingEntry& enc, const QByteArray& utf8Text, Break br,
+               UnmappablePolicy policy)
+{
+    switch (enc.codec) {
+    case Codec::Utf8:
+        return {true, normalizeBreaks(utf8Text, br), {}, {}};
+    case Codec::Utf8Bom: {
+        const QByteArray body = normalizeBreaks(utf8Text, br);
+        QByteArray out;
+        out.reserve(body.size() + 3);
+        out.append("\xEF\xBB\xBF", 3).append(body);
+        return {true, std::move(out), {}, {}};
+    }
+    case Codec::Ucs2Le:
+        return encodeUtf16(utf8Text, br, false);
+    case Codec::Ucs2Be:
+        return encodeUtf16(utf8Text, br, true);
+    case Codec::CodePage:
+        return encodeIcu(enc, utf8Text, br, policy);
+    }
+    return {};
+}
+
+} // namespace Zun::Internal

@@ -1,0 +1,91 @@
+#pragma once
+// Private to documents/core: byte-level building blocks of encoding.cpp and
+// consoletext.cpp. Nothing outside this folder includes this header.
+
+#include "documents/core/encoding.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <unicode/ucnv.h>
+
+#include <memory>
+
+namespace Zun::Internal {
+
+enum class Codec { Utf8, Utf8Bom, Ucs2Le, Ucs2Be, CodePage };
+
+struct EncodingEntry {
+    const char* shortName; // canonical short name (lower case, as in the menus)
+    Codec codec;
+    const char* icuName; // for Codec::CodePage: ICU's converter
+};
+
+// Looks a name up without regard to case, hyphens and underscores; empty = utf8.
+const EncodingEntry* findEncoding(QStringView name);
+
+// ---- ICU ------------------------------------------------------------------------
+
+struct ConverterCloser {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+// Null with `*error` set when ICU does not know the name.
+ConverterPtr openConverter(const char* icuName, QString* error);
+
+// ---- locales ------------------------------------------------------------------
+
+struct LocaleParts {
+    QString language; // lower case
+    QString codeset;  // as written
+    QString modifier; // lower case
+};
+// POSIX form language[_territory][.codeset][@modifier]; BCP 47 "ja-JP" is read too.
+LocaleParts splitLocale(QStringView locale);
+
+// ---- line breaks --------------------------------------------------------------
+
+// What a line break becomes on the way out; Keep leaves CR, LF and CR LF as they are.
+enum class Break { Keep, CR, LF, CRLF };
+Break breakFromName(QStringView lineEnding); // "NONE" and unknown names give CRLF
+
+// ---- UTF-8 --------------------------------------------------------------------
+
+struct Utf8Scan {
+    qsizetype validLength = 0; // length of the longest well-formed prefix
+    bool truncated = false;    // the rest is a well-formed sequence cut off by the end
+};
+Utf8Scan scanUtf8(const char* s, qsizetype n);
+inline bool isValidUtf8(const char* s, qsizetype n)
+{
+    return scanUtf8(s, n).validLength == n;
+}
+
+// Index of the first CR or LF, or -1.
+qsizetype findLineBreak(const char* s, qsizetype n);
+
+// Editor text with its line breaks replaced; shares `text` when nothing changes.
+QByteArray normalizeBreaks(const QByteArray& text, Break br);
+
+// Lines before `offset`: CR LF, a lone CR and a lone LF each end one line.
+qsizetype lineBreaksBefore(const char* s, qsizetype offset);
+
+// ---- decoding and encoding ----------------------------------------------------
+
+struct Decoded {
+    QByteArray text;
+    qsizetype invalidBytes = 0;
+};
+// Consumes `bytes` (moved in) so that it is freed before the decoded text is returned.
+Decoded decode(const EncodingEntry& enc, QByteArray&& bytes);
+
+struct Encoded {
+    bool ok = false;
+    QByteArray bytes;
+    Unmappable unmappable;
+    QString error; // a converter that would not open
+};
+Encoded encode(const EncodingEntry& enc, const QByteArray& utf8Text, Break br,
+               UnmappablePolicy policy);
+
+} // namespace Zun::Internal

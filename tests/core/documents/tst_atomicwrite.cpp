@@ -1,0 +1,171 @@
+#include "documents/core/atomicwrite.h"
+
+#include "zuntest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Makes writes beyond `limit` bytes fail with EFBIG, even for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = m_old;
+        lower.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestAtomicWrite : public QObject {
+    Q_OBJECT
+
+private slots:
+    void createsNewFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("新しい.txt"));
+        const Zun::WriteResult r = Zun::writeFileAtomically(path, "hello\r\n");
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(contents(path), QByteArray("hello\r\n"));
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("新しい.txt")});
+        // A new file gets the usual bits (umask applied), not the private ones of the
+        // temporary file.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0666 & ~mask);
+    }
+
+    void replacesKeepingPermissions()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("script.sh"));
+        put(path, "old contents, longer than the new ones");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0750), 0);
+
+        const Zun::WriteResult r = Zun::writeFileAtomically(path, "new");
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(contents(path), QByteArray("new"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0750));
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("script.sh")});
+    }
+
+    void writesThroughSymbolicLink()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("real")));
+        const QString real = dir.filePath(QStringLiteral("real/file.txt"));
+        const QString link = dir.filePath(QStringLiteral("link.txt"));
+        put(real, "old");
+        QVERIFY(QFile::link(QStringLiteral("real/file.txt"), link));
+
+        QVERIFY(Zun::writeFileAtomically(link, "new").ok);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(contents(real), QByteArray("new"));
+    }
+
+    void failureLeavesEverythingAsItWas_data()
+    {
+        QTest::addColumn<QString>("target"); // relative to the temporary folder
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder does not exist") << "missing/file.txt"
+                                               << "No such file or directory";
+        QTest::newRow("target is a folder") << "folder"
+                                            << "Is a directory";
+        QTest::newRow("parent is a file") << "plain.txt/file.txt"
+                                          << "Not a directory";
+    }
+    void failureLeavesEverythingAsItWas()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        put(dir.filePath(QStringLiteral("folder/inside.txt")), "inside");
+        put(dir.filePath(QStringLiteral("plain.txt")), "plain");
+        const QStringList before = entries(dir.path());
+
+        const Zun::WriteResult r = Zun::writeFileAtomically(dir.filePath(target), "new");
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.contains(reason), qPrintable(r.message));
+        QCOMPARE(entries(dir.path()), before);
+        QCOMPARE(entries(dir.filePath(QStringLiteral("folder"))),
+                 QStringList{QStringLiteral("inside.txt")});
+        QCOMPARE(contents(dir.filePath(QStringLiteral("plain.txt"))), QByteArray("plain"));
+    }
+
+    // The disk fills up half-way through: the old file must survive whole.
+    void failedWriteKeepsOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.txt"));
+        put(path, "the old document");
+        Zun::WriteResult r;
+        {
+            FileSizeLimit limit(4096);
+            r = Zun::writeFileAtomically(path, QByteArray(64 * 1024, 'x'));
+        }
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.contains(QStringLiteral("File too large")), qPrintable(r.message));
+        QCOMPARE(contents(path), QByteArray("the old document"));
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("doc.txt")});
+    }
+
+    void readOnlyFileRefused()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root may write any file");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("locked.txt"));
+        put(path, "locked");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        const Zun::WriteResult r = Zun::writeFileAtomically(path, "new");
+        QVERIFY(!r.ok);
+        QCOMPARE(contents(path), QByteArray("locked"));
+    }
+};
+
+ZUN_TEST(TestAtomicWrite)
+#include "tst_atomicwrite.moc"

@@ -1,0 +1,407 @@
+#include "documents/core/atomicwrite.h"
+#include "documents/core/encoding.h"
+
+#include "zuntest.h"
+
+#include <QTemporaryDir>
+
+#include <unicode/ucnv.h>
+
+namespace {
+
+QByteArray utf16(const char* utf8, bool bigEndian, bool mark = true)
+{
+    QString text = QString::fromUtf8(utf8);
+    if (mark)
+        text.prepend(QChar(0xFEFF));
+    QByteArray out;
+    for (const QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+    }
+    return out;
+}
+
+// Every byte the single-byte page defines except CR and LF, in CR LF lines of 32.
+QByteArray everyDefinedByte(const QString& encoding)
+{
+    QByteArray out;
+    int inLine = 0;
+    for (int b = 0; b < 256; ++b) {
+        if (b == '\r' || b == '\n')
+            continue;
+        if (Zun::decodeFileBytesAs(QByteArray(1, char(b)), encoding).invalidBytes != 0)
+            continue;
+        out.append(char(b));
+        if (++inLine == 32) {
+            out.append("\r\n");
+            inLine = 0;
+        }
+    }
+    return out;
+}
+
+// ①②⑳Ⅰⅹⅰ㈱№℡～∥－￠￡￢髙﨑ｶﾀｶﾅ in the bytes Windows writes for them.
+const QByteArray Cp932Specials("\x87\x40\x87\x41\x87\x53\x87\x54\xFA\x49\xFA\x40\x87\x8A\x87\x82"
+                               "\x87\x84\x81\x60\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA\xFB\xFC"
+                               "\xFA\xB1\xB6\xC0\xB6\xC5");
+const char* const Cp932SpecialsText = "①②⑳Ⅰⅹⅰ㈱№℡～∥－￠￡￢髙﨑ｶﾀｶﾅ";
+
+} // namespace
+
+class TestEncodingConvert : public QObject {
+    Q_OBJECT
+
+private slots:
+    // An unedited document is saved byte for byte as it was read.
+    void roundTripFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("lineEnding");
+        const QString ja = QStringLiteral("ja_JP.UTF-8");
+
+        QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF"
+                                                       "\xE3\x81\x82\r\nb\r\n")
+                                         << ja << "utf8bom"
+                                         << "CRLF";
+        QTest::newRow("UTF-8 with mark, mark only") << QByteArray("\xEF\xBB\xBF") << ja << "utf8bom"
+                                                    << "NONE";
+        QTest::newRow("UTF-8 without mark") << QByteArray("a\nb\xE2\x82\xAC\n") << ja << "utf8"
+                                            << "LF";
+        QTest::newRow("UCS-2 LE, surrogate pair")
+            << utf16("a\xF0\x9F\x98\x80\r\nb\r\n", false) << ja << "ucs2le"
+            << "CRLF";
+        QTest::newRow("UCS-2 BE, surrogate pair")
+            << utf16("\xF0\x9F\x98\x80\nb", true) << ja << "ucs2be"
+            << "LF";
+        QTest::newRow("UCS-2 LE starting with a line break")
+            << utf16("\rx\r", false) << ja << "ucs2le"
+            << "CR";
+        QTest::newRow("cp932 NEC and IBM characters") << Cp932Specials + "\r\n\\~\x82\xA0\r\n"
+                                                      << ja << "cp932"
+                                                      << "CRLF";
+        QTest::newRow("cp1251 on a Russian system")
+            << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2\n") << "ru_RU.UTF-8"
+            << "cp1251"
+            << "LF";
+        QTest::newRow("Latin-1 in the C locale") << QByteArray("caf\xE9\r\x80\x9F\xFF\r") << "C"
+                                                 << "ISO-8859-1"
+                                                 << "CR";
+    }
+    void roundTripFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, locale);
+        QFETCH(QString, encoding);
+        QFETCH(QString, lineEnding);
+        const Zun::DecodeResult d = Zun::decodeFileBytes(bytes, locale);
+        QVERIFY(d.ok);
+        QCOMPARE(d.encoding, encoding);
+        QCOMPARE(d.lineEnding, lineEnding);
+        QCOMPARE(d.invalidBytes, 0);
+        QVERIFY(!d.text.startsWith("\xEF\xBB\xBF"));
+        const Zun::EncodeResult e = Zun::encodeText(d.text, d.lineEnding, d.encoding);
+        QVERIFY2(e.ok, qPrintable(e.message));
+        QCOMPARE(e.bytes, bytes);
+    }
+
+    void roundTripEveryByte_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        for (const char* name : Zun::EncodingNames)
+            if (QByteArrayView(name) != "utf8" && QByteArrayView(name) != "cp932")
+                QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void roundTripEveryByte()
+    {
+        QFETCH(QString, encoding);
+        const QByteArray bytes = everyDefinedByte(encoding);
+        QVERIFY(bytes.size() > 240);
+        const Zun::DecodeResult d = Zun::decodeFileBytesAs(bytes, encoding);
+        QCOMPARE(d.invalidBytes, 0);
+        QCOMPARE(d.lineEnding, QStringLiteral("CRLF"));
+        const Zun::EncodeResult e = Zun::encodeText(d.text, d.lineEnding, encoding);
+        QVERIFY2(e.ok, qPrintable(e.message));
+        QCOMPARE(e.bytes, bytes);
+    }
+
+    // Decoding goes through tables made from ICU: every double-byte code of cp932 must
+    // read as ICU reads it.
+    void cp932PairsReadAsIcuReadsThem()
+    {
+        UErrorCode err = U_ZERO_ERROR;
+        UConverter* icu = ucnv_open("windows-31j", &err);
+        QVERIFY(U_SUCCESS(err));
+        ucnv_setToUCallBack(icu, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+        int defined = 0;
+        QStringList differing;
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                const char pair[2] = {char(lead), char(trail)};
+                UChar out[4];
+                err = U_ZERO_ERROR;
+                const int32_t n = ucnv_toUChars(icu, out, 4, pair, 2, &err);
+                if (U_FAILURE(err))
+                    continue;
+                ++defined;
+                const QByteArray expected =
+                    QString(reinterpret_cast<const QChar*>(out), n).toUtf8();
+                if (Zun::decodeFileBytesAs(QByteArray(pair, 2), u"cp932").text != expected)
+                    differing.append(QString::number(lead << 8 | trail, 16));
+            }
+        }
+        ucnv_close(icu);
+        QVERIFY(defined > 7000);
+        QCOMPARE(differing, QStringList());
+    }
+
+    void decode_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<int>("invalidBytes");
+        QTest::newRow("cp932 specials")
+            << Cp932Specials << "cp932" << QByteArray(Cp932SpecialsText) << 0;
+        QTest::newRow("cp932 backslash and tilde stay ASCII")
+            << QByteArray("\\~") << "cp932" << QByteArray("\\~") << 0;
+        QTest::newRow("cp932 NEC-selected IBM twin")
+            << QByteArray("\xEE\xEF") << "cp932" << QByteArray("ⅰ") << 0;
+        QTest::newRow("cp932 undefined byte") << QByteArray("a\xFF"
+                                                            "b")
+                                              << "cp932"
+                                              << QByteArray("a\xEF\xBF\xBD"
+                                                            "b")
+                                              << 1;
+        QTest::newRow("cp437 control bytes as everywhere else")
+            << QByteArray("\x1A\x1C\x7F\x80") << "cp437" << QByteArray("\x1A\x1C\x7F\xC3\x87") << 0;
+        QTest::newRow("cp1258 keeps the tone mark apart")
+            << QByteArray("\xEA\xEC") << "cp1258" << QByteArray("\xC3\xAA\xCC\x81") << 0;
+        QTest::newRow("cp1253 undefined byte")
+            << QByteArray("\xD2") << "cp1253" << QByteArray("\xEF\xBF\xBD") << 1;
+        QTest::newRow("Latin-9 euro")
+            << QByteArray("\xA4") << "iso885915" << QByteArray("\xE2\x82\xAC") << 0;
+        QTest::newRow("Thai") << QByteArray("\xA1") << "cp874" << QByteArray("\xE0\xB8\x81") << 0;
+        QTest::newRow("UCS-2 LE without mark")
+            << QByteArray("a\0", 2) << "ucs2le" << QByteArray("a") << 0;
+        QTest::newRow("UCS-2 surrogate pair")
+            << QByteArray("\x3D\xD8\x00\xDE", 4) << "ucs2le" << QByteArray("\xF0\x9F\x98\x80") << 0;
+        QTest::newRow("UCS-2 unpaired surrogate and odd byte") << QByteArray("\x00\xD8"
+                                                                             "a\0"
+                                                                             "b",
+                                                                             5)
+                                                               << "ucs2le"
+                                                               << QByteArray("\xEF\xBF\xBD"
+                                                                             "a\xEF\xBF\xBD")
+                                                               << 3;
+        QTest::newRow("UTF-8 mark removed") << QByteArray("\xEF\xBB\xBF"
+                                                          "a")
+                                            << "utf8bom" << QByteArray("a") << 0;
+    }
+    void decode()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, encoding);
+        QFETCH(QByteArray, expected);
+        QFETCH(int, invalidBytes);
+        const Zun::DecodeResult d = Zun::decodeFileBytesAs(bytes, encoding);
+        QVERIFY(d.ok);
+        QCOMPARE(d.text, expected);
+        QCOMPARE(d.invalidBytes, qsizetype(invalidBytes));
+    }
+
+    void encode_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("cp1258 precomposed letters")
+            << QByteArray("Việt ế ậ ờ") << "cp1258"
+            << QByteArray("Vi\xEA\xF2t \xEA\xEC \xE2\xF2 \xF5\xCC");
+        QTest::newRow("cp437 control bytes")
+            << QByteArray("\x1A\x1C\x7F") << "cp437" << QByteArray("\x1A\x1C\x7F");
+        QTest::newRow("UCS-2 LE writes its mark and pairs")
+            << QByteArray("\xF0\x9F\x98\x80") << "ucs2le"
+            << QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6);
+        QTest::newRow("empty UCS-2 BE is the mark")
+            << QByteArray() << "UCS2BE" << QByteArray("\xFE\xFF");
+        QTest::newRow("empty UTF-8 with mark is the mark")
+            << QByteArray() << "UTF8BOM" << QByteArray("\xEF\xBB\xBF");
+        QTest::newRow("cp932 from EncodingName")
+            << QByteArray("\xE3\x81\x82") << "CP932" << QByteArray("\x82\xA0");
+        QTest::newRow("three-byte character across the 64 KiB chunk edge")
+            << QByteArray(65535, 'a') + "\xE3\x81\x82"
+            << "cp932" << QByteArray(65535, 'a') + "\x82\xA0";
+    }
+    void encode()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, encoding);
+        QFETCH(QByteArray, expected);
+        const Zun::EncodeResult e = Zun::encodeText(text, u"CRLF", encoding);
+        QVERIFY2(e.ok, qPrintable(e.message));
+        QCOMPARE(e.bytes, expected);
+    }
+
+    void unmappableReported_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<uint>("character");
+        QTest::addColumn<qsizetype>("line");
+        QTest::addColumn<qsizetype>("offset");
+        QTest::newRow("snowman on line 3") << QByteArray("ab\r\ncd\r\nx\xE2\x98\x83y") << "cp932"
+                                           << 0x2603u << qsizetype(3) << qsizetype(9);
+        QTest::newRow("lines ended by LF, CR and CR LF")
+            << QByteArray("a\nb\rc\r\nd \xE3\x81\x82") << "iso88591" << 0x3042u << qsizetype(4)
+            << qsizetype(9);
+        QTest::newRow("first of two") << QByteArray("\xC3\xA9 \xE2\x98\x83") << "cp1251" << 0xE9u
+                                      << qsizetype(1) << qsizetype(0);
+        QTest::newRow("character above U+FFFF") << QByteArray("x\xF0\x9F\x98\x80") << "cp1252"
+                                                << 0x1F600u << qsizetype(1) << qsizetype(1);
+        QTest::newRow("wave dash has no cp932 byte")
+            << QByteArray("\xE3\x80\x9C") << "cp932" << 0x301Cu << qsizetype(1) << qsizetype(0);
+        QTest::newRow("replacement character from a bad byte")
+            << QByteArray("a\xEF\xBF\xBD") << "cp932" << 0xFFFDu << qsizetype(1) << qsizetype(1);
+        QTest::newRow("past the first 64 KiB")
+            << QByteArray(70000, 'a') + "\n\xE2\x98\x83"
+            << "cp874" << 0x2603u << qsizetype(2) << qsizetype(70001);
+        QTest::newRow("cp1258 letter without equivalent")
+            << QByteArray("\xC5\x91") << "cp1258" << 0x151u << qsizetype(1) << qsizetype(0);
+    }
+    void unmappableReported()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, encoding);
+        QFETCH(uint, character);
+        QFETCH(qsizetype, line);
+        QFETCH(qsizetype, offset);
+        const Zun::EncodeResult e = Zun::encodeText(text, u"CRLF", encoding);
+        QVERIFY(!e.ok);
+        QVERIFY(e.bytes.isEmpty());
+        QCOMPARE(uint(e.unmappable.character), character);
+        QCOMPARE(e.unmappable.line, line);
+        QCOMPARE(e.unmappable.offset, offset);
+    }
+
+    void unmappableMessage()
+    {
+        const Zun::EncodeResult e =
+            Zun::encodeText("ab\r\ncd\r\nx\xE2\x98\x83y", u"CRLF", u"cp932");
+        QCOMPARE(e.message,
+                 QStringLiteral("3 行目の「☃」(U+2603) は文字コード CP932 で表せません。"));
+    }
+
+    void unmappableReplacedOnRequest_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("Latin-1") << "iso88591"
+                                 << QByteArray("a\x1A"
+                                               "b\xE9");
+        QTest::newRow("cp932") << "cp932"
+                               << QByteArray("a\xFC\xFC"
+                                             "b\xFC\xFC");
+    }
+    void unmappableReplacedOnRequest()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QByteArray, expected);
+        const Zun::EncodeResult e =
+            Zun::encodeText("a\xE2\x98\x83"
+                            "b\xC3\xA9",
+                            u"CRLF", encoding, Zun::UnmappablePolicy::Replace);
+        QVERIFY(e.ok);
+        QCOMPARE(e.bytes, expected);
+    }
+
+    void convertEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("cp932 to UTF-8") << QByteArray("\x82\xA0") << "cp932"
+                                        << "utf8" << QByteArray("\xE3\x81\x82");
+        QTest::newRow("line breaks are left alone")
+            << QByteArray("a\nb\rc\r\n\x82\xA0") << "CP932"
+            << "ucs2be" << utf16("a\nb\rc\r\n\xE3\x81\x82", true);
+        QTest::newRow("between two code pages") << QByteArray("caf\xE9") << "cp1252"
+                                                << "cp437" << QByteArray("caf\x82");
+        QTest::newRow("to UTF-8 with mark") << QByteArray("a") << ""
+                                            << "utf8bom"
+                                            << QByteArray("\xEF\xBB\xBF"
+                                                          "a");
+        QTest::newRow("empty to UTF-8 with mark") << QByteArray() << "utf8"
+                                                  << "utf8bom" << QByteArray("\xEF\xBB\xBF");
+        QTest::newRow("from UTF-8 with mark") << QByteArray("\xEF\xBB\xBF"
+                                                            "a")
+                                              << "utf8bom"
+                                              << "utf8" << QByteArray("a");
+        QTest::newRow("from UCS-2 drops the mark") << utf16("a", false) << "ucs2le"
+                                                   << "utf8" << QByteArray("a");
+        QTest::newRow("same encoding under two names") << QByteArray("\xFF\x81") << "ISO-8859-1"
+                                                       << "iso88591" << QByteArray("\xFF\x81");
+    }
+    void convertEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QByteArray, expected);
+        const Zun::EncodeResult e = Zun::convertEncoding(bytes, from, to);
+        QVERIFY2(e.ok, qPrintable(e.message));
+        QCOMPARE(e.bytes, expected);
+    }
+
+    void unsupportedNamesFail()
+    {
+        QVERIFY(!Zun::encodeText("a", u"CRLF", u"klingon").ok);
+        QVERIFY(!Zun::convertEncoding("a", u"utf8", u"klingon").message.isEmpty());
+        QVERIFY(!Zun::decodeFileBytesAs("a", u"klingon").ok);
+    }
+
+    // The whole road of a document: read, save unedited, read again.
+    void readSaveRead()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("sjis.txt"));
+        const QByteArray bytes = Cp932Specials + "\n\x82\xA0\n";
+        QVERIFY(Zun::writeFileAtomically(path, bytes).ok);
+
+        const Zun::ReadResult first = Zun::readTextFile(path, u"ja_JP.UTF-8");
+        QVERIFY(first.ok);
+        QCOMPARE(first.decoded.encoding, QStringLiteral("cp932"));
+        QCOMPARE(first.decoded.lineEnding, QStringLiteral("LF"));
+        const Zun::EncodeResult saved =
+            Zun::encodeText(first.decoded.text, first.decoded.lineEnding,
+                            Zun::encodingNameFor(first.decoded.encoding));
+        QVERIFY(saved.ok);
+        QVERIFY(Zun::writeFileAtomically(path, saved.bytes).ok);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+    }
+
+    void readFailures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing file") << "none";
+        QTest::newRow("folder") << ".";
+    }
+    void readFailures()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const Zun::ReadResult r = Zun::readTextFile(dir.filePath(name), u"C");
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.startsWith(QDir::toNativeSeparators(dir.filePath(name))),
+                 qPrintable(r.message));
+    }
+};
+
+ZUN_TEST(TestEncodingConvert)
+#include "tst_encodingconvert.moc"
