@@ -13,7 +13,10 @@ using namespace Zun;
 
 namespace {
 
-QColor toColour(int value) { return QColor::fromRgb(QRgb(0xFF000000u | colourRgb(value))); }
+QColor toColour(int value)
+{
+    return QColor::fromRgb(QRgb(0xFF000000u | colourRgb(value)));
+}
 
 void paint(QWidget* w, int background, int text)
 {
@@ -57,11 +60,13 @@ void TForm1Zunfor::procApplyOutputColors()
 void TForm1Zunfor::procApplyProjectColors()
 {
     const bool own = m_settings.prjColorsOwn;
-    const int background = own ? m_settings.prjBackColor : colour(CurrentColors, ColourKey::PrjBackgrnd);
+    const int background =
+        own ? m_settings.prjBackColor : colour(CurrentColors, ColourKey::PrjBackgrnd);
     const int text = own ? m_settings.prjTextColor : colour(CurrentColors, ColourKey::PrjTextGen);
     const int lines = own ? m_settings.prjLineColor : colour(CurrentColors, ColourKey::PrjTreeLine);
     for (int i = 0; i < PageControlZunTree->count(); ++i)
-        for (QAbstractItemView* tree : PageControlZunTree->widget(i)->findChildren<QAbstractItemView*>()) {
+        for (QAbstractItemView* tree :
+             PageControlZunTree->widget(i)->findChildren<QAbstractItemView*>()) {
             paint(tree, background, text);
             // The tree draws its own lines and expand signs in this colour.
             tree->setProperty("treeLineColor", toColour(lines));

@@ -36,7 +36,10 @@ enum class ColourKey : int {
     Marker,
 };
 
-inline int colour(const ColourRecord& record, ColourKey key) { return record[int(key)]; }
+inline int colour(const ColourRecord& record, ColourKey key)
+{
+    return record[int(key)];
+}
 
 // Set numbers: -1 Default, 0 … 6 built in, 7 + i the own set of group i.
 inline constexpr int kDefaultColourSet = -1;

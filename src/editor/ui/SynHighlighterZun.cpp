@@ -30,7 +30,10 @@ TSynZunSyn::TSynZunSyn(QObject* parent) : QsciLexerCustom(parent)
     m_tokens.reserve(256);
 }
 
-const char* TSynZunSyn::language() const { return "General"; }
+const char* TSynZunSyn::language() const
+{
+    return "General";
+}
 
 QString TSynZunSyn::description(int style) const
 {
@@ -41,12 +44,14 @@ QString TSynZunSyn::description(int style) const
 
 QColor TSynZunSyn::defaultColor(int style) const
 {
-    return style >= 0 && style < AttributeCount ? m_fore[style] : m_fore[int(Attribute::Identifier)];
+    return style >= 0 && style < AttributeCount ? m_fore[style]
+                                                : m_fore[int(Attribute::Identifier)];
 }
 
 QColor TSynZunSyn::defaultPaper(int style) const
 {
-    return style >= 0 && style < AttributeCount ? m_back[style] : m_back[int(Attribute::Identifier)];
+    return style >= 0 && style < AttributeCount ? m_back[style]
+                                                : m_back[int(Attribute::Identifier)];
 }
 
 QFont TSynZunSyn::defaultFont(int style) const
@@ -70,8 +75,9 @@ void TSynZunSyn::setEditor(QsciScintilla* ed)
     ed->SendScintilla(Sci::SCI_SETMODEVENTMASK,
                       mask | Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE);
     connect(ed, &QsciScintillaBase::SCN_MODIFIED, this,
-                [this](int position, int type, const char*, int length, int, int, int, int, int,
-                       int) { trackModification(position, type, length); });
+            [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+                trackModification(position, type, length);
+            });
 }
 
 void TSynZunSyn::trackModification(int position, int type, int length)
@@ -104,8 +110,8 @@ void TSynZunSyn::styleText(int start, int end)
     end = qMin(end, length);
     int line = int(ed->SendScintilla(Sci::SCI_LINEFROMPOSITION, start));
     int pos = int(ed->SendScintilla(Sci::SCI_POSITIONFROMLINE, line));
-    RangeState state =
-        line > 0 ? rangeStateOf(ed->SendScintilla(Sci::SCI_GETLINESTATE, line - 1)) : RangeState::None;
+    RangeState state = line > 0 ? rangeStateOf(ed->SendScintilla(Sci::SCI_GETLINESTATE, line - 1))
+                                : RangeState::None;
     const auto lineStart = [&](int l) {
         return l < lineCount ? int(ed->SendScintilla(Sci::SCI_POSITIONFROMLINE, l)) : length;
     };
@@ -133,10 +139,10 @@ void TSynZunSyn::styleText(int start, int end)
                 ed->SendScintilla(Sci::SCI_SETLINESTATE, l, long(state));
             else if (next >= m_dirtyEnd && m_validEnd > next) {
                 // The rest of the old styling starts from this same state on unchanged text.
-                const int target = m_validEnd >= length
-                                       ? length
-                                       : lineStart(int(ed->SendScintilla(
-                                             Sci::SCI_LINEFROMPOSITION, m_validEnd)));
+                const int target =
+                    m_validEnd >= length
+                        ? length
+                        : lineStart(int(ed->SendScintilla(Sci::SCI_LINEFROMPOSITION, m_validEnd)));
                 if (target > next) {
                     jumpTo = target;
                     line = l + 1;

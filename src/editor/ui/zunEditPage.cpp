@@ -50,7 +50,10 @@ QString withoutLineBreak(QString text)
     return text;
 }
 
-QColor toColour(int value) { return QColor::fromRgb(QRgb(0xFF000000u | colourRgb(value))); }
+QColor toColour(int value)
+{
+    return QColor::fromRgb(QRgb(0xFF000000u | colourRgb(value)));
+}
 
 // QScintilla's own accessible text counts the characters from the start of the text to the
 // caret after every caret move, whether anyone listens or not: at the end of a 100 MB file
@@ -122,8 +125,9 @@ TZunEdit::TZunEdit(QWidget* parent) : QsciScintilla(parent)
     updateLineNumberWidth();
 
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char*, int length, int, int, int, int, int,
-                   int) { noteModification(position, type, length); });
+            [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+                noteModification(position, type, length);
+            });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TZunEdit::finishModification);
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this] { procUpdateStatusLine(); });
 }
@@ -332,11 +336,13 @@ void TZunEdit::rebindKeys()
             return c;
         }
     };
-    const auto unlessWindowKey = [this](int key) { return key && !m_windowKeys.contains(key) ? key : 0; };
+    const auto unlessWindowKey = [this](int key) {
+        return key && !m_windowKeys.contains(key) ? key : 0;
+    };
     for (const Binding& b : m_bindings) {
         const QsciCommand::Command target = homeVariant(b.command->command());
-        QsciCommand* cmd = target == b.command->command() ? b.command
-                                                           : standardCommands()->find(target);
+        QsciCommand* cmd =
+            target == b.command->command() ? b.command : standardCommands()->find(target);
         if (!cmd)
             continue;
         if (const int k = unlessWindowKey(b.key))
@@ -353,10 +359,8 @@ void TZunEdit::procUpdateStatusLine()
     const long pos = SendScintilla(SCI_GETCURRENTPOS);
     const long line = SendScintilla(SCI_LINEFROMPOSITION, pos);
     const long column = SendScintilla(SCI_GETCOLUMN, pos);
-    emit statusTextChanged(0, QStringLiteral("Line:%1 - Col:%2 Total:%3")
-                                  .arg(line + 1)
-                                  .arg(column + 1)
-                                  .arg(lines()));
+    emit statusTextChanged(
+        0, QStringLiteral("Line:%1 - Col:%2 Total:%3").arg(line + 1).arg(column + 1).arg(lines()));
 }
 
 void TZunEdit::procUpdateSelectionStatus()
@@ -381,8 +385,8 @@ void TZunEdit::procUpdateSelectionStatus()
         std::swap(anchor, caret);
         std::swap(anchorVirtual, caretVirtual);
     }
-    const long rows = SendScintilla(SCI_LINEFROMPOSITION, caret) -
-                      SendScintilla(SCI_LINEFROMPOSITION, anchor);
+    const long rows =
+        SendScintilla(SCI_LINEFROMPOSITION, caret) - SendScintilla(SCI_LINEFROMPOSITION, anchor);
     const long columns = SendScintilla(SCI_GETCOLUMN, caret) + caretVirtual -
                          SendScintilla(SCI_GETCOLUMN, anchor) - anchorVirtual;
     emit statusTextChanged(6, QStringLiteral("[%1/%2] Selected").arg(rows).arg(columns));
@@ -492,9 +496,18 @@ void TZunEdit::trimLine(int line)
     SendScintilla(SCI_REPLACETARGET, uintptr_t(0), "");
 }
 
-int TZunEdit::caretColumn() const { return caretPoint().x(); }
-int TZunEdit::caretLine() const { return caretPoint().y(); }
-int TZunEdit::topLine() const { return firstVisibleLine() + 1; }
+int TZunEdit::caretColumn() const
+{
+    return caretPoint().x();
+}
+int TZunEdit::caretLine() const
+{
+    return caretPoint().y();
+}
+int TZunEdit::topLine() const
+{
+    return firstVisibleLine() + 1;
+}
 
 void TZunEdit::setCaretAndTop(int line, int column, int top)
 {
@@ -530,7 +543,10 @@ void TZunEdit::setWordHighlight(bool on, const QStringList& words)
     m_syn->setConstants(on ? words : QStringList());
 }
 
-QStringList TZunEdit::highlightWords() const { return m_syn->scanner().constants(); }
+QStringList TZunEdit::highlightWords() const
+{
+    return m_syn->scanner().constants();
+}
 
 // ---- text and change marks -----------------------------------------------
 
@@ -681,8 +697,8 @@ bool TZunEdit::event(QEvent* e)
 void TZunEdit::keyPressEvent(QKeyEvent* e)
 {
     const int key = e->key();
-    const Qt::KeyboardModifiers mods =
-        e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                         Qt::AltModifier | Qt::MetaModifier);
     const bool shift = mods & Qt::ShiftModifier;
     const bool ctrl = mods & Qt::ControlModifier;
     const bool alt = mods & Qt::AltModifier;
@@ -763,8 +779,9 @@ void TZunEdit::keyPressEvent(QKeyEvent* e)
             emit cursorTraceRequested(TraceKey);
         else if (key == Qt::Key_Escape)
             ColumnPasteMode = false;
+    } else {
+        e->accept();
     }
-    e->accept();
     if (SendScintilla(SCI_GETSELECTIONEMPTY))
         emit statusTextChanged(6, QString());
     LastKey = 0;
@@ -917,9 +934,9 @@ void TZunEdit::paintEvent(QPaintEvent* e)
     // The current line: a dashed line under it, nothing else.
     const long pos = SendScintilla(SCI_GETCURRENTPOS);
     const long line = SendScintilla(SCI_LINEFROMPOSITION, pos);
-    const int y = int(SendScintilla(SCI_POINTYFROMPOSITION, 0L,
-                                    SendScintilla(SCI_POSITIONFROMLINE, line))) +
-                  int(SendScintilla(SCI_TEXTHEIGHT, line)) - 1;
+    const int y =
+        int(SendScintilla(SCI_POINTYFROMPOSITION, 0L, SendScintilla(SCI_POSITIONFROMLINE, line))) +
+        int(SendScintilla(SCI_TEXTHEIGHT, line)) - 1;
     if (y < 0 || y >= viewport()->height())
         return;
     int left = 0;

@@ -185,10 +185,10 @@ private:
     PendingEdit m_pending;
     bool m_finishQueued = false;
     int m_lineCount = 1;
-    quint64 m_edits = 0;       // insertions and deletions seen, to tell whether a key edited
-    int m_trimHandle = -1;     // marker on the line whose trailing blanks go when it is left
-    int m_trimLine = -1;       // where that marker was last seen
-    int m_copyRows = 0;        // rows of the last copied selection
+    quint64 m_edits = 0;   // insertions and deletions seen, to tell whether a key edited
+    int m_trimHandle = -1; // marker on the line whose trailing blanks go when it is left
+    int m_trimLine = -1;   // where that marker was last seen
+    int m_copyRows = 0;    // rows of the last copied selection
     int m_lineNumberDigits = 0;
     QColor m_frameColour{128, 128, 128};
 };

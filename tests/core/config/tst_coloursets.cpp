@@ -46,7 +46,8 @@ void TestColourSets::select_data()
     QTest::newRow("first own set") << 7 << text << 111;
     QTest::newRow("last own set") << 8 << text << 222;
     QTest::newRow("own set of a group not loaded falls back to Default") << 9 << back << 16777215;
-    QTest::newRow("missing default= (10) without enough groups falls back") << 10 << back << 16777215;
+    QTest::newRow("missing default= (10) without enough groups falls back")
+        << 10 << back << 16777215;
     QTest::newRow("below -1 falls back to Default") << -2 << back << 16777215;
 }
 

@@ -69,11 +69,20 @@ void showActive(QWidget* w)
     QVERIFY(QTest::qWaitForWindowActive(w));
 }
 
-long background(TZunEdit* e) { return e->SendScintilla(Sci::SCI_STYLEGETBACK, long(Sci::STYLE_DEFAULT)); }
-long foreground(TZunEdit* e, Attribute a) { return e->SendScintilla(Sci::SCI_STYLEGETFORE, long(a)); }
+long background(TZunEdit* e)
+{
+    return e->SendScintilla(Sci::SCI_STYLEGETBACK, long(Sci::STYLE_DEFAULT));
+}
+long foreground(TZunEdit* e, Attribute a)
+{
+    return e->SendScintilla(Sci::SCI_STYLEGETFORE, long(a));
+}
 
 // Scintilla keeps colours as blue·65536 + green·256 + red, like the files.
-QColor storedColour(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+QColor storedColour(int value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
 
 // A focused new page holding text.
 TZunEdit* typedPage(TForm1Zunfor& form, const char* text)
@@ -110,11 +119,16 @@ private slots:
         QTest::addColumn<int>("keywordColour");
         QTest::addColumn<int>("backgroundColour");
         // The stock groups pick Light (C, VB), White (Pascal, Java) and Leaf (HTML).
-        QTest::newRow("C") << "sample.c" << "static" << 29153 << 14548991;
-        QTest::newRow("Pascal") << "sample.pas" << "program" << 16625922 << 16777215;
-        QTest::newRow("Java") << "sample.java" << "public" << 16625922 << 16777215;
-        QTest::newRow("HTML") << "sample.html" << "body" << 189 << 15663086;
-        QTest::newRow("VB") << "sample.vb" << "Dim" << 29153 << 14548991;
+        QTest::newRow("C") << "sample.c"
+                           << "static" << 29153 << 14548991;
+        QTest::newRow("Pascal") << "sample.pas"
+                                << "program" << 16625922 << 16777215;
+        QTest::newRow("Java") << "sample.java"
+                              << "public" << 16625922 << 16777215;
+        QTest::newRow("HTML") << "sample.html"
+                              << "body" << 189 << 15663086;
+        QTest::newRow("VB") << "sample.vb"
+                            << "Dim" << 29153 << 14548991;
     }
 
     void filesOpenInTheColoursOfTheirGroup()
@@ -132,7 +146,8 @@ private slots:
         QCOMPARE(background(e), long(ZUN_DATA(int, backgroundColour)));
         e->SendScintilla(Sci::SCI_COLOURISE, 0L, -1L);
         const QString text = e->text();
-        const long at = long(text.left(text.indexOf(QRegularExpression("\\b" + keyword + "\\b"))).toUtf8().size());
+        const long at = long(
+            text.left(text.indexOf(QRegularExpression("\\b" + keyword + "\\b"))).toUtf8().size());
         QCOMPARE(e->SendScintilla(Sci::SCI_GETSTYLEAT, at), long(Attribute::ReservedWord));
     }
 
@@ -144,11 +159,12 @@ private slots:
         QTest::addColumn<int>("editorText");
         QTest::addColumn<int>("listBackground");
         QTest::newRow("Gray set, output lists follow it")
-            << QByteArray("default=3;") << QByteArray("output=0;") << 4473924 << 16777215 << 4473924;
+            << QByteArray("default=3;") << QByteArray("output=0;") << 4473924 << 16777215
+            << 4473924;
         QTest::newRow("Gray set, output lists keep their own colours")
             << QByteArray("default=3;") << QByteArray("output=1;") << 4473924 << 16777215 << 0;
-        QTest::newRow("the group's own set")
-            << QByteArray("default=7;") << QByteArray("output=0;") << 16775671 << 1973790 << 16775671;
+        QTest::newRow("the group's own set") << QByteArray("default=7;") << QByteArray("output=0;")
+                                             << 16775671 << 1973790 << 16775671;
         QTest::newRow("a set number beyond the groups falls back to Default")
             << QByteArray("default=99;") << QByteArray("output=0;") << 16777215 << 0 << 16777215;
     }
@@ -170,7 +186,8 @@ private slots:
         QCOMPARE(background(e), long(ZUN_DATA(int, editorBackground)));
         QCOMPARE(foreground(e, Attribute::Identifier), long(ZUN_DATA(int, editorText)));
         auto* list = form->findChild<TZunListBox*>("ListBoxZunSearchResult");
-        QCOMPARE(list->palette().color(QPalette::Base), storedColour(ZUN_DATA(int, listBackground)));
+        QCOMPARE(list->palette().color(QPalette::Base),
+                 storedColour(ZUN_DATA(int, listBackground)));
     }
 
     void dividedPanesShowOneDocument()

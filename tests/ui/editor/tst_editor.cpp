@@ -54,7 +54,10 @@ long positionOf(const QString& text, const QString& needle, int occurrence = 0)
     return long(text.left(at).toUtf8().size());
 }
 
-int styleAt(TZunEdit& e, long position) { return int(e.SendScintilla(Sci::SCI_GETSTYLEAT, position)); }
+int styleAt(TZunEdit& e, long position)
+{
+    return int(e.SendScintilla(Sci::SCI_GETSTYLEAT, position));
+}
 
 // Styles what is not styled yet, as far as the end: like a paint of the whole text, without
 // forgetting what is styled already.
@@ -177,7 +180,8 @@ private slots:
         e->viewport()->repaint();
         const long styled = e->SendScintilla(Sci::SCI_GETENDSTYLED);
         QVERIFY(styled > 0);
-        QVERIFY2(styled < e->SendScintilla(Sci::SCI_GETLENGTH) / 20, qPrintable(QString::number(styled)));
+        QVERIFY2(styled < e->SendScintilla(Sci::SCI_GETLENGTH) / 20,
+                 qPrintable(QString::number(styled)));
         QCOMPARE(styleAt(*e, 0), int(Attribute::ReservedWord));
     }
 
@@ -191,11 +195,16 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("clipboard");
         const int ctrl = Qt::ControlModifier;
-        QTest::newRow("Ctrl+C copies nothing") << "" << true << int(Qt::Key_C) << ctrl << "abc" << 3 << "CLIP";
-        QTest::newRow("Ctrl+V pastes nothing") << "" << false << int(Qt::Key_V) << ctrl << "abc" << 1 << "CLIP";
-        QTest::newRow("Ctrl+Z undoes nothing") << "x" << false << int(Qt::Key_Z) << ctrl << "axbc" << 2 << "CLIP";
-        QTest::newRow("Ctrl+digit types nothing") << "" << false << int(Qt::Key_1) << ctrl << "abc" << 1 << "CLIP";
-        QTest::newRow("Ctrl+N does nothing") << "" << false << int(Qt::Key_N) << ctrl << "abc" << 1 << "CLIP";
+        QTest::newRow("Ctrl+C copies nothing")
+            << "" << true << int(Qt::Key_C) << ctrl << "abc" << 3 << "CLIP";
+        QTest::newRow("Ctrl+V pastes nothing")
+            << "" << false << int(Qt::Key_V) << ctrl << "abc" << 1 << "CLIP";
+        QTest::newRow("Ctrl+Z undoes nothing")
+            << "x" << false << int(Qt::Key_Z) << ctrl << "axbc" << 2 << "CLIP";
+        QTest::newRow("Ctrl+digit types nothing")
+            << "" << false << int(Qt::Key_1) << ctrl << "abc" << 1 << "CLIP";
+        QTest::newRow("Ctrl+N does nothing")
+            << "" << false << int(Qt::Key_N) << ctrl << "abc" << 1 << "CLIP";
         QTest::newRow("Ctrl+Shift+N breaks the line and keeps the caret")
             << "" << false << int(Qt::Key_N) << int(Qt::ControlModifier | Qt::ShiftModifier)
             << "a\r\nbc" << 1 << "CLIP";
