@@ -36,6 +36,8 @@ void TForm1Zunfor::menuWindowDivideClick()
     // and highlighter.
     auto* sub = new TZunEdit;
     sub->setObjectName(QStringLiteral("zunEditD"));
+    // Showing a document gives it the showing pane's line-ending mode: the file's must stay.
+    sub->setEolMode(main->eolMode());
     sub->setDocument(main->document());
     sub->FileName = main->FileName;
     sub->EncodingName = main->EncodingName;

@@ -213,8 +213,8 @@ void TZunEdit::procPrepareForFile(const QList<HighlightGroup>& groups)
     // The current line shows only a dashed bottom frame, drawn in paintEvent.
     setCaretLineVisible(true);
     setMarginWidth(kBookmarkMargin, 16);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SendScintilla(SCI_SETHSCROLLBAR, 1L);
+    SendScintilla(SCI_SETVSCROLLBAR, 1L);
     setTabWidth(2);
 
     setAutoIndent(true);

@@ -269,6 +269,8 @@ private slots:
         form->menuWindowDivideClick();
         TZunEdit* sub = form->SubEdit;
         QVERIFY(sub);
+        // The file's line ending stays the document's.
+        QCOMPARE(form->MainEdit->eolMode(), QsciScintilla::EolUnix);
         QTRY_VERIFY(sub->hasFocus());
         QTest::keyClicks(sub, "new ");
         int questions = 0;
