@@ -1,5 +1,7 @@
 #include "editor/ui/zunEditPage.h"
 
+#include "editor/ui/zunEditTuning.h"
+
 TZunEdit::TZunEdit(QWidget* parent) : QsciScintilla(parent)
 {
     setObjectName(QStringLiteral("zunEditS"));
@@ -8,6 +10,7 @@ TZunEdit::TZunEdit(QWidget* parent) : QsciScintilla(parent)
     setMarginLineNumbers(0, true);
     setMarginWidth(0, QStringLiteral("00000"));
     setContextMenuPolicy(Qt::CustomContextMenu);
+    Zun::tuneForLargeDocuments(this);
 }
 
 int TZunEdit::caretColumn() const
