@@ -1,22 +1,64 @@
 #!/usr/bin/env bash
 # Builds what the benchmarks need and runs them: all, or those named (highlight, open).
 # Each figure is one line "BENCH <name> <value> <unit>"; each comparison with a reference
-# tool measured in the same run is one line "RATIO <name> <ours/reference>".
+# tool measured in the same run is one line "RATIO <name> <ours/reference>" (time over
+# time: below 1 means we are faster). Corpora are generated in a temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+chmod 700 "$XDG_RUNTIME_DIR"
 names=("$@")
-[ ${#names[@]} -eq 0 ] && names=(highlight)
+[ ${#names[@]} -eq 0 ] && names=(highlight open)
+
+value() { awk -v k="$1" '$1 == k {print $2}' "$2"; }
+
+bench_open() {
+  ./scripts/build.sh --target bench_open bench_decode | grep -E "error|FAILED" || true
+  local corpus
+  corpus=$(mktemp -d)
+  trap 'rm -rf "$corpus"' RETURN
+  build/bench/bench_open corpus "$corpus"
+  for spec in "ascii_100mb.c C.UTF-8 open_ascii_100mb" "ja_cp932.txt ja_JP.UTF-8 open_sjis_50mb" \
+              "ja_utf8.txt C.UTF-8 open_utf8_ja_50mb" "one_line_50mb.txt C.UTF-8 open_one_line_50mb"; do
+    set -- $spec
+    keys=()
+    [ "$3" = open_ascii_100mb ] && keys=(keys)
+    build/bench/bench_open open "$corpus/$1" "$2" "${keys[@]}" >"$corpus/out"
+    echo "BENCH $3 $(value open_seconds "$corpus/out") s"
+    echo "BENCH ${3}_throughput $(value open_mb_per_s "$corpus/out") MB/s"
+    echo "BENCH ${3/open_/save_} $(value save_seconds "$corpus/out") s"
+    if [ "$3" = open_ascii_100mb ]; then
+      echo "BENCH open_peak_rss_per_file_size $(value peak_ratio "$corpus/out") x"
+      echo "BENCH open_peak_rss_total_per_file_size $(value peak_total_ratio "$corpus/out") x"
+      echo "BENCH keystroke_end_100mb_plain $(value keystroke_ms "$corpus/out") ms"
+    fi
+  done
+  # Decoding alone, against iconv on the same cp932 bytes (best of three each).
+  local ours best=999999 t
+  ours=$(build/bench/bench_decode "$corpus/ja_cp932.txt" | awk '/decode_ja_cp932/ {print $3}')
+  echo "BENCH decode_cp932 $ours MB/s"
+  local size
+  size=$(stat -c %s "$corpus/ja_cp932.txt")
+  for _ in 1 2 3; do
+    t=$( { TIMEFORMAT=%R; time iconv -f CP932 -t UTF-8 "$corpus/ja_cp932.txt" >/dev/null; } 2>&1 )
+    best=$(awk -v a="$t" -v b="$best" 'BEGIN {print (a < b) ? a : b}')
+  done
+  local iconv_rate
+  iconv_rate=$(awk -v n="$size" -v t="$best" 'BEGIN {printf "%.0f", n / 1e6 / t}')
+  echo "BENCH iconv_cp932 $iconv_rate MB/s"
+  awk -v o="$ours" -v i="$iconv_rate" 'BEGIN {printf "RATIO decode_cp932_vs_iconv %.2f\n", i / o}'
+}
+
 for n in "${names[@]}"; do
   case "$n" in
     highlight)
-      ./scripts/build.sh --target scanbench editorbench
+      ./scripts/build.sh --target scanbench editorbench >/dev/null
       build/bench/scanbench
-      # Offscreen widgets want a private runtime folder; the corpus lives in a temporary one.
-      runtime=$(mktemp -d)
-      QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" build/bench/editorbench
-      rm -rf "$runtime"
+      build/bench/editorbench
       ;;
+    open) bench_open ;;
     *) echo "unknown benchmark: $n" >&2; exit 2 ;;
   esac
 done

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTabBar>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,7 +69,15 @@ TForm1Zunfor::TForm1Zunfor(const Options& options, QWidget* parent) : QMainWindo
         procRegisterInstance();
 }
 
-TForm1Zunfor::~TForm1Zunfor() { FormDestroy(); }
+TForm1Zunfor::~TForm1Zunfor()
+{
+    FormDestroy();
+    // Children are torn down after this: focus and page-change events they send on the
+    // way must not reach handlers that walk the half-destroyed window.
+    m_destroying = true;
+    PageControlZunEdit->disconnect(this);
+    PageControlZunEdit->tabBar()->disconnect(this);
+}
 
 void TForm1Zunfor::procMakeLocalAppDir()
 {
@@ -271,10 +280,7 @@ void TForm1Zunfor::FormActivate()
     procSaveAppOption();
 }
 
-void TForm1Zunfor::ApplicationPropertiesZunActivate()
-{
-    // The outside-change check of the active document comes with the documents room.
-}
+void TForm1Zunfor::ApplicationPropertiesZunActivate() { procCheckEditObjectUpdated(true); }
 
 bool TForm1Zunfor::funcAllWordListsIdle()
 {

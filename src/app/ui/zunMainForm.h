@@ -92,6 +92,9 @@ public:
     void procSetStatusBarString(int panel, const QString& text);
     QString procGetStatusBarString(int panel) const;
 
+    // Files dropped from the desktop, in order; a folder first is refused with a message.
+    void FormDropFiles(const QStringList& names);
+
     // ---- menus ----
     int funcMenuState(Zun::MenuCategory category) const;
     void procSetMenuStates(Zun::MenuCategory category, int state);
@@ -200,7 +203,6 @@ private:
     void FormActivate();
     bool FormCloseQuery();
     void FormDestroy();
-    void FormDropFiles(const QStringList& names);
     void ApplicationPropertiesZunActivate();
     void reportDamagedSettings(const QString& file, const QList<Zun::CfgDamage>& damage);
 
@@ -242,6 +244,7 @@ private:
     QList<Zun::ExtGroup> m_extGroups;
     QString m_programDir;
     bool m_reapplyMode = false;
+    bool m_destroying = false;
     bool m_registered = false;
     bool m_ownsMainLock = false;
     bool m_firstHandOverDone = false;

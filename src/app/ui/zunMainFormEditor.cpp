@@ -14,7 +14,7 @@ using namespace Zun;
 void TForm1Zunfor::setUpEditor(TZunEdit* edit)
 {
     connect(edit, &TZunEdit::statusTextChanged, this, [this, edit](int panel, const QString& text) {
-        if (edit == FocusedEdit || edit->hasFocus())
+        if (!m_destroying && (edit == FocusedEdit || edit->hasFocus()))
             procSetStatusBarString(panel, text);
     });
     connect(edit, &TZunEdit::pageSelectRequested, this, &TForm1Zunfor::selectPageStep);
@@ -27,6 +27,8 @@ void TForm1Zunfor::setUpEditor(TZunEdit* edit)
             menu->popup(at);
     });
     connect(edit, &TZunEdit::pageActivated, this, [this, edit] {
+        if (m_destroying)
+            return;
         // A key or click in an editor of another page makes that page the current one.
         for (int i = 0; i < PageControlZunEdit->count(); ++i)
             if (PageControlZunEdit->widget(i)->isAncestorOf(edit)) {

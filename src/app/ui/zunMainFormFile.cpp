@@ -537,10 +537,12 @@ void TForm1Zunfor::menuFileNewFileClick()
 
 bool TForm1Zunfor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::FocusIn && !m_destroying) {
         // Remember per page which control last had the focus.
         auto* w = qobject_cast<QWidget*>(watched);
-        for (int i = 0; w && i < PageControlZunEdit->count(); ++i)
+        for (int i = 0; w && i < PageControlZunEdit->count() &&
+                        i < PageControlZunEdit->FocusChildList.size();
+             ++i)
             if (PageControlZunEdit->widget(i)->isAncestorOf(w)) {
                 PageControlZunEdit->FocusChildList[i] = w;
                 if (i == PageControlZunEdit->currentIndex()) {

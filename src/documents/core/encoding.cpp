@@ -199,6 +199,21 @@ ReadResult readTextFile(const QString& path, QStringView locale)
     return r;
 }
 
+namespace {
+EncodeResult toEncodeResult(const EncodingEntry& enc, Encoded e)
+{
+    EncodeResult r;
+    r.ok = e.ok;
+    r.bytes = std::move(e.bytes);
+    r.unmappable = e.unmappable;
+    if (!e.error.isEmpty())
+        r.message = e.error;
+    else if (!e.ok)
+        r.message = unmappableMessage(enc, e.unmappable);
+    return r;
+}
+} // namespace
+
 EncodeResult encodeText(const QByteArray& utf8Text, QStringView lineEnding, QStringView encoding,
                         UnmappablePolicy policy)
 {
@@ -208,15 +223,7 @@ EncodeResult encodeText(const QByteArray& utf8Text, QStringView lineEnding, QStr
         r.message = unsupportedMessage(encoding);
         return r;
     }
-    Encoded e = Internal::encode(*enc, utf8Text, breakFromName(lineEnding), policy);
-    r.ok = e.ok;
-    r.bytes = std::move(e.bytes);
-    r.unmappable = e.unmappable;
-    if (!e.error.isEmpty())
-        r.message = e.error;
-    else if (!e.ok)
-        r.message = unmappableMessage(*enc, e.unmappable);
-    return r;
+    return toEncodeResult(*enc, Internal::encode(*enc, utf8Text, breakFromName(lineEnding), policy));
 }
 
 EncodeResult convertEncoding(const QByteArray& bytes, QStringView from, QStringView to,
@@ -235,15 +242,7 @@ EncodeResult convertEncoding(const QByteArray& bytes, QStringView from, QStringV
         return r;
     }
     const Decoded d = decode(*source, QByteArray(bytes));
-    Encoded e = Internal::encode(*target, d.text, Break::Keep, policy);
-    r.ok = e.ok;
-    r.bytes = std::move(e.bytes);
-    r.unmappable = e.unmappable;
-    if (!e.error.isEmpty())
-        r.message = e.error;
-    else if (!e.ok)
-        r.message = unmappableMessage(*target, e.unmappable);
-    return r;
+    return toEncodeResult(*target, Internal::encode(*target, d.text, Break::Keep, policy));
 }
 
 } // namespace Zun

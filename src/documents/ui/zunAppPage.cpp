@@ -9,30 +9,31 @@ TZunPageControl::TZunPageControl(QWidget* parent) : QTabWidget(parent)
     setElideMode(Qt::ElideNone);
 }
 
+// The list changes before the tabs do: changing the tabs emits currentChanged, whose
+// handlers already read the entry of the page that becomes current.
 int TZunPageControl::addPage(QWidget* page, const QString& caption)
 {
-    // The entry exists before the tab: adding the first tab makes it current at once, and
-    // the handlers of that change (focus included) read and write the page's entry.
-    FocusChildList.insert(count(), QPointer<QWidget>());
-    return addTab(page, caption);
+    const int at = count();
+    FocusChildList.insert(at, QPointer<QWidget>());
+    return insertTab(at, page, caption);
 }
 
 void TZunPageControl::removePage(int index)
 {
     if (index < 0 || index >= count())
         return;
-    removeTab(index);
     if (index < FocusChildList.size())
         FocusChildList.removeAt(index);
+    removeTab(index);
 }
 
 void TZunPageControl::movePage(int from, int to)
 {
     if (from == to || from < 0 || to < 0 || from >= count() || to >= count())
         return;
-    tabBar()->moveTab(from, to);
     if (from < FocusChildList.size() && to < FocusChildList.size())
         FocusChildList.move(from, to);
+    tabBar()->moveTab(from, to);
 }
 
 void TZunPageControl::setTabSide(int side)

@@ -1,10 +1,10 @@
 #include "editor/ui/zunEditPage.h"
 
 #include "editor/ui/SynHighlighterZun.h"
+#include "editor/ui/zunEditTuning.h"
 
 #include <Qsci/qscicommandset.h>
 
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -55,32 +55,17 @@ QColor toColour(int value)
     return QColor::fromRgb(QRgb(0xFF000000u | colourRgb(value)));
 }
 
-// QScintilla's own accessible text counts the characters from the start of the text to the
-// caret after every caret move, whether anyone listens or not: at the end of a 100 MB file
-// a third of a second per key. The editor is offered as a plain editable widget instead.
-QAccessibleInterface* plainAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("TZunEdit") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
-    return nullptr;
-}
-
 } // namespace
 
 TZunEdit::TZunEdit(QWidget* parent) : QsciScintilla(parent)
 {
-    // Installed after QScintilla's factory, so asked first.
-    static const bool accessibleInstalled = (QAccessible::installFactory(plainAccessible), true);
-    Q_UNUSED(accessibleInstalled);
     setObjectName(QStringLiteral("zunEditS"));
     setUtf8(true);
     setEolMode(QsciScintilla::EolWindows);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    // Only the notices sent before a change. QScintilla answers every insertion or deletion
-    // notice by counting the characters from the start of the text up to it (for
-    // accessibility): at the end of a 100 MB file that is most of a second per key. What a
-    // notice announces is finished once the change is surely done (see finishModification).
-    SendScintilla(SCI_SETMODEVENTMASK, long(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE));
+    // Only notices sent before a change reach this editor (see zunEditTuning.h); what a
+    // notice announces is finished once the change is surely done (finishModification).
+    Zun::tuneForLargeDocuments(this);
     // The scroll range follows the longest line seen rather than a fixed width.
     SendScintilla(SCI_SETSCROLLWIDTH, 1L);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1L);

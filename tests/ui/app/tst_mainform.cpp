@@ -352,6 +352,23 @@ private slots:
                  QStringLiteral("ShotCut.txt"));
     }
 
+    void droppedFilesAndFolders()
+    {
+        Install inst;
+        inst.write("one.txt", "1\n");
+        inst.write("two.txt", "2\n");
+        auto form = inst.start();
+        const int before = form->editPages()->count();
+        auto drop = [&form](const QStringList& paths) { form->FormDropFiles(paths); };
+        drop({inst.path("ext"), inst.path("one.txt")});
+        QCOMPARE(m_messages, QStringList{"これはフォルダです。\nファイルをドロップして下さい"});
+        QCOMPARE(form->editPages()->count(), before);
+        drop({inst.path("one.txt"), inst.path("two.txt")});
+        QCOMPARE(form->editPages()->count(), before + 2);
+        QCOMPARE(form->editPages()->tabText(before), QStringLiteral("one.txt"));
+        QCOMPARE(form->editPages()->tabText(before + 1), QStringLiteral("two.txt"));
+    }
+
     void closeQuery()
     {
         Install inst;

@@ -67,6 +67,27 @@ private:
     FileDialogAnswer m_dialogAnswer;
     QList<FileDialogRequest> m_dialogs;
 
+    // Three files "x\n" open and edited; the untitled page of the start closed.
+    std::unique_ptr<TForm1Zunfor> startWithThreeEditedFiles(const Fixture& fx)
+    {
+        for (const char* n : {"a.txt", "b.txt", "c.txt"})
+            fx.write(n, "x\n");
+        auto form = fx.start();
+        // The untitled page of the start counts as unsaved too: it asks, No closes it.
+        m_answers << QMessageBox::No;
+        form->menuFileCloseClick();
+        if (m_asked.size() != 1)
+            return nullptr;
+        m_asked.clear();
+        for (const char* n : {"a.txt", "b.txt", "c.txt"}) {
+            if (!form->procOpenFile(fx.path(n)))
+                return nullptr;
+            form->procRefresh();
+            typeAtEnd(form->FocusedEdit, "edit\n");
+        }
+        return form;
+    }
+
 private slots:
     void init()
     {
@@ -216,19 +237,8 @@ private slots:
     void closeQuestions()
     {
         Fixture fx;
-        for (const char* n : {"a.txt", "b.txt", "c.txt"})
-            fx.write(n, "x\n");
-        auto form = fx.start();
-        // The untitled page of the start counts as unsaved too: it asks, No closes it.
-        m_answers << QMessageBox::No;
-        form->menuFileCloseClick();
-        QCOMPARE(m_asked.size(), 1);
-        m_asked.clear();
-        for (const char* n : {"a.txt", "b.txt", "c.txt"}) {
-            QVERIFY(form->procOpenFile(fx.path(n)));
-            form->procRefresh();
-            typeAtEnd(form->FocusedEdit, "edit\n");
-        }
+        auto form = startWithThreeEditedFiles(fx);
+        QVERIFY(form);
         // Exit: Yes to the first, Yes to apply-to-all: all saved without further questions.
         m_answers << QMessageBox::Yes << QMessageBox::Yes;
         QVERIFY(form->close());
@@ -243,17 +253,8 @@ private slots:
     void closeQuestionsAskAgainAndCancel()
     {
         Fixture fx;
-        for (const char* n : {"a.txt", "b.txt", "c.txt"})
-            fx.write(n, "x\n");
-        auto form = fx.start();
-        m_answers << QMessageBox::No;
-        form->menuFileCloseClick();
-        m_asked.clear();
-        for (const char* n : {"a.txt", "b.txt", "c.txt"}) {
-            QVERIFY(form->procOpenFile(fx.path(n)));
-            form->procRefresh();
-            typeAtEnd(form->FocusedEdit, "edit\n");
-        }
+        auto form = startWithThreeEditedFiles(fx);
+        QVERIFY(form);
         // Yes then No (ask again) for c; No then Yes (apply to all) for b: b and a closed
         // unsaved without further questions.
         m_answers << QMessageBox::Yes << QMessageBox::No << QMessageBox::No << QMessageBox::Yes;
