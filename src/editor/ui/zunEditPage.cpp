@@ -558,7 +558,9 @@ void TZunEdit::loadUtf8(const QByteArray& bytes)
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
-    SendScintilla(SCI_GOTOPOS, 0L);
+    // Caret to the start without scrolling it into view: that would lay out the whole first
+    // line, seconds for a file that is one long line.
+    SendScintilla(SCI_SETEMPTYSELECTION, 0L);
     finishModification();
     setReadOnly(readOnly);
     m_loading = false;
