@@ -98,7 +98,16 @@ bool TForm1Zunfor::procOpenTextPage(QString fileName, bool newDocument)
         }
         caption = QFileInfo(fileName).fileName();
         prepareEditorForFile(edit);
-        edit->setCursorPosition(qMax(0, pos.line - 1), 0);
+        // Caret to the start of its line without scrolling it into view: scrolling lays
+        // out the whole line, seconds for a file that is one long line. The saved top line
+        // shows it.
+        const long caret = edit->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                               static_cast<unsigned long>(qMax(0, pos.line - 1)));
+        edit->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(caret));
+        // Up and Down keep the caret's column; measuring it lays the line out too.
+        if (edit->SendScintilla(QsciScintillaBase::SCI_LINELENGTH,
+                                static_cast<unsigned long>(qMax(0, pos.line - 1))) < 100000)
+            edit->SendScintilla(QsciScintillaBase::SCI_CHOOSECARETX);
         edit->setFirstVisibleLine(qMax(0, pos.top - 1));
     }
     const int i = PageControlZunEdit->addPage(page, caption);
