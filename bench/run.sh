@@ -20,9 +20,9 @@ bench_open() {
   corpus=$(mktemp -d)
   trap 'rm -rf "$corpus"' RETURN
   build/bench/bench_open corpus "$corpus"
-  for spec in "ascii_100mb.c C.UTF-8 open_ascii_100mb" "ja_cp932.txt ja_JP.UTF-8 open_sjis_50mb" \
+  for row in "ascii_100mb.c C.UTF-8 open_ascii_100mb" "ja_cp932.txt ja_JP.UTF-8 open_sjis_50mb" \
               "ja_utf8.txt C.UTF-8 open_utf8_ja_50mb" "one_line_50mb.txt C.UTF-8 open_one_line_50mb"; do
-    set -- $spec
+    set -- $row
     keys=()
     [ "$3" = open_ascii_100mb ] && keys=(keys)
     build/bench/bench_open open "$corpus/$1" "$2" "${keys[@]}" >"$corpus/out"

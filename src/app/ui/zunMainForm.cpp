@@ -119,15 +119,15 @@ void TForm1Zunfor::procReopenLastRun()
     m_reopenedCount = 0;
     if (m_settings.reopenFiles) {
         for (const QString& entry : std::as_const(LastFileList)) {
-            const FileSpec spec = parseFileSpec(entry);
-            if (!QFileInfo(spec.fileName).isFile())
+            const FileSpec parsed = parseFileSpec(entry);
+            if (!QFileInfo(parsed.fileName).isFile())
                 continue;
-            PendingFilePos = spec;
+            PendingFilePos = parsed;
             // A binary page stores 0 as its first number; a text page's column is >= 1.
-            if (spec.hasPosition && spec.first == 0)
-                procOpenBinaryPage(spec.fileName);
+            if (parsed.hasPosition && parsed.first == 0)
+                procOpenBinaryPage(parsed.fileName);
             else
-                procOpenTextPage(spec.fileName);
+                procOpenTextPage(parsed.fileName);
         }
         m_reopenedCount = LastFileList.size();
     }
@@ -168,10 +168,10 @@ void TForm1Zunfor::procOpenHandedOverFiles()
         } else {
             // "name[a,b,c]": an existing or new file with a caret position, never a new
             // file whose name carries the bracket part.
-            const FileSpec spec = parseFileSpec(line);
-            if (spec.hasPosition && !spec.fileName.isEmpty()) {
-                PendingFilePos = spec;
-                name = spec.fileName;
+            const FileSpec parsed = parseFileSpec(line);
+            if (parsed.hasPosition && !parsed.fileName.isEmpty()) {
+                PendingFilePos = parsed;
+                name = parsed.fileName;
             }
         }
         if (!QFileInfo::exists(name)) {

@@ -297,7 +297,7 @@ void writeRunState(QStringList& cfg, const RunState& st)
 
 FileSpec parseFileSpec(const QString& text)
 {
-    FileSpec spec;
+    FileSpec parsed;
     // A well-formed position at the very end wins, so that a "[" earlier in the path
     // (a folder named "[old]") does not cut the name.
     static const QRegularExpression tail(QStringLiteral("\\[(-?\\d+),(-?\\d+),(-?\\d+)\\]$"));
@@ -306,22 +306,22 @@ FileSpec parseFileSpec(const QString& text)
         int a = 1, b = 1, c = 1;
         if (parseCfgInt(m.captured(1), &a) && parseCfgInt(m.captured(2), &b) &&
             parseCfgInt(m.captured(3), &c)) {
-            spec.fileName = text.left(m.capturedStart());
-            spec.first = a;
-            spec.line = b;
-            spec.top = c;
-            spec.hasPosition = true;
-            return spec;
+            parsed.fileName = text.left(m.capturedStart());
+            parsed.first = a;
+            parsed.line = b;
+            parsed.top = c;
+            parsed.hasPosition = true;
+            return parsed;
         }
     }
     const qsizetype open = text.left(qMax<qsizetype>(0, text.size() - 1)).indexOf(QLatin1Char('['));
     if (open < 0) {
-        spec.fileName = text;
-        return spec;
+        parsed.fileName = text;
+        return parsed;
     }
     // Damaged bracket part: the name before it, the caret at line 1.
-    spec.fileName = text.left(open);
-    return spec;
+    parsed.fileName = text.left(open);
+    return parsed;
 }
 
 QString formatFileSpec(const QString& fileName, int a, int b, int c)

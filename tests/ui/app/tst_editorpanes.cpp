@@ -6,6 +6,7 @@
 #include "editor/ui/zunEditPage.h"
 #include "tools/ui/zunListBox.h"
 #include "tools/ui/zunMessage.h"
+#include "zuninstall.h"
 #include "zuntest.h"
 
 #include <QSplitter>
@@ -17,49 +18,7 @@ using Sci = QsciScintillaBase;
 
 namespace {
 
-// A temporary installation with the stock group files; lines of them and of the main
-// configuration can be changed before the start.
-class Installation {
-public:
-    Installation()
-    {
-        QDir root(m_dir.path());
-        root.mkpath("bin");
-        root.mkpath("cfg");
-        root.mkpath("ext");
-        const QDir ext(QStringLiteral(ZUN_SOURCE_DIR "/resources/ext"));
-        for (const QString& f : ext.entryList({"*.zkw"}))
-            QFile::copy(ext.filePath(f), root.filePath("ext/" + f));
-    }
-    QString path(const QString& rel) const { return m_dir.filePath(rel); }
-    void write(const QString& rel, const QByteArray& bytes) const
-    {
-        QFile f(path(rel));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-    QByteArray read(const QString& rel) const
-    {
-        QFile f(path(rel));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    void replaceIn(const QString& rel, const QByteArray& from, const QByteArray& to) const
-    {
-        QByteArray bytes = read(rel);
-        QVERIFY2(bytes.contains(from), from.constData());
-        write(rel, bytes.replace(from, to));
-    }
-    std::unique_ptr<TForm1Zunfor> start() const
-    {
-        TForm1Zunfor::Options o;
-        o.programDir = path("bin");
-        o.registerInstance = false;
-        return std::make_unique<TForm1Zunfor>(o);
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
+using ZunTest::Installation;
 
 void showActive(QWidget* w)
 {

@@ -5,6 +5,7 @@
 #include "hex/ui/zunEditPageHex.h"
 #include "tools/ui/zunListBox.h"
 #include "tools/ui/zunMessage.h"
+#include "zuninstall.h"
 #include "zuntest.h"
 
 #include <QAction>
@@ -16,58 +17,7 @@ using namespace Zun;
 
 namespace {
 
-// A temporary installation: bin/ (the program's folder), cfg/ and ext/.
-class Install {
-public:
-    Install()
-    {
-        QDir root(m_dir.path());
-        root.mkpath("bin");
-        root.mkpath("cfg");
-        root.mkpath("ext");
-        const QDir ext(QStringLiteral(ZUN_SOURCE_DIR "/resources/ext"));
-        for (const QString& f : ext.entryList({"*.zkw"}))
-            QFile::copy(ext.filePath(f), root.filePath("ext/" + f));
-    }
-    QString path(const QString& rel) const { return m_dir.filePath(rel); }
-    QByteArray read(const QString& rel) const
-    {
-        QFile f(path(rel));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    void write(const QString& rel, const QByteArray& bytes) const
-    {
-        QFile f(path(rel));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    // The default main configuration with some lines changed.
-    void writeConfig(const QList<std::pair<QString, QString>>& changes) const
-    {
-        QStringList cfg = defaultMainConfigLines();
-        for (const auto& [section, line] : changes) {
-            const int h = cfg.indexOf("[" + section + "]");
-            QVERIFY2(h >= 0, qPrintable(section));
-            const QString key = line.left(line.indexOf('=') + 1);
-            int i = h + 1;
-            while (i < cfg.size() && !cfg[i].startsWith(key))
-                ++i;
-            QVERIFY2(i < cfg.size(), qPrintable(line));
-            cfg[i] = line;
-        }
-        write("cfg/zunforo.zcf", cfgBytesFromLines(cfg));
-    }
-    std::unique_ptr<TForm1Zunfor> start() const
-    {
-        TForm1Zunfor::Options o;
-        o.programDir = path("bin");
-        o.registerInstance = false;
-        return std::make_unique<TForm1Zunfor>(o);
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
+using Install = ZunTest::Installation;
 
 QByteArray fixture(const QString& name)
 {

@@ -6,6 +6,7 @@
 #include "editor/ui/zunEditPage.h"
 #include "tools/ui/zunFileDialog.h"
 #include "tools/ui/zunMessage.h"
+#include "zuninstall.h"
 #include "zuntest.h"
 
 #include <QDateTime>
@@ -16,38 +17,7 @@ using namespace Zun;
 
 namespace {
 
-class Fixture {
-public:
-    Fixture()
-    {
-        QDir root(m_dir.path());
-        root.mkpath("app/bin");
-        root.mkpath("app/cfg");
-        root.mkpath("app/ext");
-    }
-    QString path(const QString& rel) const { return m_dir.filePath(rel); }
-    QByteArray read(const QString& rel) const
-    {
-        QFile f(path(rel));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    void write(const QString& rel, const QByteArray& bytes) const
-    {
-        QFile f(path(rel));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    std::unique_ptr<TForm1Zunfor> start() const
-    {
-        TForm1Zunfor::Options o;
-        o.programDir = path("app/bin");
-        o.registerInstance = false;
-        return std::make_unique<TForm1Zunfor>(o);
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
+using Fixture = ZunTest::Installation;
 
 // Appends text at the end of the editor as typing would.
 void typeAtEnd(TZunEdit* edit, const QString& text)
