@@ -1,6 +1,7 @@
 // A 100 MB C file in a highlighting editor, offscreen: the time from loading the text to the
 // first painted screen, and the time per key typed at the end of the file.
 // Prints: BENCH first_paint_100mb <s> s, BENCH keystroke_end_100mb <ms> ms (the median).
+#include "ccorpus.h"
 #include "config/core/cfgstore.h"
 #include "config/core/extgroups.h"
 #include "editor/core/highlightgroup.h"
@@ -20,35 +21,6 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-QByteArray makeCorpus(qsizetype targetBytes)
-{
-    static const char* const block[] = {
-        "/* Copyright notice and a longer block comment that spans\n",
-        "   two lines of text before the code starts */\n",
-        "#include <stdio.h>\n",
-        "#define BUFFER_SIZE(n) \\\n",
-        "    ((n) * 2 + 16)\n",
-        "\n",
-        "static const char *names[] = { \"alpha\", \"beta\", \"gamma\" }; // table\n",
-        "int process_items(node_t *head, size_t count, unsigned flags)\n",
-        "{\n",
-        "    int total = 0x7fff, index;\n",
-        "    for (index = 0; index < count && head != NULL; ++index) {\n",
-        "        if ((flags & 0x04) != 0 || head->value > 1.5e3)\n",
-        "            total += head->value * 3; /* weighted */\n",
-        "        head = head->next;\n",
-        "    }\n",
-        "    printf(\"total=%d 合計\\n\", total); // 日本語のコメント\n",
-        "    return total;\n",
-        "}\n",
-    };
-    QByteArray text;
-    text.reserve(targetBytes + 4096);
-    while (text.size() < targetBytes)
-        for (const char* line : block)
-            text.append(line);
-    return text;
-}
 
 QList<Zun::HighlightGroup> stockCGroup()
 {
@@ -81,7 +53,7 @@ int main(int argc, char** argv)
     const QString path = dir.filePath(QStringLiteral("big.c"));
     {
         QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(makeCorpus(100 * 1000 * 1000)) < 0)
+        if (!out.open(QIODevice::WriteOnly) || out.write(ZunBench::makeCCorpus(100 * 1000 * 1000)) < 0)
             return 1;
     }
     QFile in(path);

@@ -1,6 +1,7 @@
 // Scan throughput on ~20 MB of C-like and of Pascal-like text, line by line as the editor's
 // lexer does. Prints BENCH scan_c_throughput <MB/s> MB/s and BENCH scan_pas_throughput
 // <MB/s> MB/s (the best of several runs each).
+#include "ccorpus.h"
 #include "editor/core/highlightgroup.h"
 #include "editor/core/scanner.h"
 
@@ -75,47 +76,13 @@ double bestMBps(const Zun::Scanner& scanner, const QByteArray& text, quint64& to
     return text.size() / 1e6 / bestSeconds;
 }
 
-QByteArray makeCorpus(qsizetype targetBytes)
-{
-    static const char* const block[] = {
-        "/* Copyright notice and a longer block comment that spans\n",
-        "   two lines of text before the code starts */\n",
-        "#include <stdio.h>\n",
-        "#define BUFFER_SIZE(n) \\\n",
-        "    ((n) * 2 + 16)\n",
-        "\n",
-        "static const char *names[] = { \"alpha\", \"beta\", \"gamma\" }; // table\n",
-        "typedef struct node { struct node *next; int value; } node_t;\n",
-        "\n",
-        "int process_items(node_t *head, size_t count, unsigned flags)\n",
-        "{\n",
-        "    int total = 0x7fff, index;\n",
-        "    for (index = 0; index < count && head != NULL; ++index) {\n",
-        "        if ((flags & 0x04) != 0 || head->value > 1.5e3)\n",
-        "            total += head->value * 3; /* weighted */\n",
-        "        else\n",
-        "            total -= strlen(names[index % 3]);\n",
-        "        head = head->next;\n",
-        "    }\n",
-        "    printf(\"total=%d 合計\\n\", total); // 日本語のコメント\n",
-        "    return total;\n",
-        "}\n",
-        "\n",
-    };
-    QByteArray text;
-    text.reserve(targetBytes + 4096);
-    while (text.size() < targetBytes)
-        for (const char* line : block)
-            text.append(line);
-    return text;
-}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QByteArray text = makeCorpus(20 * 1000 * 1000);
+    const QByteArray text = ZunBench::makeCCorpus(20 * 1000 * 1000);
 
     const QList<Zun::HighlightGroup> groups{
         {"C",

@@ -130,17 +130,24 @@ QString detectLineEnding(QByteArrayView text)
                                                       : QStringLiteral("CR");
 }
 
+namespace {
+void decodeInto(DecodeResult& r, const EncodingEntry& enc, QByteArray&& bytes)
+{
+    Decoded d = decode(enc, std::move(bytes));
+    r.ok = true;
+    r.text = std::move(d.text);
+    r.invalidBytes = d.invalidBytes;
+    r.lineEnding = detectLineEnding(r.text);
+}
+} // namespace
+
 DecodeResult decodeFileBytes(QByteArray bytes, QStringView locale)
 {
     DecodeResult r;
     r.encoding = guessEncoding(bytes, locale);
     const EncodingEntry* enc = findEncoding(r.encoding);
     Q_ASSERT(enc); // the guess only names encodings it can decode
-    Decoded d = decode(*enc, std::move(bytes));
-    r.ok = true;
-    r.text = std::move(d.text);
-    r.invalidBytes = d.invalidBytes;
-    r.lineEnding = detectLineEnding(r.text);
+    decodeInto(r, *enc, std::move(bytes));
     return r;
 }
 
@@ -153,11 +160,7 @@ DecodeResult decodeFileBytesAs(QByteArray bytes, QStringView encoding)
         return r;
     }
     r.encoding = QString::fromLatin1(enc->shortName);
-    Decoded d = decode(*enc, std::move(bytes));
-    r.ok = true;
-    r.text = std::move(d.text);
-    r.invalidBytes = d.invalidBytes;
-    r.lineEnding = detectLineEnding(r.text);
+    decodeInto(r, *enc, std::move(bytes));
     return r;
 }
 
