@@ -49,13 +49,6 @@ void TForm1Zunfor::attachEditor(TZunEdit* edit)
     font.setStyleHint(QFont::Monospace);
     edit->setFont(font);
     edit->installEventFilter(this);
-    connect(edit, &QsciScintilla::cursorPositionChanged, this, [this, edit](int line, int index) {
-        if (edit == FocusedEdit)
-            procSetStatusBarString(0, QStringLiteral("Line:%1 - Col:%2 Total:%3")
-                                          .arg(line + 1)
-                                          .arg(index + 1)
-                                          .arg(edit->lines()));
-    });
     connect(edit, &QsciScintilla::modificationChanged, this, [this, edit](bool modified) {
         if (modified)
             edit->IsSaved = false;
@@ -221,10 +214,7 @@ bool TForm1Zunfor::funcEditObjectSaved() const
 void TForm1Zunfor::updateStatusFromPage()
 {
     if (FocusedEdit) {
-        procSetStatusBarString(0, QStringLiteral("Line:%1 - Col:%2 Total:%3")
-                                      .arg(FocusedEdit->caretLine())
-                                      .arg(FocusedEdit->caretColumn())
-                                      .arg(FocusedEdit->lines()));
+        FocusedEdit->procUpdateStatusLine();
         procSetStatusBarString(1, funcEditObjectSaved() ? QString() : QStringLiteral("*"));
         procSetStatusBarString(3, FocusedEdit->LineEndingName);
         procSetStatusBarString(4, FocusedEdit->EncodingName);
