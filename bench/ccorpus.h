@@ -3,11 +3,24 @@
 // size asked for (comments across lines, preprocessor continuation, strings, numbers).
 #include <QByteArray>
 
+#include <initializer_list>
+
 namespace ZunBench {
+
+// The lines of block, over and over, until the text has at least targetBytes.
+inline QByteArray repeatBlock(std::initializer_list<const char*> block, qsizetype targetBytes)
+{
+    QByteArray text;
+    text.reserve(targetBytes + 4096);
+    while (text.size() < targetBytes)
+        for (const char* line : block)
+            text.append(line);
+    return text;
+}
 
 inline QByteArray makeCCorpus(qsizetype targetBytes)
 {
-    static const char* const block[] = {
+    return repeatBlock({
         "/* Copyright notice and a longer block comment that spans\n",
         "   two lines of text before the code starts */\n",
         "#include <stdio.h>\n",
@@ -31,13 +44,7 @@ inline QByteArray makeCCorpus(qsizetype targetBytes)
         "    return total;\n",
         "}\n",
         "\n",
-    };
-    QByteArray text;
-    text.reserve(targetBytes + 4096);
-    while (text.size() < targetBytes)
-        for (const char* line : block)
-            text.append(line);
-    return text;
+    }, targetBytes);
 }
 
 } // namespace ZunBench

@@ -14,19 +14,9 @@
 
 namespace {
 
-QByteArray repeat(std::initializer_list<const char*> block, qsizetype targetBytes)
-{
-    QByteArray text;
-    text.reserve(targetBytes + 4096);
-    while (text.size() < targetBytes)
-        for (const char* line : block)
-            text.append(line);
-    return text;
-}
-
 QByteArray makePascalCorpus(qsizetype targetBytes)
 {
-    return repeat({
+    return ZunBench::repeatBlock({
         "{ Copyright notice in a brace comment\n",
         "  that spans two lines }\n",
         "unit Sample;\n",

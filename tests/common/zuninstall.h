@@ -71,4 +71,12 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Shows a window and waits until it is the active one (focus tests need that).
+inline void showActive(QWidget* w)
+{
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
 } // namespace ZunTest

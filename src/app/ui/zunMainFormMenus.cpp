@@ -234,7 +234,7 @@ void TForm1Zunfor::procSetMenuStates(MenuCategory category, int state)
 void TForm1Zunfor::enableCategory(MenuCategory category)
 {
     // The menu bar takes no focus, so the focused editor stays what it was.
-    const_cast<TForm1Zunfor*>(this)->procRefresh();
+    procRefresh();
     procSetMenuStates(category, funcMenuState(category));
     if (category == MenuCategory::Edit)
         for (int i : {0, 1, 26, 27, 28, 29, 30, 31})

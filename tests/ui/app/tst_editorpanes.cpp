@@ -20,13 +20,7 @@ namespace {
 
 using ZunTest::Installation;
 
-void showActive(QWidget* w)
-{
-    w->resize(800, 600);
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
-}
+using ZunTest::showActive;
 
 long background(TZunEdit* e)
 {

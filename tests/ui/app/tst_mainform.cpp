@@ -25,12 +25,7 @@ QByteArray fixture(const QString& name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void showActive(QWidget* w)
-{
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
-}
+using ZunTest::showActive;
 
 } // namespace
 
