@@ -1,6 +1,7 @@
 // Start-up, single instance and shutdown of the main window.
 #include "app/ui/zunMainForm.h"
 
+#include "app/core/windowparts.h"
 #include "config/core/cfgstore.h"
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
@@ -272,10 +273,10 @@ void TForm1Zunfor::FormActivate()
     if (CurrentPageIndex >= 0)
         procCtrlSetFocus();
     if (StartedUntitled) {
-        procSetTitle(1);
+        procSetTitle(TitleMode::Caption);
         StartedUntitled = false;
     } else {
-        procSetTitle(2);
+        procSetTitle(TitleMode::File);
     }
     procSaveAppOption();
 }

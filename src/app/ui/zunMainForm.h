@@ -3,7 +3,10 @@
 // routines that open and close pages. Handlers live in zunMainForm*.cpp split by menu;
 // each reads the UI state, calls into its subsystem and shows the result.
 #include "app/core/commandtable.h"
+#include "app/core/menustate.h"
+#include "app/core/savequestions.h"
 #include "config/core/coloursets.h"
+#include "documents/core/document.h"
 #include "config/core/extgroups.h"
 #include "config/core/settings.h"
 
@@ -97,6 +100,7 @@ public:
 
     // ---- menus ----
     int funcMenuState(Zun::MenuCategory category) const;
+    Zun::PageFacts funcPageFacts() const;
     void procSetMenuStates(Zun::MenuCategory category, int state);
     void procApplyShortcuts();
     QAction* commandAction(Zun::MenuCategory category, int index) const;
@@ -123,9 +127,11 @@ public:
     int CurrentPageIndex = -1;
     QString CurrentCaption, CurrentDir;
 
-    int SaveAllAnswer = 7;
-    int LastSaveAnswer = 7;
-    bool ClosingAll = false;
+    // The save questions of closing pages; the three names are the fields they drive.
+    Zun::SaveQuestionState SaveQuestions;
+    int& SaveAllAnswer = SaveQuestions.SaveAllAnswer;
+    int& LastSaveAnswer = SaveQuestions.LastSaveAnswer;
+    bool& ClosingAll = SaveQuestions.ClosingAll;
     bool ClosingApp = false;
     bool WindowActivated = false;
     bool FirstShowPending = true;
@@ -221,7 +227,8 @@ private:
     void buildCommandTable();
     void procLoadShortcuts();
     void connectHandlers();
-    void dispatchCommand(Zun::MenuCategory category, int index);
+    // False when the command is not allowed now or does nothing yet (said in the status bar).
+    bool dispatchCommand(Zun::MenuCategory category, int index);
     bool funcCommandAllowed(Zun::MenuCategory category, int index) const;
     void enableCategory(Zun::MenuCategory category);
     void listMenuChildren(QMenu* menu, QStringList& out) const;
@@ -230,7 +237,12 @@ private:
     // pages
     QWidget* buildTextPage(TZunEdit** editOut);
     bool saveEditorAs(TZunEdit* edit, const QString& path);
-    QString askSaveName(const QString& proposed, int filterIndex);
+    QString askSaveName(const QString& proposed, int filterIndex, const QString& directory);
+    // Reports why a file cannot become a page; a file too large for the editor is offered
+    // as a binary page instead. True when it was opened that way.
+    bool reportOpenFailure(const QString& fileName, const Zun::LoadError error,
+                           const QString& message);
+    QFont editFont() const;
     void openWithDialog(bool binary);
     void rebuildHistoryMenus();
     void buildEncodingMenus();

@@ -230,7 +230,7 @@ void TForm1Zunfor::procWriteRunState()
         if (!focus)
             focus = page->findChild<TZunEdit*>(QStringLiteral("zunEditS"));
         if (auto* edit = qobject_cast<TZunEdit*>(focus)) {
-            e.fileName = edit->FileName;
+            e.fileName = edit->FileName();
             e.a = edit->caretColumn();
             e.b = edit->caretLine();
             e.c = edit->topLine();

@@ -1,6 +1,7 @@
 // The encoding and line-ending submenus of the File menu and the editor popup.
 #include "app/ui/zunMainForm.h"
 
+#include "app/core/windowparts.h"
 #include "documents/core/encoding.h"
 #include "documents/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
@@ -58,8 +59,8 @@ void TForm1Zunfor::checkEncodingItems(const QString& menuName, bool encodings)
     if (!menu)
         return;
     const QString current = !FocusedEdit ? QString()
-                            : encodings  ? FocusedEdit->EncodingName
-                                         : FocusedEdit->LineEndingName;
+                            : encodings  ? FocusedEdit->EncodingName()
+                                         : FocusedEdit->LineEndingName();
     for (QAction* a : menu->actions())
         a->setChecked(a->data().toString().compare(current, Qt::CaseInsensitive) == 0);
 }
@@ -69,7 +70,7 @@ bool refuseReadOnly(TForm1Zunfor* form, TZunEdit* edit)
 {
     if (!edit->isReadOnly())
         return false;
-    form->procSetStatusBarString(6, QString::fromUtf8(ConvertErrorStatusText));
+    form->procSetStatusBarString(StatusPanel::Message, QString::fromUtf8(ConvertErrorStatusText));
     showMessage(form, QString::fromUtf8(ConvertReadOnlyMessage), QMessageBox::Ok,
                 QMessageBox::Warning);
     return true;
@@ -84,7 +85,7 @@ void TForm1Zunfor::menuFileEncodingOnPopupClick(int tag)
     if (refuseReadOnly(this, FocusedEdit))
         return;
     const QString target = QString::fromLatin1(EncodingNames[tag]);
-    if (target.compare(FocusedEdit->EncodingName, Qt::CaseInsensitive) == 0)
+    if (target.compare(FocusedEdit->EncodingName(), Qt::CaseInsensitive) == 0)
         return;
     if (procChangeEncoding(FocusedEdit, target, this) == SaveOutcome::Saved)
         updateStatusFromPage();
@@ -99,7 +100,7 @@ void TForm1Zunfor::menuFileConvertLineEndingOnPopupClick(int tag)
         return;
     const QString name = QString::fromLatin1(LineEndingNames[tag]);
     if (FocusedEdit->length() == 0 ||
-        name.compare(FocusedEdit->LineEndingName, Qt::CaseInsensitive) == 0)
+        name.compare(FocusedEdit->LineEndingName(), Qt::CaseInsensitive) == 0)
         return;
     if (procChangeLineEnding(FocusedEdit, name, this) == SaveOutcome::Saved)
         updateStatusFromPage();

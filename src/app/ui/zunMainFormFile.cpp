@@ -1,6 +1,7 @@
 // Pages of the document area: build, open, activate, save and close.
 #include "app/ui/zunMainForm.h"
 
+#include "app/core/windowparts.h"
 #include "documents/core/filetypes.h"
 #include "documents/ui/zunAppPage.h"
 #include "documents/ui/zunDocumentIo.h"
@@ -25,6 +26,19 @@ namespace {
 const QString kSaveCaption = QStringLiteral("ファイル保存 : ");
 const QString kOpenCaption = QStringLiteral("ファイルを開く");
 const QString kNotFound = QStringLiteral("ファイルは見つかりません。");
+
+// The answer of a box as the modal result the save questions keep.
+int modalResult(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Yes:
+        return AnswerYes;
+    case QMessageBox::No:
+        return AnswerNo;
+    default:
+        return AnswerCancel;
+    }
+}
 } // namespace
 
 QWidget* TForm1Zunfor::buildTextPage(TZunEdit** editOut)
@@ -41,19 +55,24 @@ QWidget* TForm1Zunfor::buildTextPage(TZunEdit** editOut)
     return page;
 }
 
+QFont TForm1Zunfor::editFont() const
+{
+    QFont font(m_settings.editFontName.isEmpty() ? defaultEditFontName() : m_settings.editFontName,
+               m_settings.editFontSize > 0 ? m_settings.editFontSize : kDefaultEditFontSize);
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
 void TForm1Zunfor::attachEditor(TZunEdit* edit)
 {
-    QFont font(m_settings.editFontName.isEmpty() ? QStringLiteral("ＭＳ ゴシック")
-                                                 : m_settings.editFontName,
-               m_settings.editFontSize > 0 ? m_settings.editFontSize : 9);
-    font.setStyleHint(QFont::Monospace);
-    edit->setFont(font);
+    edit->setFont(editFont());
     edit->installEventFilter(this);
     connect(edit, &QsciScintilla::modificationChanged, this, [this, edit](bool modified) {
         if (modified)
-            edit->IsSaved = false;
+            edit->doc().isSaved = false;
         if (edit == FocusedEdit || edit == MainEdit)
-            procSetStatusBarString(1, modified || !edit->IsSaved ? QStringLiteral("*") : QString());
+            procSetStatusBarString(StatusPanel::Unsaved,
+                                   modified || !edit->IsSaved() ? QStringLiteral("*") : QString());
     });
     connect(edit, &QWidget::customContextMenuRequested, this, &TForm1Zunfor::showEditPopup);
     setUpEditor(edit);
@@ -70,23 +89,14 @@ bool TForm1Zunfor::procOpenTextPage(QString fileName, bool newDocument)
     QString caption;
     if (newDocument) {
         caption = QStringLiteral("Zunforo%1.txt").arg(m_untitledCount++);
-        edit->EncodingName = QStringLiteral("UTF8");
-        edit->LineEndingName = QStringLiteral("CRLF");
-        edit->IsSaved = false;
+        edit->doc().isSaved = false;
     } else {
-        if (!QFileInfo(fileName).isFile()) {
-            delete page;
-            showMessage(this, QStringLiteral("ファイルを開けませんでした。"), QMessageBox::Ok,
-                        QMessageBox::Warning);
-            return false;
-        }
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const LoadResult r = procLoadFile(edit, QFileInfo(fileName).absoluteFilePath());
         QApplication::restoreOverrideCursor();
         if (!r.ok) {
             delete page;
-            showMessage(this, QStringLiteral("ファイルを開けませんでした。\n") + r.message,
-                        QMessageBox::Ok, QMessageBox::Warning);
+            reportOpenFailure(fileName, r.error, r.message);
             return false;
         }
         caption = QFileInfo(fileName).fileName();
@@ -104,6 +114,7 @@ bool TForm1Zunfor::procOpenTextPage(QString fileName, bool newDocument)
         edit->setFirstVisibleLine(qMax(0, pos.top - 1));
     }
     const int i = PageControlZunEdit->addPage(page, caption);
+    PageControlZunEdit->setTabIcon(i, pageIcon(PageKind::Text));
     PageControlZunEdit->FocusChildList[i] = edit;
     CurrentCaption = caption;
     PageControlZunEdit->setCurrentIndex(i);
@@ -111,8 +122,22 @@ bool TForm1Zunfor::procOpenTextPage(QString fileName, bool newDocument)
     FocusedEdit = edit;
     updateStatusFromPage();
     if (WindowActivated)
-        procSetTitle(newDocument ? 1 : 2, edit->FileName);
+        procSetTitle(newDocument ? TitleMode::Caption : TitleMode::File, edit->FileName());
     return true;
+}
+
+bool TForm1Zunfor::reportOpenFailure(const QString& fileName, const LoadError error,
+                                     const QString& message)
+{
+    const QString text = QStringLiteral("ファイルを開けませんでした。\n") + message;
+    if (error != LoadError::TooLarge) {
+        showMessage(this, text, QMessageBox::Ok, QMessageBox::Warning, kOpenCaption);
+        return false;
+    }
+    const auto answer = showMessage(this, text + QStringLiteral("\nバイナリモードで開きますか？"),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                                    kOpenCaption);
+    return answer == QMessageBox::Yes && procOpenBinaryPage(fileName);
 }
 
 bool TForm1Zunfor::procOpenBinaryPage(QString fileName, bool titleMode1)
@@ -122,10 +147,13 @@ bool TForm1Zunfor::procOpenBinaryPage(QString fileName, bool titleMode1)
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* hex = new TZunEditHex(page);
-    if (!hex->loadFromFile(fileName)) {
+    const QString why = notOpenableReason(fileName);
+    if (!why.isEmpty() || !hex->loadFromFile(fileName)) {
         delete page;
-        showMessage(this, QStringLiteral("ファイルを開けませんでした。"), QMessageBox::Ok,
-                    QMessageBox::Warning);
+        showMessage(this,
+                    QStringLiteral("ファイルを開けませんでした。\n%1\n%2")
+                        .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), why),
+                    QMessageBox::Ok, QMessageBox::Warning, kOpenCaption);
         return false;
     }
     // The position stays pending: reopening the last run reads it after this.
@@ -134,11 +162,12 @@ bool TForm1Zunfor::procOpenBinaryPage(QString fileName, bool titleMode1)
     layout->addWidget(hex);
     hex->installEventFilter(this);
     const int i = PageControlZunEdit->addPage(page, QFileInfo(fileName).fileName());
+    PageControlZunEdit->setTabIcon(i, pageIcon(PageKind::Binary));
     PageControlZunEdit->FocusChildList[i] = hex;
     PageControlZunEdit->setCurrentIndex(i);
     procRefresh();
     if (WindowActivated)
-        procSetTitle(titleMode1 ? 1 : 2, hex->FileName);
+        procSetTitle(titleMode1 ? TitleMode::Caption : TitleMode::File, hex->FileName);
     return true;
 }
 
@@ -176,8 +205,9 @@ void TForm1Zunfor::procRefresh()
     if (!CurrentPage) {
         CurrentCaption.clear();
         CurrentDir = RootDir;
-        procSetStatusBarString(0, QStringLiteral("Line :  - Col :  Total : "));
-        for (int p : {1, 3, 4, 6})
+        procSetStatusBarString(StatusPanel::Caret, QStringLiteral("Line :  - Col :  Total : "));
+        for (int p : {StatusPanel::Unsaved, StatusPanel::LineEnding, StatusPanel::Encoding,
+                      StatusPanel::Message})
             procSetStatusBarString(p, QString());
         return;
     }
@@ -190,7 +220,7 @@ void TForm1Zunfor::procRefresh()
         FocusedEdit = e;
     else if (!qobject_cast<TZunEditHex*>(focus))
         FocusedEdit = MainEdit;
-    const QString file = FocusedEdit ? FocusedEdit->FileName : HexEdit ? HexEdit->FileName : QString();
+    const QString file = FocusedEdit ? FocusedEdit->FileName() : HexEdit ? HexEdit->FileName : QString();
     CurrentDir = file.isEmpty() ? QStringLiteral(".") : QFileInfo(file).absolutePath();
 }
 
@@ -205,7 +235,7 @@ QWidget* TForm1Zunfor::funcGetFocusedEditObj() const
 bool TForm1Zunfor::funcEditObjectSaved() const
 {
     if (FocusedEdit)
-        return FocusedEdit->IsSaved && !FocusedEdit->isModified();
+        return FocusedEdit->IsSaved() && !FocusedEdit->isModified();
     if (HexEdit)
         return !HexEdit->FileName.isEmpty() && !HexEdit->Modified;
     return true;
@@ -215,14 +245,17 @@ void TForm1Zunfor::updateStatusFromPage()
 {
     if (FocusedEdit) {
         FocusedEdit->procUpdateStatusLine();
-        procSetStatusBarString(1, funcEditObjectSaved() ? QString() : QStringLiteral("*"));
-        procSetStatusBarString(3, FocusedEdit->LineEndingName);
-        procSetStatusBarString(4, FocusedEdit->EncodingName);
-        procSetStatusBarString(5, FocusedEdit->isReadOnly() ? QStringLiteral("読み取り専用")
-                                                            : QString());
+        procSetStatusBarString(StatusPanel::Unsaved,
+                               funcEditObjectSaved() ? QString() : QStringLiteral("*"));
+        procSetStatusBarString(StatusPanel::LineEnding, FocusedEdit->LineEndingName());
+        procSetStatusBarString(StatusPanel::Encoding, FocusedEdit->EncodingName());
+        procSetStatusBarString(StatusPanel::ReadOnly,
+                               FocusedEdit->isReadOnly() ? QString::fromUtf8(ReadOnlyStatusText)
+                                                         : QString());
     } else if (HexEdit) {
-        procSetStatusBarString(1, HexEdit->Modified ? QStringLiteral("*") : QString());
-        procSetStatusBarString(3, QString());
+        procSetStatusBarString(StatusPanel::Unsaved,
+                               HexEdit->Modified ? QStringLiteral("*") : QString());
+        procSetStatusBarString(StatusPanel::LineEnding, QString());
     }
 }
 
@@ -239,14 +272,15 @@ void TForm1Zunfor::PageControlZunEditChange(int)
     if (HexEdit && !FocusedEdit) {
         HexEdit->setFocus();
         if (!HexEdit->FileName.isEmpty())
-            procSetTitle(2, HexEdit->FileName);
+            procSetTitle(TitleMode::File, HexEdit->FileName);
         return;
     }
     if (!FocusedEdit)
         return;
     FocusedEdit->setFocus();
     procCheckEditObjectUpdated(false);
-    procSetTitle(FocusedEdit->FileName.isEmpty() ? 1 : 2, FocusedEdit->FileName);
+    procSetTitle(FocusedEdit->FileName().isEmpty() ? TitleMode::Caption : TitleMode::File,
+                 FocusedEdit->FileName());
 }
 
 void TForm1Zunfor::procCheckEditObjectUpdated(bool refresh)
@@ -263,29 +297,25 @@ void TForm1Zunfor::procCheckEditObjectUpdated(bool refresh)
 
 bool TForm1Zunfor::saveEditorAs(TZunEdit* edit, const QString& path)
 {
-    const bool renamed = edit->FileName != path;
+    const bool renamed = edit->FileName() != QFileInfo(path).absoluteFilePath();
     if (procSaveFile(edit, path, this) != SaveOutcome::Saved)
         return false;
-    // The two panes of a divided page share one document: one save covers both.
-    for (TZunEdit* e : {MainEdit.data(), SubEdit.data()})
-        if (e && e != edit) {
-            e->FileName = edit->FileName;
-            e->IsSaved = true;
-        }
-    // A new name can mean another file type: highlighter and colours follow it.
+    // A new name can mean another file type: highlighter and colours follow it in every
+    // pane that shows the document.
     if (renamed)
-        for (TZunEdit* e : {MainEdit.data(), SubEdit.data(), edit})
-            if (e && (e == edit || edit == MainEdit || edit == SubEdit))
+        for (TZunEdit* e : {MainEdit.data(), SubEdit.data()})
+            if (e && &e->doc() == &edit->doc())
                 prepareEditorForFile(e);
     return true;
 }
 
-QString TForm1Zunfor::askSaveName(const QString& proposed, int filterIndex)
+QString TForm1Zunfor::askSaveName(const QString& proposed, int filterIndex,
+                                  const QString& directory)
 {
     FileDialogRequest req;
     req.save = true;
     req.title = QStringLiteral("名前を付けて保存");
-    req.directory = CurrentDir.size() > 2 ? CurrentDir : RootDir;
+    req.directory = directory;
     req.fileName = proposed;
     req.filters = dialogFilters(true);
     req.filterIndex = filterIndex;
@@ -301,22 +331,24 @@ bool TForm1Zunfor::procSaveCurrentPage()
     QWidget* focus = PageControlZunEdit->FocusChildList.value(CurrentPageIndex);
     if (CurrentPageIndex < 0 || !focus)
         return false;
-    if (auto* hex = qobject_cast<TZunEditHex*>(focus)) {
-        Q_UNUSED(hex) // writing bytes arrives with the hex editor
-        return true;
+    if (qobject_cast<TZunEditHex*>(focus)) {
+        // Writing bytes arrives with the hex editor; until then nothing was written.
+        procSetStatusBarString(StatusPanel::Message,
+                               QStringLiteral("バイナリページはまだ保存できません。"));
+        return false;
     }
     if (!FocusedEdit)
         return false;
-    if (!FocusedEdit->FileName.isEmpty() && QFileInfo(FocusedEdit->FileName).isFile())
-        return saveEditorAs(FocusedEdit, FocusedEdit->FileName);
-    // No file yet, or it disappeared: ask for a name.
-    const QString name = askSaveName(CurrentCaption, 0);
+    if (!FocusedEdit->FileName().isEmpty() && QFileInfo(FocusedEdit->FileName()).isFile())
+        return saveEditorAs(FocusedEdit, FocusedEdit->FileName());
+    // No file yet, or it disappeared: ask for a name, starting in the program's folder.
+    const QString name = askSaveName(CurrentCaption, 0, RootDir);
     if (name.isEmpty())
         return false;
     if (!saveEditorAs(FocusedEdit, name))
         return false;
     PageControlZunEdit->setTabText(CurrentPageIndex, QFileInfo(name).fileName());
-    procAddFileHistory(FocusedEdit->FileName);
+    procAddFileHistory(FocusedEdit->FileName());
     return true;
 }
 
@@ -325,7 +357,7 @@ void TForm1Zunfor::menuFileSaveClick()
     if (procSaveCurrentPage()) {
         procRefresh();
         updateStatusFromPage();
-        procSetTitle(2, FocusedEdit ? FocusedEdit->FileName : QString());
+        procSetTitle(TitleMode::File, FocusedEdit ? FocusedEdit->FileName() : QString());
     }
 }
 
@@ -335,18 +367,20 @@ void TForm1Zunfor::menuFileSaveAsClick()
     if (CurrentPageIndex < 0 || !FocusedEdit)
         return;
     const QString ext = QFileInfo(CurrentCaption).suffix().toLower();
-    const QString name = askSaveName(CurrentCaption, saveFilterForExtension(ext.isEmpty() ? QString() : "." + ext));
+    const QString name =
+        askSaveName(CurrentCaption, saveFilterForExtension(ext.isEmpty() ? QString() : "." + ext),
+                    CurrentDir.size() > 2 ? CurrentDir : RootDir);
     if (name.isEmpty())
         return;
     if (!saveEditorAs(FocusedEdit, name))
         return;
     FocusedEdit->setReadOnly(false);
-    FocusedEdit->ReadOnlyText.clear();
+    FocusedEdit->doc().readOnlyText.clear();
     PageControlZunEdit->setTabText(CurrentPageIndex, QFileInfo(name).fileName());
-    procAddFileHistory(FocusedEdit->FileName);
+    procAddFileHistory(FocusedEdit->FileName());
     procRefresh();
     updateStatusFromPage();
-    procSetTitle(2, FocusedEdit->FileName);
+    procSetTitle(TitleMode::File, FocusedEdit->FileName());
 }
 
 // ---- opening from the menus ---------------------------------------------------------
@@ -453,35 +487,41 @@ bool TForm1Zunfor::procClosePage()
     procRefresh();
     if (CurrentPageIndex < 0 || (!MainEdit && !HexEdit))
         return true;
-    if (!funcEditObjectSaved()) {
-        if (SaveAllAnswer == 7) {
-            LastSaveAnswer = showMessage(
-                this, QStringLiteral("ファイルが変更されています。\n保存しますか？"),
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question,
-                kSaveCaption + CurrentCaption);
-            if (LastSaveAnswer == QMessageBox::Cancel)
-                return false;
-            if (!ClosingAll && LastSaveAnswer == QMessageBox::Yes && !procSaveCurrentPage())
-                return false; // not written: keep the page rather than lose the text
-        }
-        if (ClosingAll && SaveAllAnswer == 7) {
-            const auto all = showMessage(this, QStringLiteral("以降、全て同じ動作にする。"),
-                                         QMessageBox::Yes | QMessageBox::No,
-                                         QMessageBox::Question, kSaveCaption);
-            SaveAllAnswer = all == QMessageBox::Yes ? 6 : 7;
-        }
-        if (ClosingAll && LastSaveAnswer == QMessageBox::Yes && !procSaveCurrentPage())
+    // The page is fixed now: a question below runs its own event loop, in which a
+    // hand-over may open pages and change the current index.
+    const QPointer<QWidget> page = CurrentPage;
+    const QString caption = CurrentCaption;
+    SaveQuestionSteps steps;
+    steps.askSave = [this, &caption] {
+        return modalResult(showMessage(
+            this, QStringLiteral("ファイルが変更されています。\n保存しますか？"),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question,
+            kSaveCaption + caption));
+    };
+    steps.askApplyToAll = [this] {
+        return modalResult(showMessage(this, QStringLiteral("以降、全て同じ動作にする。"),
+                                       QMessageBox::Yes | QMessageBox::No,
+                                       QMessageBox::Question, kSaveCaption));
+    };
+    steps.save = [this, &page] {
+        if (!page)
             return false;
-    }
+        if (PageControlZunEdit->currentWidget() != page)
+            PageControlZunEdit->setCurrentWidget(page);
+        return procSaveCurrentPage();
+    };
+    if (decideClose(SaveQuestions, funcEditObjectSaved(), steps) == CloseDecision::Keep)
+        return false;
+    if (!page)
+        return true;
     PendingFilePos = FileSpec{};
-    const int index = CurrentPageIndex;
-    QWidget* page = CurrentPage;
+    const int index = PageControlZunEdit->indexOf(page);
     if (index > 0)
         PageControlZunEdit->setCurrentIndex(index - 1);
     PageControlZunEdit->removePage(index);
-    delete page;
+    delete page.data();
     if (PageControlZunEdit->count() == 0) {
-        procSetTitle(0);
+        procSetTitle(TitleMode::Plain);
         PageControlZunEdit->FocusChildList.clear();
     }
     procRefresh();
@@ -519,8 +559,8 @@ void TForm1Zunfor::popMenuEditCopyPathClick()
 {
     procRefresh();
     QString dir;
-    if (FocusedEdit && !FocusedEdit->FileName.isEmpty())
-        dir = QDir::toNativeSeparators(QFileInfo(FocusedEdit->FileName).absolutePath());
+    if (FocusedEdit && !FocusedEdit->FileName().isEmpty())
+        dir = QDir::toNativeSeparators(QFileInfo(FocusedEdit->FileName()).absolutePath());
     QApplication::clipboard()->setText(dir);
     if (FocusedEdit)
         FocusedEdit->setFocus();

@@ -224,8 +224,8 @@ void TForm1Zunfor::procSetTitle(int mode, const QString& fileName)
         if (name.isEmpty()) {
             if (HexEdit)
                 name = HexEdit->FileName;
-            if (FocusedEdit && !FocusedEdit->FileName.isEmpty())
-                name = FocusedEdit->FileName;
+            if (FocusedEdit && !FocusedEdit->FileName().isEmpty())
+                name = FocusedEdit->FileName();
         }
         if (!name.isEmpty()) {
             caption = app + QStringLiteral(" | ") + name;

@@ -3,6 +3,8 @@
 #include "app/ui/zunMainForm.h"
 
 #include "app/core/menulayout.h"
+#include "app/core/windowparts.h"
+#include "documents/core/encoding.h"
 #include "config/core/cfgstore.h"
 #include "config/core/shortcut.h"
 #include "documents/ui/zunAppPage.h"
@@ -154,55 +156,27 @@ QMenu* TForm1Zunfor::popupMenu(const QString& objectName) const
     return m_menus.value(objectName);
 }
 
+PageFacts TForm1Zunfor::funcPageFacts() const
+{
+    PageFacts f;
+    f.page = CurrentPageIndex >= 0;
+    f.mainEdit = MainEdit;
+    f.subEdit = SubEdit;
+    f.hexEdit = HexEdit;
+    f.editFocused = focused(FocusedEdit);
+    f.mainFocused = focused(MainEdit);
+    f.subFocused = focused(SubEdit);
+    f.hexFocused = focused(HexEdit);
+    f.editReadOnly = FocusedEdit && FocusedEdit->isReadOnly();
+    f.hexReadOnly = HexEdit && HexEdit->ReadOnlyView;
+    f.projectOpen = PageControlZunTree->count() > 0;
+    // The find-in-files run and the console set their facts once they exist.
+    return f;
+}
+
 int TForm1Zunfor::funcMenuState(MenuCategory category) const
 {
-    const bool page = CurrentPageIndex >= 0;
-    const bool editFocused = focused(FocusedEdit);
-    const bool hexFocused = focused(HexEdit);
-    const bool editReadOnly = FocusedEdit && FocusedEdit->isReadOnly();
-    const bool hexReadOnly = HexEdit && HexEdit->ReadOnlyView;
-    const bool projectOpen = PageControlZunTree->count() > 0;
-    const bool inFilesRunning = false; // set by the find-in-files run once it exists
-    const bool console = false;        // set by the console bridge once it exists
-    switch (category) {
-    case MenuCategory::File:
-        if (!page)
-            return 2;
-        if (HexEdit)
-            return 3;
-        return editFocused && editReadOnly ? 1 : 0;
-    case MenuCategory::Edit:
-        if (!page || (!editFocused && !hexFocused))
-            return 2;
-        if (editFocused)
-            return editReadOnly ? 1 : 0;
-        return hexReadOnly ? 1 : 3;
-    case MenuCategory::Search:
-        if (!page)
-            return 2;
-        if (editFocused)
-            return inFilesRunning ? 5 : (editReadOnly ? 1 : 0);
-        if (hexFocused)
-            return hexReadOnly ? 4 : 3;
-        return 2;
-    case MenuCategory::Project:
-        return projectOpen ? 1 : 0;
-    case MenuCategory::Tool:
-        if (editFocused)
-            return console ? 2 : 0;
-        return 1;
-    case MenuCategory::View:
-        if (page)
-            return projectOpen ? 0 : 2;
-        return projectOpen ? 1 : 3;
-    case MenuCategory::Window:
-        if (!page || !MainEdit)
-            return 1;
-        if (SubEdit)
-            return focused(MainEdit) || focused(SubEdit) ? 2 : 3;
-        return focused(MainEdit) ? 0 : 1;
-    }
-    return 0;
+    return menuState(category, funcPageFacts());
 }
 
 bool TForm1Zunfor::funcCommandAllowed(MenuCategory category, int index) const
@@ -242,11 +216,11 @@ void TForm1Zunfor::enableCategory(MenuCategory category)
                 a->setEnabled(funcCommandAllowed(category, i));
 }
 
-void TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
+bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
 {
     procRefresh();
     if (!funcCommandAllowed(category, index))
-        return;
+        return false;
     const QString name = QString::fromUtf8(commands(category)[index].name);
     using Handler = void (TForm1Zunfor::*)();
     static const QHash<QString, Handler> handlers = {
@@ -279,6 +253,15 @@ void TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
         FocusedEdit->CommandDispatcher(TZunEdit::cmCopy);
     else if (name == QLatin1String("menuEditPaste") && FocusedEdit)
         FocusedEdit->CommandDispatcher(TZunEdit::cmPaste);
+    else {
+        // Said rather than silently ignored: the user must not take it for done.
+        procSetStatusBarString(
+            StatusPanel::Message,
+            QStringLiteral("このコマンドはまだ使えません : ") +
+                listCaption(QString::fromUtf8(commands(category)[index].caption)));
+        return false;
+    }
+    return true;
 }
 
 void TForm1Zunfor::connectHandlers()
@@ -340,7 +323,8 @@ void TForm1Zunfor::popMenuEditConvertReadOnlyClick()
     if (!FocusedEdit || !a)
         return;
     FocusedEdit->setReadOnly(a->isChecked());
-    procSetStatusBarString(5, a->isChecked() ? QStringLiteral("読み取り専用") : QString());
+    procSetStatusBarString(StatusPanel::ReadOnly,
+                           a->isChecked() ? QString::fromUtf8(ReadOnlyStatusText) : QString());
 }
 
 void TForm1Zunfor::listMenuChildren(QMenu* menu, QStringList& out) const

@@ -36,15 +36,7 @@ void TForm1Zunfor::menuWindowDivideClick()
     // and highlighter.
     auto* sub = new TZunEdit;
     sub->setObjectName(QStringLiteral("zunEditD"));
-    // Showing a document gives it the showing pane's line-ending mode: the file's must stay.
-    sub->setEolMode(main->eolMode());
-    sub->setDocument(main->document());
-    sub->FileName = main->FileName;
-    sub->EncodingName = main->EncodingName;
-    sub->LineEndingName = main->LineEndingName;
-    sub->ReadOnlyText = main->ReadOnlyText;
-    sub->IsSaved = main->IsSaved;
-    sub->FileStamp = main->FileStamp;
+    sub->shareDocumentOf(main);
     sub->CalculatorMode = main->CalculatorMode;
     splitter->addWidget(sub);
     splitter->setSizes({height / 2, height - height / 2});

@@ -1,5 +1,7 @@
 #include "documents/ui/zunAppPage.h"
 
+#include <QPainter>
+#include <QPixmap>
 #include <QTabBar>
 
 TZunPageControl::TZunPageControl(QWidget* parent) : QTabWidget(parent)
@@ -45,4 +47,35 @@ void TZunPageControl::setTabSide(int side)
     case 3: setTabPosition(QTabWidget::East); break;
     default: break;
     }
+}
+
+QIcon pageIcon(PageKind kind)
+{
+    // Drawn once per kind; 16 px like the tree's images.
+    static QIcon icons[2];
+    QIcon& icon = icons[kind == PageKind::Text ? 0 : 1];
+    if (!icon.isNull())
+        return icon;
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(90, 90, 90));
+    p.setBrush(Qt::white);
+    p.drawRect(2, 0, 11, 15);
+    if (kind == PageKind::Text) {
+        p.setPen(QColor(40, 80, 160));
+        for (int y = 3; y <= 12; y += 3)
+            p.drawLine(4, y, y == 12 ? 8 : 11, y);
+    } else {
+        QFont f;
+        f.setPixelSize(7);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(160, 60, 40));
+        p.drawText(QRect(3, 1, 10, 7), Qt::AlignCenter, QStringLiteral("01"));
+        p.drawText(QRect(3, 8, 10, 7), Qt::AlignCenter, QStringLiteral("10"));
+    }
+    p.end();
+    icon = QIcon(pm);
+    return icon;
 }

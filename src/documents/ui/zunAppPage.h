@@ -1,5 +1,6 @@
 #pragma once
 // The tab control of the three areas (documents, projects, output).
+#include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QTabWidget>
@@ -19,3 +20,7 @@ public:
     // 0 top, 1 bottom, 2 left, 3 right; other values change nothing.
     void setTabSide(int side);
 };
+
+// Tab icons of document pages: a sheet with lines for text, a sheet with digits for binary.
+enum class PageKind { Text, Binary };
+QIcon pageIcon(PageKind kind);

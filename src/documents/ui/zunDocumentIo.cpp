@@ -1,12 +1,10 @@
 #include "documents/ui/zunDocumentIo.h"
 
-#include "documents/core/atomicwrite.h"
+#include "documents/core/document.h"
 #include "documents/core/encoding.h"
 #include "editor/ui/zunEditPage.h"
-#include "platform/fileattributes.h"
 #include "tools/ui/zunMessage.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,61 +22,63 @@ void setEditorText(TZunEdit* edit, const QByteArray& text)
     edit->SendScintilla(Sci::SCI_SETSAVEPOINT);
 }
 
-void setEolModeFor(TZunEdit* edit, const QString& lineEnding)
+QString codePoint(char32_t ch)
 {
-    if (lineEnding == QLatin1String("LF"))
-        edit->setEolMode(QsciScintilla::EolUnix);
-    else if (lineEnding == QLatin1String("CR"))
-        edit->setEolMode(QsciScintilla::EolMac);
-    else
-        edit->setEolMode(QsciScintilla::EolWindows);
+    return QStringLiteral("U+") + QString::number(uint(ch), 16).toUpper().rightJustified(4, u'0');
 }
 
-qint64 stampOf(const QString& path)
-{
-    const QFileInfo fi(path);
-    return fi.exists() ? fi.lastModified().toMSecsSinceEpoch() : -1;
-}
-
-// Encodes the editor's text for its file. When a character cannot be written in the
-// target encoding the user decides: write the converter's replacement, or write nothing.
+// Encodes the editor's text for its file. Whatever the write would change without the
+// user seeing it first stops it with one question: characters the target encoding cannot
+// hold, bytes the last load could not read, line breaks other than the document's. Yes
+// writes "?" for what cannot be held; No writes nothing.
 std::optional<QByteArray> encodeForWrite(TZunEdit* edit, const QString& lineEnding,
                                          const QString& encoding, QWidget* parent)
 {
+    const Document& doc = edit->doc();
     const QByteArray text = editorText(edit);
-    EncodeResult r = encodeText(text, lineEnding, encoding, UnmappablePolicy::Report);
-    if (r.ok)
-        return r.bytes;
-    if (r.unmappable.offset < 0) {
+    EncodeResult r = doc.encode(text, lineEnding, encoding, UnmappablePolicy::Report);
+    if (!r.ok && r.unmappable.offset < 0) {
         showMessage(parent, QStringLiteral("文字コードを変換できませんでした : %1\n%2")
                                 .arg(encoding, r.message),
                     QMessageBox::Ok, QMessageBox::Warning);
         return std::nullopt;
     }
-    const char32_t ch = r.unmappable.character;
-    const QString shown = QString::fromUcs4(&ch, 1);
-    const auto answer = showMessage(
-        parent,
-        QStringLiteral("文字コード %1 では表せない文字があります。\n"
-                       "%2 行目 : 「%3」 (U+%4)\n"
-                       "表せない文字を置き換えて保存しますか？")
-            .arg(encodingNameFor(encoding))
-            .arg(r.unmappable.line)
-            .arg(shown)
-            .arg(QString::number(uint(ch), 16).toUpper().rightJustified(4, QLatin1Char('0'))),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
-        QStringLiteral("文字コード変換 : ") + encodingNameFor(encoding));
+    QStringList changes;
+    if (doc.lossy.invalidBytes > 0)
+        changes << QStringLiteral("読み込めなかったバイトが %1 個あります (置換文字 U+FFFD として"
+                                  "表示されています)。")
+                       .arg(doc.lossy.invalidBytes);
+    if (doc.lossy.mixedLineEndings)
+        changes << QStringLiteral("改行コードが混在しています。全ての改行を %1 で書き込みます。")
+                       .arg(lineEnding);
+    if (!r.ok) {
+        const char32_t ch = r.unmappable.character;
+        changes << QStringLiteral("文字コード %1 では表せない文字があります。\n"
+                                  "%2 行目 : 「%3」 (%4)")
+                       .arg(encodingNameFor(encoding))
+                       .arg(r.unmappable.line)
+                       .arg(QString::fromUcs4(&ch, 1), codePoint(ch));
+    }
+    if (changes.isEmpty())
+        return r.bytes;
+    changes << (r.ok ? QStringLiteral("このまま保存しますか？")
+                     : QStringLiteral("表せない文字を「?」に置き換えて保存しますか？"));
+    const auto answer = showMessage(parent, changes.join(u'\n'),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                                    QStringLiteral("文字コード変換 : ") + encodingNameFor(encoding));
     if (answer != QMessageBox::Yes)
         return std::nullopt;
-    r = encodeText(text, lineEnding, encoding, UnmappablePolicy::Replace);
+    if (r.ok)
+        return r.bytes;
+    r = doc.encode(text, lineEnding, encoding, UnmappablePolicy::Replace);
     if (!r.ok)
         return std::nullopt;
     return r.bytes;
 }
 
-bool writeOrTell(const QString& path, const QByteArray& bytes, QWidget* parent)
+bool writeOrTell(Document& doc, const QString& path, const QByteArray& bytes, QWidget* parent)
 {
-    const WriteResult w = writeFileAtomically(path, bytes);
+    const WriteResult w = doc.write(path, bytes);
     if (!w.ok)
         showMessage(parent,
                     QStringLiteral("ファイルを保存できませんでした。\n%1\n%2")
@@ -88,12 +88,12 @@ bool writeOrTell(const QString& path, const QByteArray& bytes, QWidget* parent)
     return w.ok;
 }
 
+// After a write: the editor's save point and change marks follow the document.
 void markSaved(TZunEdit* edit)
 {
     edit->markChangedLinesSaved();
-    edit->IsSaved = true;
     edit->setModified(false);
-    procRecordFileStamp(edit);
+    edit->doc().isSaved = true;
 }
 
 } // namespace
@@ -108,119 +108,96 @@ QByteArray editorText(TZunEdit* edit)
     return QByteArray(p, len);
 }
 
-LoadResult procLoadFile(TZunEdit* edit, const QString& path, const QString& locale)
+LoadResult procLoadFile(TZunEdit* edit, const QString& path, const QString& locale,
+                        qint64 maxTextBytes)
 {
+    LoadOutcome loaded = edit->doc().load(path, locale, maxTextBytes);
     LoadResult result;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        result.message = f.errorString();
+    result.error = loaded.error;
+    result.message = loaded.message;
+    if (!loaded.ok())
         return result;
-    }
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        result.message = f.errorString();
-        return result;
-    }
-    f.close();
-    const bool empty = bytes.isEmpty();
-    DecodeResult decoded =
-        decodeFileBytes(std::move(bytes), locale.isEmpty() ? processLocale() : locale);
-    if (!decoded.ok) {
-        result.message = decoded.message;
-        return result;
-    }
-    edit->FileName = QFileInfo(path).absoluteFilePath();
-    if (!empty)
-        edit->EncodingName = encodingNameFor(decoded.encoding);
-    edit->LineEndingName = decoded.lineEnding;
-    setEolModeFor(edit, decoded.lineEnding);
-    setEditorText(edit, decoded.text);
-    decoded.text.clear();
-    const bool readOnly = fileIsReadOnly(path) || fileIsHidden(path);
-    edit->setReadOnly(readOnly);
-    edit->ReadOnlyText = readOnly ? QString::fromUtf8(ReadOnlyStatusText) : QString();
-    edit->IsSaved = true;
+    edit->applyLineEnding();
+    setEditorText(edit, loaded.text);
+    loaded.text.clear();
+    edit->setReadOnly(edit->doc().readOnly);
     edit->setModified(false);
-    procRecordFileStamp(edit);
     result.ok = true;
     return result;
 }
 
 SaveOutcome procSaveFile(TZunEdit* edit, const QString& path, QWidget* parent)
 {
-    const auto bytes = encodeForWrite(edit, edit->LineEndingName, edit->EncodingName, parent);
+    Document& doc = edit->doc();
+    const auto bytes = encodeForWrite(edit, doc.lineEndingName, doc.encodingName, parent);
     if (!bytes)
         return SaveOutcome::Declined;
-    const QString target = QFileInfo(path).absoluteFilePath();
-    if (!writeOrTell(target, *bytes, parent))
+    if (!writeOrTell(doc, path, *bytes, parent))
         return SaveOutcome::Failed;
-    edit->FileName = target;
     markSaved(edit);
     return SaveOutcome::Saved;
 }
 
 SaveOutcome procChangeEncoding(TZunEdit* edit, const QString& target, QWidget* parent)
 {
-    if (!edit->FileName.isEmpty()) {
-        const auto bytes = encodeForWrite(edit, edit->LineEndingName, target, parent);
+    Document& doc = edit->doc();
+    if (!doc.fileName.isEmpty()) {
+        const auto bytes = encodeForWrite(edit, doc.lineEndingName, target, parent);
         if (!bytes)
             return SaveOutcome::Declined;
-        if (!writeOrTell(edit->FileName, *bytes, parent))
+        if (!writeOrTell(doc, doc.fileName, *bytes, parent))
             return SaveOutcome::Failed;
         markSaved(edit);
     }
-    edit->EncodingName = encodingNameFor(target);
+    doc.setEncoding(target);
     return SaveOutcome::Saved;
 }
 
 SaveOutcome procChangeLineEnding(TZunEdit* edit, const QString& name, QWidget* parent)
 {
-    if (!edit->FileName.isEmpty()) {
-        const auto bytes = encodeForWrite(edit, name, edit->EncodingName, parent);
+    Document& doc = edit->doc();
+    if (!doc.fileName.isEmpty()) {
+        const auto bytes = encodeForWrite(edit, name, doc.encodingName, parent);
         if (!bytes)
             return SaveOutcome::Declined;
-        if (!writeOrTell(edit->FileName, *bytes, parent))
+        if (!writeOrTell(doc, doc.fileName, *bytes, parent))
             return SaveOutcome::Failed;
     }
-    edit->LineEndingName = name.toUpper();
-    setEolModeFor(edit, edit->LineEndingName);
+    doc.setLineEnding(name);
+    edit->applyLineEnding();
     // The text in the editor follows, so that what is shown is what was written.
     const bool readOnly = edit->isReadOnly();
-    edit->setReadOnly(false);
+    edit->QsciScintilla::setReadOnly(false);
     edit->convertEols(edit->eolMode());
-    edit->setReadOnly(readOnly);
-    if (!edit->FileName.isEmpty())
+    edit->QsciScintilla::setReadOnly(readOnly);
+    if (!doc.fileName.isEmpty())
         markSaved(edit);
     return SaveOutcome::Saved;
 }
 
-void procRecordFileStamp(TZunEdit* edit) { edit->FileStamp = stampOf(edit->FileName); }
-
 bool procCheckFileStamp(TZunEdit* edit)
 {
-    if (edit->FileName.isEmpty() || edit->FileStamp < 0)
-        return false;
-    const qint64 now = stampOf(edit->FileName);
-    if (now < 0 || now == edit->FileStamp)
+    Document& doc = edit->doc();
+    if (!doc.changedOnDisk())
         return false;
     // Unsaved edits are never thrown away without asking.
-    if (!edit->IsSaved || edit->isModified()) {
+    if (!doc.isSaved || edit->isModified()) {
         const auto answer = showMessage(
             edit,
             QStringLiteral("%1\nは他のプログラムで変更されました。\n"
                            "再読み込みしますか？ (編集中の内容は失われます)")
-                .arg(QDir::toNativeSeparators(edit->FileName)),
+                .arg(QDir::toNativeSeparators(doc.fileName)),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
-            QStringLiteral("再読み込み : ") + QFileInfo(edit->FileName).fileName());
+            QStringLiteral("再読み込み : ") + QFileInfo(doc.fileName).fileName());
         if (answer != QMessageBox::Yes) {
-            edit->FileStamp = now; // asked once per outside change
+            doc.recordStamp(); // asked once per outside change
             return false;
         }
     }
     int line = 0, index = 0;
     edit->getCursorPosition(&line, &index);
     const int top = edit->firstVisibleLine();
-    if (!procLoadFile(edit, edit->FileName).ok)
+    if (!procLoadFile(edit, doc.fileName).ok)
         return false;
     edit->setFirstVisibleLine(top);
     edit->setCursorPosition(line, index);

@@ -3,6 +3,8 @@
 // encoding and line ending; the two conversion commands; the outside-change check.
 // Nothing is written before the whole new content is ready, and nothing is lost without
 // asking: a character the target encoding cannot hold stops the write with a question.
+#include "documents/core/document.h"
+
 #include <QString>
 
 class QWidget;
@@ -12,13 +14,15 @@ namespace Zun {
 
 struct LoadResult {
     bool ok = false;
-    QString message; // why the file could not be read
+    LoadError error = LoadError::None;
+    QString message; // the path and why the file could not be read
 };
 
-// Reads path into the editor: guesses the encoding, decodes to UTF-8, records the line
-// ending, the read-only state and the file stamp. The editor's text is replaced only
-// when the whole file was read. The document is left saved and unmodified.
-LoadResult procLoadFile(TZunEdit* edit, const QString& path, const QString& locale = QString());
+// Reads path into the editor's document: guesses the encoding, decodes to UTF-8, records
+// the line ending, the read-only state and the file stamp. The editor's text is replaced
+// only when the whole file was read. The document is left saved and unmodified.
+LoadResult procLoadFile(TZunEdit* edit, const QString& path, const QString& locale = QString(),
+                        qint64 maxTextBytes = kMaxEditorTextBytes);
 
 enum class SaveOutcome {
     Saved,
@@ -33,7 +37,6 @@ SaveOutcome procChangeEncoding(TZunEdit* edit, const QString& target, QWidget* p
 // Rewrites the file with another line ending ("CR", "LF", "CRLF").
 SaveOutcome procChangeLineEnding(TZunEdit* edit, const QString& name, QWidget* parent);
 
-void procRecordFileStamp(TZunEdit* edit);
 // Reloads the file, keeping caret and top line, when it changed on disk since it was
 // last loaded or written. Returns true when it reloaded.
 bool procCheckFileStamp(TZunEdit* edit);

@@ -117,6 +117,34 @@ TZunEdit::TZunEdit(QWidget* parent) : QsciScintilla(parent)
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this] { procUpdateStatusLine(); });
 }
 
+// ---- the document -----------------------------------------------------------
+
+void TZunEdit::shareDocumentOf(TZunEdit* other)
+{
+    m_doc = other->m_doc;
+    // Showing a document gives it the showing pane's line-ending mode: the file's must stay.
+    setEolMode(other->eolMode());
+    setDocument(other->document());
+    QsciScintilla::setReadOnly(m_doc->readOnly);
+}
+
+void TZunEdit::setReadOnly(bool readOnly)
+{
+    m_doc->readOnly = readOnly;
+    QsciScintilla::setReadOnly(readOnly);
+}
+
+void TZunEdit::applyLineEnding()
+{
+    const QString& name = m_doc->lineEndingName;
+    if (name == QLatin1String("LF"))
+        setEolMode(QsciScintilla::EolUnix);
+    else if (name == QLatin1String("CR"))
+        setEolMode(QsciScintilla::EolMac);
+    else
+        setEolMode(QsciScintilla::EolWindows);
+}
+
 // ---- commands ---------------------------------------------------------------
 
 bool TZunEdit::CommandDispatcher(int code)
@@ -153,8 +181,8 @@ bool TZunEdit::CommandDispatcher(int code)
     case cmInsertAtStart:
     case cmInsertAtEnd:
     case cmInsertAtColumn:
-        // Known codes whose editing commands are not built yet.
-        return true;
+        // Known codes whose editing commands are not built yet: nothing was done.
+        return false;
     default:
         return false;
     }
@@ -191,7 +219,7 @@ void TZunEdit::pasteClipboard()
 
 void TZunEdit::procPrepareForFile(const QList<HighlightGroup>& groups)
 {
-    const HighlightChoice choice = m_syn->applyChoice(groups, FileName);
+    const HighlightChoice choice = m_syn->applyChoice(groups, FileName());
     ColorIndex = choice.colorSet;
     LanguageCode = choice.language;
 
@@ -549,7 +577,7 @@ void TZunEdit::loadUtf8(const QByteArray& bytes)
 {
     m_loading = true;
     const bool readOnly = isReadOnly();
-    setReadOnly(false);
+    QsciScintilla::setReadOnly(false);
     // No undo step: the undo buffer would hold a second copy of the whole text.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     SendScintilla(SCI_CLEARALL);
@@ -562,7 +590,7 @@ void TZunEdit::loadUtf8(const QByteArray& bytes)
     // line, seconds for a file that is one long line.
     SendScintilla(SCI_SETEMPTYSELECTION, 0L);
     finishModification();
-    setReadOnly(readOnly);
+    QsciScintilla::setReadOnly(readOnly);
     m_loading = false;
     clearChangeMarks();
     TextLength = length();

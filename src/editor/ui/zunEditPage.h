@@ -3,6 +3,7 @@
 // commands, status texts, change marks in the gutter and its own highlighter.
 #include "config/core/coloursets.h"
 #include "config/core/settings.h"
+#include "documents/core/document.h"
 #include "editor/core/highlightgroup.h"
 
 #include <Qsci/qscicommand.h>
@@ -11,6 +12,7 @@
 #include <QList>
 #include <QPoint>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 class TSynZunSyn;
@@ -47,13 +49,21 @@ public:
     // Marker numbers; 0 … 9 are the bookmarks.
     enum Marker : int { MarkUnsaved = 20, MarkSaved = 21, MarkTrim = 22 };
 
-    // ---- file state ----
-    QString FileName;
-    QString EncodingName = QStringLiteral("utf8");
-    QString LineEndingName = QStringLiteral("CRLF");
-    QString ReadOnlyText;
-    bool IsSaved = true;
-    qint64 FileStamp = 0;
+    // ---- file state: the document, shared by both panes of a divided page ----
+    Zun::Document& doc() const { return *m_doc; }
+    // Shows other's text and file state in this editor: one document, one undo history,
+    // one set of markers; this editor keeps its own caret, scroll position and highlighter.
+    void shareDocumentOf(TZunEdit* other);
+    const QString& FileName() const { return m_doc->fileName; }
+    const QString& EncodingName() const { return m_doc->encodingName; }
+    const QString& LineEndingName() const { return m_doc->lineEndingName; }
+    const QString& ReadOnlyText() const { return m_doc->readOnlyText; }
+    bool IsSaved() const { return m_doc->isSaved; }
+    qint64 FileStamp() const { return m_doc->fileStamp; }
+    // Read-only belongs to the document (Scintilla keeps it there too).
+    void setReadOnly(bool readOnly) override;
+    // The line-ending mode of the editor component after the document's line ending.
+    void applyLineEnding();
     // Off while a background job (word collection, a find-in-files run) holds the
     // editor; closing its page or the program is refused meanwhile.
     std::atomic_bool ThreadIdle{true};
@@ -175,6 +185,7 @@ private:
     QPoint caretPointOnScreen() const; // viewport coordinates, 15 pixels below the caret's top
 
     TSynZunSyn* m_syn = nullptr;
+    std::shared_ptr<Zun::Document> m_doc = std::make_shared<Zun::Document>();
     std::vector<Binding> m_bindings; // the bindings before the window's keys are taken out
     QList<int> m_windowKeys;
     bool m_smartHome = true;

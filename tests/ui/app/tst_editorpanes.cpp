@@ -9,6 +9,7 @@
 #include "zuninstall.h"
 #include "zuntest.h"
 
+#include <QDateTime>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <memory>
@@ -94,7 +95,7 @@ private slots:
         QVERIFY(form->procOpenFile(path));
         form->procRefresh();
         TZunEdit* e = form->MainEdit;
-        QCOMPARE(e->FileName, QFileInfo(path).absoluteFilePath());
+        QCOMPARE(e->FileName(), QFileInfo(path).absoluteFilePath());
         QCOMPARE(foreground(e, Attribute::ReservedWord), long(ZUN_DATA(int, keywordColour)));
         QCOMPARE(background(e), long(ZUN_DATA(int, backgroundColour)));
         e->SendScintilla(Sci::SCI_COLOURISE, 0L, -1L);
@@ -207,6 +208,91 @@ private slots:
         QCOMPARE(main->text(), QStringLiteral("text!"));
         QTRY_VERIFY(main->hasFocus());
         QCOMPARE(form->FocusedEdit.data(), main);
+    }
+
+    // Whichever pane converts or saves, the document is one: undividing and saving again
+    // keeps the conversion, and coming back to the window asks about no outside change.
+    void fileOperationsFromEitherPane_data()
+    {
+        QTest::addColumn<QString>("operation"); // encoding, ending, save
+        QTest::addColumn<QString>("pane");      // main, sub
+        QTest::addColumn<QString>("after");     // save, refocus
+        QTest::addColumn<QByteArray>("written"); // the file after "after"
+        const std::pair<const char*, QByteArray> ops[] = {
+            {"encoding", QByteArray("xcaf\xE9\n")},
+            {"ending", QByteArray("xcaf\xC3\xA9\r\n")},
+            {"save", QByteArray("xcaf\xC3\xA9\n")}};
+        for (const auto& [op, bytes] : ops)
+            for (const char* pane : {"main", "sub"})
+                for (const char* after : {"save", "refocus"}) {
+                    QByteArray written = bytes;
+                    if (QByteArray(after) == "save")
+                        written.prepend('y');
+                    QTest::addRow("%s from %s, then %s", op, pane, after)
+                        << op << pane << after << written;
+                }
+    }
+    void fileOperationsFromEitherPane()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, after);
+        Installation inst;
+        inst.write("a.txt", "caf\xC3\xA9\n");
+        // An old stamp, so that any write of ours is seen as a change of the file.
+        {
+            QFile f(inst.path("a.txt"));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                  QFileDevice::FileModificationTime));
+        }
+        QStringList asked;
+        setMessageHook([&asked](const MessageRequest& m) {
+            asked << m.text;
+            return QMessageBox::No;
+        });
+        auto form = inst.start();
+        showActive(form.get());
+        QVERIFY(form->procOpenFile(inst.path("a.txt")));
+        form->procRefresh();
+        TZunEdit* main = form->MainEdit;
+        main->setFocus();
+        QTRY_VERIFY(main->hasFocus());
+        form->menuWindowDivideClick();
+        TZunEdit* sub = form->SubEdit;
+        QVERIFY(sub);
+        TZunEdit* pane = ZUN_DATA(QString, pane) == "sub" ? sub : main;
+        pane->setFocus();
+        QTRY_VERIFY(pane->hasFocus());
+        form->procRefresh();
+        QCOMPARE(form->FocusedEdit.data(), pane);
+        pane->setCaretAndTop(1, 1, 1);
+        QTest::keyClick(pane, Qt::Key_X);
+        if (operation == "encoding")
+            form->menuFileEncodingOnPopupClick(6); // cp1252
+        else if (operation == "ending")
+            form->menuFileConvertLineEndingOnPopupClick(2); // CRLF
+        else
+            form->menuFileSaveClick();
+        QVERIFY2(asked.isEmpty(), qPrintable(asked.join("|")));
+        QVERIFY(form->funcEditObjectSaved());
+
+        form->menuWindowUnDivideClick();
+        QVERIFY(!form->SubEdit);
+        if (after == "save") {
+            main->setCaretAndTop(1, 1, 1);
+            QTest::keyClick(main, Qt::Key_Y);
+            form->menuFileSaveClick();
+        } else {
+            form->procCheckEditObjectUpdated(true);
+            // Nothing was reloaded: the edit can still be undone.
+            QVERIFY(main->isUndoAvailable());
+        }
+        QVERIFY2(asked.isEmpty(), qPrintable(asked.join("|")));
+        QCOMPARE(inst.read("a.txt"), ZUN_DATA(QByteArray, written));
+        QCOMPARE(form->procGetStatusBarString(4),
+                 operation == "encoding" ? QStringLiteral("CP1252") : QStringLiteral("UTF8"));
+        QCOMPARE(form->procGetStatusBarString(3),
+                 operation == "ending" ? QStringLiteral("CRLF") : QStringLiteral("LF"));
     }
 
     void closingADividedPageAsksOnceAndSavesTheOneDocument()

@@ -38,9 +38,10 @@ private slots:
     void init()
     {
         m_messages.clear();
+        // Like a real box, the hook answers with one of the buttons offered.
         setMessageHook([this](const MessageRequest& m) {
             m_messages << m.text;
-            return QMessageBox::Ok;
+            return m.buttons & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::No;
         });
     }
     void cleanup() { setMessageHook({}); }

@@ -9,6 +9,8 @@
 #include "zuninstall.h"
 #include "zuntest.h"
 
+#include <sys/stat.h>
+
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <memory>
@@ -67,7 +69,10 @@ private slots:
         m_dialogAnswer = {};
         setMessageHook([this](const MessageRequest& m) {
             m_asked << m;
-            return m_answers.isEmpty() ? QMessageBox::Ok : m_answers.takeFirst();
+            if (!m_answers.isEmpty())
+                return m_answers.takeFirst();
+            // Like a real box, the hook answers with one of the buttons offered.
+            return m.buttons & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::No;
         });
         setFileDialogHook([this](const FileDialogRequest& r) {
             m_dialogs << r;
@@ -116,9 +121,9 @@ private slots:
         }
         TZunEdit edit;
         QVERIFY(procLoadFile(&edit, path, locale).ok);
-        QCOMPARE(edit.EncodingName, ZUN_DATA(QString, encoding));
-        QCOMPARE(edit.LineEndingName, ZUN_DATA(QString, lineEnding));
-        QVERIFY(edit.IsSaved && !edit.isModified());
+        QCOMPARE(edit.EncodingName(), ZUN_DATA(QString, encoding));
+        QCOMPARE(edit.LineEndingName(), ZUN_DATA(QString, lineEnding));
+        QVERIFY(edit.IsSaved() && !edit.isModified());
         QVERIFY(!edit.text().startsWith(QChar(0xFEFF)));
         QFile::remove(path);
         QCOMPARE(procSaveFile(&edit, path, nullptr), SaveOutcome::Saved);
@@ -137,8 +142,8 @@ private slots:
         QVERIFY(form->procOpenFile(form->PendingFilePos.fileName));
         form->procRefresh();
         TZunEdit* edit = form->FocusedEdit;
-        QCOMPARE(edit->EncodingName, QStringLiteral("CP932"));
-        QCOMPARE(edit->LineEndingName, QStringLiteral("LF"));
+        QCOMPARE(edit->EncodingName(), QStringLiteral("CP932"));
+        QCOMPARE(edit->LineEndingName(), QStringLiteral("LF"));
         QCOMPARE(form->procGetStatusBarString(4), QStringLiteral("CP932"));
         QCOMPARE(form->procGetStatusBarString(3), QStringLiteral("LF"));
         typeAtEnd(edit, QStringLiteral("追加\n"));
@@ -201,7 +206,7 @@ private slots:
         QVERIFY(edit.isModified());
         QVERIFY(QFileInfo(path).isDir());
         QCOMPARE(procSaveFile(&edit, dir.filePath("missing/b.txt"), nullptr), SaveOutcome::Failed);
-        QCOMPARE(edit.FileName, path);
+        QCOMPARE(edit.FileName(), path);
     }
 
     void closeQuestions()
@@ -242,6 +247,81 @@ private slots:
         m_answers << QMessageBox::Cancel;
         QVERIFY(!again->close());
         QCOMPARE(again->editPages()->count(), 1);
+    }
+
+    // A page whose save was declined or failed stays open with its text, whichever way it
+    // was being closed; a saved one closes.
+    void closeKeepsWhatWasNotWritten_data()
+    {
+        QTest::addColumn<QString>("outcome"); // saved, declined, failed
+        QTest::addColumn<QString>("how");     // page, all, others, quit
+        for (const char* outcome : {"saved", "declined", "failed"})
+            for (const char* how : {"page", "all", "others", "quit"})
+                QTest::addRow("%s, %s", outcome, how) << outcome << how;
+    }
+    void closeKeepsWhatWasNotWritten()
+    {
+        QFETCH(QString, outcome);
+        QFETCH(QString, how);
+        Fixture fx;
+        fx.write("t.txt", "x\n");
+        fx.write("other.txt", "o\n");
+        auto form = fx.start();
+        m_answers << QMessageBox::No; // the untitled page of the start
+        form->menuFileCloseClick();
+        QCOMPARE(form->editPages()->count(), 0);
+        if (how == "others" || how == "all")
+            QVERIFY(form->procOpenFile(fx.path("other.txt")));
+        QVERIFY(form->procOpenFile(fx.path("t.txt")));
+        form->procRefresh();
+        QPointer<TZunEdit> edit = form->FocusedEdit;
+        if (how == "others") // the page of other.txt is the one kept
+            form->editPages()->setCurrentIndex(0);
+        if (outcome == "declined") {
+            // Latin-1 cannot hold the face: the lossy question, answered No.
+            edit->doc().setEncoding("iso88591");
+            typeAtEnd(edit, QStringLiteral("😀\n"));
+        } else {
+            typeAtEnd(edit, "edit\n");
+        }
+        if (outcome == "failed") {
+            // The file went away and the name chosen instead lies in a missing folder.
+            QVERIFY(QFile::remove(fx.path("t.txt")));
+            m_dialogAnswer = {true, {fx.path("missing/t.txt")}, 0};
+        }
+        setMessageHook([this](const MessageRequest& m) {
+            m_asked << m;
+            if (m.text.startsWith(QStringLiteral("ファイルが変更されています")))
+                return QMessageBox::Yes;
+            if (m.buttons & QMessageBox::No)
+                return QMessageBox::No; // apply to all: no; lossy: do not write
+            return QMessageBox::Ok;
+        });
+        const int pages = form->editPages()->count();
+        bool closed = true;
+        if (how == "page")
+            form->menuFileCloseClick();
+        else if (how == "others")
+            form->popMenuTabCloseAnotherTabClick();
+        else
+            closed = form->close();
+
+        if (outcome == "saved") {
+            QVERIFY(!edit);
+            QCOMPARE(fx.read("t.txt"), QByteArray("x\nedit\n"));
+            if (how == "all" || how == "quit")
+                QVERIFY(closed);
+            return;
+        }
+        QVERIFY2(edit, "the page with unwritten text was closed");
+        QVERIFY(edit->text().contains(outcome == "declined" ? QStringLiteral("😀")
+                                                            : QStringLiteral("edit")));
+        QVERIFY(!edit->IsSaved() || edit->isModified());
+        if (how == "all" || how == "quit")
+            QVERIFY(!closed);
+        if (how == "page")
+            QCOMPARE(form->editPages()->count(), pages);
+        QCOMPARE(fx.read("t.txt"), outcome == "failed" ? QByteArray() : QByteArray("x\n"));
     }
 
     void untitledSaveAsCompletesExtension()
@@ -321,7 +401,7 @@ private slots:
         TZunEdit* edit = form->FocusedEdit;
         // Unedited: reloaded without a word, caret kept.
         edit->setCursorPosition(0, 2);
-        edit->FileStamp -= 5000;
+        edit->doc().fileStamp -= 5000;
         fx.write("a.txt", "two\nlines\n");
         form->procCheckEditObjectUpdated(true);
         QCOMPARE(edit->text(), QStringLiteral("two\nlines\n"));
@@ -329,7 +409,7 @@ private slots:
         QVERIFY(m_asked.isEmpty());
         // Edited: asked first; No keeps the edit and asks no more for that change.
         typeAtEnd(edit, "mine");
-        edit->FileStamp -= 5000;
+        edit->doc().fileStamp -= 5000;
         m_answers << QMessageBox::No;
         form->procCheckEditObjectUpdated(true);
         QCOMPARE(m_asked.size(), 1);
@@ -347,7 +427,7 @@ private slots:
         form->procRefresh();
         form->menuFileEncodingOnPopupClick(1); // iso88591
         QCOMPARE(fx.read("a.txt"), QByteArray("caf\xE9\n"));
-        QCOMPARE(form->FocusedEdit->EncodingName, QStringLiteral("ISO88591"));
+        QCOMPARE(form->FocusedEdit->EncodingName(), QStringLiteral("ISO88591"));
         QCOMPARE(form->procGetStatusBarString(4), QStringLiteral("ISO88591"));
         form->menuFileConvertLineEndingOnPopupClick(2); // CRLF
         QCOMPARE(fx.read("a.txt"), QByteArray("caf\xE9\r\n"));
@@ -385,18 +465,51 @@ private slots:
         QVERIFY(form->procOpenFile(fx.path(".hidden")));
         form->procRefresh();
         QVERIFY(form->FocusedEdit->isReadOnly());
-        QCOMPARE(form->FocusedEdit->ReadOnlyText, QStringLiteral("読み取り専用"));
+        QCOMPARE(form->FocusedEdit->ReadOnlyText(), QStringLiteral("読み取り専用"));
         QCOMPARE(form->procGetStatusBarString(5), QStringLiteral("読み取り専用"));
     }
 
-    void missingFileIsRefused()
+    // Nothing but a regular file becomes a page, and nothing else is read: opening a
+    // pipe would wait for a writer for ever.
+    void onlyRegularFilesOpen_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "nothere.txt" << "ファイルは見つかりません。";
+        QTest::newRow("folder") << "folder" << "これはフォルダです。";
+        QTest::newRow("named pipe") << "pipe" << "通常のファイルではありません";
+    }
+    void onlyRegularFilesOpen()
+    {
+        QFETCH(QString, name);
         Fixture fx;
+        QVERIFY(QDir(fx.path("")).mkdir("folder"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fx.path("pipe")).constData(), 0600), 0);
         auto form = fx.start();
         const int pages = form->editPages()->count();
-        QVERIFY(!form->procOpenFile(fx.path("nothere.txt")));
-        QCOMPARE(form->editPages()->count(), pages);
-        QCOMPARE(m_asked.last().text, QStringLiteral("ファイルを開けませんでした。"));
+        for (bool binary : {false, true}) {
+            m_asked.clear();
+            QVERIFY(binary ? !form->procOpenBinaryFile(fx.path(name))
+                           : !form->procOpenFile(fx.path(name)));
+            QCOMPARE(form->editPages()->count(), pages);
+            QCOMPARE(m_asked.size(), 1);
+            const QStringList lines = m_asked.last().text.split(u'\n');
+            QCOMPARE(lines.first(), QStringLiteral("ファイルを開けませんでした。"));
+            QVERIFY2(lines.last().startsWith(ZUN_DATA(QString, reason)), qPrintable(lines.last()));
+        }
+    }
+
+    // A text beyond what the editor can address is offered as a binary page, never loaded.
+    void tooLargeTextIsOfferedAsBinary()
+    {
+        Fixture fx;
+        fx.write("big.txt", QByteArray(100, 'x'));
+        TZunEdit edit;
+        const LoadResult r = procLoadFile(&edit, fx.path("big.txt"), QString(), 99);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, LoadError::TooLarge);
+        QCOMPARE(edit.length(), 0);
+        QVERIFY(edit.FileName().isEmpty());
     }
 };
 

@@ -1,0 +1,128 @@
+// The file state of a document: what a load records, what is refused before reading,
+// what a write changes.
+#include "documents/core/document.h"
+#include "zuntest.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+using namespace Zun;
+
+namespace {
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+} // namespace
+
+class TestDocument : public QObject {
+    Q_OBJECT
+private slots:
+    void loadRecordsTheFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("lineEnding");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<qsizetype>("invalid");
+        QTest::newRow("utf8") << "a.txt" << QByteArray("a\nb\n") << "UTF8" << "LF" << false << qsizetype(0);
+        // An empty file says nothing about its encoding: a document keeps "UTF8".
+        QTest::newRow("empty") << "e.txt" << QByteArray() << "UTF8" << "NONE" << false << qsizetype(0);
+        QTest::newRow("hidden is read-only") << ".h" << QByteArray("x\r\n") << "UTF8" << "CRLF" << true << qsizetype(0);
+        QTest::newRow("ucs2 with a lone surrogate")
+            << "u.txt" << QByteArray("\xFF\xFE" "a\0\x00\xD8\n\0", 8) << "UCS2LE" << "LF" << false
+            << qsizetype(2);
+    }
+    void loadRecordsTheFile()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        writeFile(path, ZUN_DATA(QByteArray, bytes));
+        Document doc;
+        const LoadOutcome r = doc.load(path, QStringLiteral("C.UTF-8"));
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(doc.fileName, path);
+        QCOMPARE(doc.encodingName, ZUN_DATA(QString, encoding));
+        QCOMPARE(doc.lineEndingName, ZUN_DATA(QString, lineEnding));
+        QCOMPARE(doc.readOnly, ZUN_DATA(bool, readOnly));
+        QCOMPARE(doc.readOnlyText.isEmpty(), !doc.readOnly);
+        QCOMPARE(doc.lossy.invalidBytes > 0, ZUN_DATA(qsizetype, invalid) > 0);
+        QVERIFY(doc.isSaved);
+        QVERIFY(doc.fileStamp > 0);
+        QVERIFY(!doc.changedOnDisk());
+    }
+
+    // Nothing but a regular file is read; what is refused leaves the document as it was.
+    void refusedBeforeReading_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("missing") << "nothing" << int(LoadError::NotRegular) << kMaxEditorTextBytes;
+        QTest::newRow("folder") << "folder" << int(LoadError::NotRegular) << kMaxEditorTextBytes;
+        QTest::newRow("named pipe") << "pipe" << int(LoadError::NotRegular) << kMaxEditorTextBytes;
+        QTest::newRow("link to a pipe") << "pipelink" << int(LoadError::NotRegular) << kMaxEditorTextBytes;
+        QTest::newRow("larger than the editor") << "big.txt" << int(LoadError::TooLarge) << qint64(99);
+        // 60 bytes of Shift_JIS become 90 bytes of UTF-8.
+        QTest::newRow("larger once decoded") << "sjis.txt" << int(LoadError::TooLarge) << qint64(80);
+    }
+    void refusedBeforeReading()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
+        QVERIFY(QFile::link(dir.filePath("pipe"), dir.filePath("pipelink")));
+        writeFile(dir.filePath("big.txt"), QByteArray(100, 'x'));
+        QByteArray sjis;
+        for (int i = 0; i < 30; ++i)
+            sjis += "\x82\xA0"; // あ
+        writeFile(dir.filePath("sjis.txt"), sjis);
+        Document doc;
+        const LoadOutcome r = doc.load(dir.filePath(name), QStringLiteral("ja_JP.UTF-8"),
+                                       ZUN_DATA(qint64, limit));
+        QCOMPARE(int(r.error), ZUN_DATA(int, error));
+        QVERIFY(r.message.startsWith(QDir::toNativeSeparators(dir.filePath(name))));
+        QVERIFY(doc.fileName.isEmpty());
+        QCOMPARE(doc.encodingName, QStringLiteral("UTF8"));
+    }
+
+    void writeTakesTheNewNameAndForgetsWhatWasUnreadable()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("u.txt");
+        writeFile(path, QByteArray("\xFF\xFE" "a\0\x00\xD8", 6));
+        Document doc;
+        QVERIFY(doc.load(path, QStringLiteral("C.UTF-8")).ok());
+        QVERIFY(doc.lossy.any());
+        doc.isSaved = false;
+        const WriteResult w = doc.write(dir.filePath("v.txt"), "x");
+        QVERIFY2(w.ok, qPrintable(w.message));
+        QCOMPARE(doc.fileName, dir.filePath("v.txt"));
+        QVERIFY(doc.isSaved);
+        QVERIFY(!doc.lossy.any());
+        QVERIFY(!doc.changedOnDisk());
+        // An outside change is seen; a failed write changes nothing.
+        {
+            QFile f(doc.fileName);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                  QFileDevice::FileModificationTime));
+        }
+        QVERIFY(doc.changedOnDisk());
+        doc.recordStamp();
+        QVERIFY(!doc.write(dir.filePath("missing/w.txt"), "y").ok);
+        QCOMPARE(doc.fileName, dir.filePath("v.txt"));
+    }
+};
+
+ZUN_TEST(TestDocument)
+#include "tst_document.moc"
