@@ -130,15 +130,26 @@ QString guessEncoding(QByteArrayView bytes, QStringView locale)
     return guess(bytes, locale).name;
 }
 
+namespace {
+QString lineEndingName(Break br)
+{
+    switch (br) {
+    case Break::CR:
+        return QStringLiteral("CR");
+    case Break::LF:
+        return QStringLiteral("LF");
+    case Break::CRLF:
+        return QStringLiteral("CRLF");
+    case Break::Keep:
+        break;
+    }
+    return QString::fromLatin1(NoLineEndingName);
+}
+} // namespace
+
 QString detectLineEnding(QByteArrayView text)
 {
-    const qsizetype k = findLineBreak(text.data(), text.size());
-    if (k < 0)
-        return QString::fromLatin1(NoLineEndingName);
-    if (text[k] == '\n')
-        return QStringLiteral("LF");
-    return k + 1 < text.size() && text[k + 1] == '\n' ? QStringLiteral("CRLF")
-                                                      : QStringLiteral("CR");
+    return lineEndingName(firstBreak(text.data(), text.size()));
 }
 
 namespace {
@@ -154,21 +165,8 @@ void decodeInto(DecodeResult& r, const EncodingEntry& enc, QByteArray&& bytes,
         r.firstInvalidLine = 1 + lineBreaksBefore(r.text.constData(), d.firstInvalidOutput);
     }
     const LineBreaks breaks = scanLineBreaks(r.text.constData(), r.text.size());
+    r.lineEnding = lineEndingName(breaks.first);
     r.mixedLineEndings = breaks.mixed;
-    switch (breaks.first) {
-    case Break::CR:
-        r.lineEnding = QStringLiteral("CR");
-        break;
-    case Break::LF:
-        r.lineEnding = QStringLiteral("LF");
-        break;
-    case Break::CRLF:
-        r.lineEnding = QStringLiteral("CRLF");
-        break;
-    case Break::Keep:
-        r.lineEnding = QString::fromLatin1(NoLineEndingName);
-        break;
-    }
 }
 } // namespace
 

@@ -929,6 +929,16 @@ inline quint64 byteMask(quint64 w, quint64 repeated)
 }
 } // namespace
 
+Break firstBreak(const char* s, qsizetype n)
+{
+    const qsizetype k = findLineBreak(s, n);
+    if (k < 0)
+        return Break::Keep;
+    if (s[k] == '\n')
+        return Break::LF;
+    return k + 1 < n && s[k + 1] == '\n' ? Break::CRLF : Break::CR;
+}
+
 LineBreaks scanLineBreaks(const char* s, qsizetype n)
 {
     LineBreaks r;

@@ -64,6 +64,9 @@ inline bool isValidUtf8(const char* s, qsizetype n)
 // Index of the first CR or LF, or -1.
 qsizetype findLineBreak(const char* s, qsizetype n);
 
+// The kind of the first line break; Keep when there is none.
+Break firstBreak(const char* s, qsizetype n);
+
 struct LineBreaks {
     Break first = Break::Keep; // the first line break; Keep when there is none
     bool mixed = false;        // some other break is not of the same kind
