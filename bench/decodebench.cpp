@@ -18,14 +18,17 @@ int main(int argc, char** argv)
         const QString path = QString::fromLocal8Bit(argv[2]);
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
-        const Zun::ReadResult r = Zun::readTextFile(path, u"ja_JP.UTF-8");
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        const Zun::DecodeResult r = Zun::decodeFileBytes(file.readAll(), u"ja_JP.UTF-8");
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
         const double size = QFileInfo(path).size();
         std::printf("BENCH peak_%s %.2f x  (%s, text %lld bytes, rss %ld -> %ld KiB)\n",
                     qPrintable(QFileInfo(path).completeBaseName()), after.ru_maxrss * 1024.0 / size,
-                    qPrintable(r.decoded.encoding), qlonglong(r.decoded.text.size()),
-                    before.ru_maxrss, after.ru_maxrss);
+                    qPrintable(r.encoding), qlonglong(r.text.size()), before.ru_maxrss,
+                    after.ru_maxrss);
         return r.ok ? 0 : 1;
     }
     for (int i = 1; i < argc; ++i) {

@@ -2,9 +2,6 @@
 
 #include "documents/core/textcodec_p.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <cstring>
 
 namespace Zun {
@@ -87,14 +84,21 @@ QString systemCodePage(QStringView locale)
     return QString::fromLatin1(NoCodePage);
 }
 
-QString guessEncoding(QByteArrayView bytes, QStringView locale)
+namespace {
+
+struct Guess {
+    QString name;
+    bool validUtf8 = false; // the whole input was checked and is well-formed UTF-8
+};
+
+Guess guess(QByteArrayView bytes, QStringView locale)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QStringLiteral("utf8bom");
+        return {QStringLiteral("utf8bom")};
     if (bytes.startsWith("\xFF\xFE"))
-        return QStringLiteral("ucs2le");
+        return {QStringLiteral("ucs2le")};
     if (bytes.startsWith("\xFE\xFF"))
-        return QStringLiteral("ucs2be");
+        return {QStringLiteral("ucs2be")};
 
     static constexpr QByteArrayView Directive("{%encoding ");
     if (bytes.size() > Directive.size() &&
@@ -110,44 +114,70 @@ QString guessEncoding(QByteArrayView bytes, QStringView locale)
             const QString name = QString::fromLatin1(rest.first(close).trimmed());
             if (!name.isEmpty())
                 if (const EncodingEntry* enc = findEncoding(name))
-                    return QString::fromLatin1(enc->shortName);
+                    return {QString::fromLatin1(enc->shortName)};
         }
     }
 
     if (isValidUtf8(bytes.data(), bytes.size()))
-        return QStringLiteral("utf8");
-    return systemCodePage(locale);
+        return {QStringLiteral("utf8"), true};
+    return {systemCodePage(locale)};
 }
 
-QString detectLineEnding(QByteArrayView text)
+} // namespace
+
+QString guessEncoding(QByteArrayView bytes, QStringView locale)
 {
-    const qsizetype k = findLineBreak(text.data(), text.size());
-    if (k < 0)
-        return QString::fromLatin1(NoLineEndingName);
-    if (text[k] == '\n')
-        return QStringLiteral("LF");
-    return k + 1 < text.size() && text[k + 1] == '\n' ? QStringLiteral("CRLF")
-                                                      : QStringLiteral("CR");
+    return guess(bytes, locale).name;
 }
 
 namespace {
-void decodeInto(DecodeResult& r, const EncodingEntry& enc, QByteArray&& bytes)
+QString lineEndingName(Break br)
 {
-    Decoded d = decode(enc, std::move(bytes));
+    switch (br) {
+    case Break::CR:
+        return QStringLiteral("CR");
+    case Break::LF:
+        return QStringLiteral("LF");
+    case Break::CRLF:
+        return QStringLiteral("CRLF");
+    case Break::Keep:
+        break;
+    }
+    return QString::fromLatin1(NoLineEndingName);
+}
+} // namespace
+
+QString detectLineEnding(QByteArrayView text)
+{
+    return lineEndingName(firstBreak(text.data(), text.size()));
+}
+
+namespace {
+void decodeInto(DecodeResult& r, const EncodingEntry& enc, QByteArray&& bytes,
+                bool validUtf8 = false)
+{
+    Decoded d = decode(enc, std::move(bytes), validUtf8);
     r.ok = true;
     r.text = std::move(d.text);
     r.invalidBytes = d.invalidBytes;
-    r.lineEnding = detectLineEnding(r.text);
+    if (d.invalidBytes > 0) {
+        r.firstInvalidOffset = d.firstInvalidInput;
+        r.firstInvalidLine = 1 + lineBreaksBefore(r.text.constData(), d.firstInvalidOutput);
+    }
+    const LineBreaks breaks = scanLineBreaks(r.text.constData(), r.text.size());
+    r.lineEnding = lineEndingName(breaks.first);
+    r.mixedLineEndings = breaks.mixed;
 }
 } // namespace
 
 DecodeResult decodeFileBytes(QByteArray bytes, QStringView locale)
 {
     DecodeResult r;
-    r.encoding = guessEncoding(bytes, locale);
+    const Guess g = guess(bytes, locale);
+    r.encoding = g.name;
     const EncodingEntry* enc = findEncoding(r.encoding);
     Q_ASSERT(enc); // the guess only names encodings it can decode
-    decodeInto(r, *enc, std::move(bytes));
+    decodeInto(r, *enc, std::move(bytes), g.validUtf8);
     return r;
 }
 
@@ -161,44 +191,6 @@ DecodeResult decodeFileBytesAs(QByteArray bytes, QStringView encoding)
     }
     r.encoding = QString::fromLatin1(enc->shortName);
     decodeInto(r, *enc, std::move(bytes));
-    return r;
-}
-
-ReadResult readTextFile(const QString& path, QStringView locale)
-{
-    ReadResult r;
-    QFile file(path);
-    const auto failure = [&] {
-        r.message =
-            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return r;
-    };
-    if (!file.open(QIODevice::ReadOnly))
-        return failure();
-    QByteArray bytes;
-    if (file.isSequential()) {
-        bytes = file.readAll();
-    } else {
-        // One buffer of the file's size: readAll() would grow and copy for large files.
-        bytes.resize(file.size());
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
-            if (n < 0)
-                return failure();
-            if (n == 0)
-                break;
-            got += n;
-        }
-        bytes.resize(got);
-        if (!file.atEnd())
-            bytes.append(file.readAll()); // it grew while we read
-    }
-    if (file.error() != QFileDevice::NoError)
-        return failure();
-    file.close();
-    r.decoded = decodeFileBytes(std::move(bytes), locale);
-    r.ok = r.decoded.ok;
     return r;
 }
 

@@ -44,10 +44,6 @@ inline constexpr const char* ConvertReadOnlyMessage =
 // a table name, or "iso88591" for "ISO-8859-1"), matched without regard to case,
 // hyphens and underscores; an empty name means "utf8". Empty when unsupported.
 QString canonicalEncoding(QStringView name);
-inline bool isSupportedEncoding(QStringView name)
-{
-    return !canonicalEncoding(name).isEmpty();
-}
 
 // The value a document records in `EncodingName` for a short name: its upper case.
 inline QString encodingNameFor(QStringView shortName)
@@ -79,11 +75,22 @@ QString detectLineEnding(QByteArrayView utf8Text);
 // ---- reading ----------------------------------------------------------------------
 
 struct DecodeResult {
-    bool ok = false;            // false only for an encoding this module cannot convert
-    QByteArray text;            // UTF-8, without a byte-order mark
-    QString encoding;           // short name used: guessed or as given ("utf8bom", "cp932", ...)
-    QString lineEnding;         // detected on the decoded text: "CR", "LF", "CRLF", "NONE"
-    qsizetype invalidBytes = 0; // bytes the encoding does not define; each became U+FFFD
+    bool ok = false;    // false only for an encoding this module cannot convert
+    QByteArray text;    // UTF-8, without a byte-order mark
+    QString encoding;   // short name used: guessed or as given ("utf8bom", "cp932", ...)
+    QString lineEnding; // detected on the decoded text: "CR", "LF", "CRLF", "NONE"
+    // The text also holds line breaks of another kind than `lineEnding` (a lone LF in a
+    // CR LF file, ...): a save writes them all as `lineEnding`.
+    bool mixedLineEndings = false;
+    // Input the encoding does not define: ill-formed UTF-8, unpaired surrogates and an odd
+    // last byte of UCS-2, bytes and pairs a code page lacks. Each undecodable unit (one
+    // byte, a cut or broken UTF-8 sequence, a UCS-2 code unit, a well-formed pair without
+    // a character) became one U+FFFD, so saving changes the file there: ask first.
+    qsizetype invalidBytes = 0;
+    // Where the first undecodable unit was: its 1-based line in `text`, and its byte
+    // offset in the bytes given (a byte-order mark included). 0 and -1 when there is none.
+    qsizetype firstInvalidLine = 0;
+    qsizetype firstInvalidOffset = -1;
     QString message;
 };
 
@@ -95,18 +102,12 @@ DecodeResult decodeFileBytes(QByteArray bytes, QStringView locale);
 // Decodes from a named encoding (a leading mark of utf8bom/ucs2le/ucs2be is dropped).
 DecodeResult decodeFileBytesAs(QByteArray bytes, QStringView encoding);
 
-struct ReadResult {
-    bool ok = false;
-    DecodeResult decoded;
-    QString message; // why the file could not be read, with the system's reason
-};
-ReadResult readTextFile(const QString& path, QStringView locale);
-
 // ---- writing ----------------------------------------------------------------------
 
 enum class UnmappablePolicy {
     Report,  // stop at the first character the encoding cannot represent
-    Replace, // write the converter's replacement for it (after the user agreed)
+    Replace, // write "?" for it (after the user agreed): one per character, also above
+             // U+FFFF, as the system's converters do
 };
 
 struct Unmappable {

@@ -115,7 +115,40 @@ inline bool hasByte(quint64 w, quint64 repeated)
     return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
 }
 
-// One code point of UTF-8; an ill-formed byte gives U+FFFD and advances by one.
+// A UTF-8 lead byte: the length of its sequence and the range its second byte must
+// fall in (narrower after E0, ED, F0, F4: no overlong forms, surrogates or values above
+// U+10FFFF). Length 0 for a byte that starts no sequence.
+struct Utf8Lead {
+    int length;
+    uchar lo, hi;
+};
+constexpr Utf8Lead utf8Lead(uchar c)
+{
+    if (c >= 0xC2 && c <= 0xDF)
+        return {2, 0x80, 0xBF};
+    if (c >= 0xE0 && c <= 0xEF)
+        return {3, uchar(c == 0xE0 ? 0xA0 : 0x80), uchar(c == 0xED ? 0x9F : 0xBF)};
+    if (c >= 0xF0 && c <= 0xF4)
+        return {4, uchar(c == 0xF0 ? 0x90 : 0x80), uchar(c == 0xF4 ? 0x8F : 0xBF)};
+    return {0, 0, 0};
+}
+
+// Length of the ill-formed UTF-8 at `p`: the longest start of a well-formed sequence
+// ("maximal subpart"), at least one byte. One U+FFFD stands for it, as in ICU and the
+// browsers, so that a sequence cut short costs one replacement and not one per byte.
+int illFormedLength(const uchar* p, const uchar* end)
+{
+    const Utf8Lead lead = utf8Lead(*p);
+    int i = 1;
+    for (; i < lead.length && end - p > i; ++i) {
+        const uchar t = p[i];
+        if (i == 1 ? (t < lead.lo || t > lead.hi) : (t & 0xC0) != 0x80)
+            break;
+    }
+    return i;
+}
+
+// One code point of UTF-8; ill-formed input gives one U+FFFD per maximal subpart.
 inline char32_t nextCodePoint(const uchar*& p, const uchar* end)
 {
     const uchar c = *p;
@@ -123,42 +156,20 @@ inline char32_t nextCodePoint(const uchar*& p, const uchar* end)
         ++p;
         return c;
     }
-    int len = 0;
-    uchar lo = 0x80, hi = 0xBF;
-    char32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        cp = c & 0x0F;
-        if (c == 0xE0)
-            lo = 0xA0;
-        else if (c == 0xED)
-            hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        cp = c & 0x07;
-        if (c == 0xF0)
-            lo = 0x90;
-        else if (c == 0xF4)
-            hi = 0x8F;
-    } else {
-        ++p;
+    const Utf8Lead lead = utf8Lead(c);
+    if (lead.length == 0 || end - p < lead.length || p[1] < lead.lo || p[1] > lead.hi) {
+        p += illFormedLength(p, end);
         return 0xFFFD;
     }
-    if (end - p < len || p[1] < lo || p[1] > hi) {
-        ++p;
-        return 0xFFFD;
-    }
-    for (int i = 1; i < len; ++i) {
+    char32_t cp = c & (0x7F >> lead.length);
+    for (int i = 1; i < lead.length; ++i) {
         if ((p[i] & 0xC0) != 0x80) {
-            ++p;
+            p += illFormedLength(p, end);
             return 0xFFFD;
         }
         cp = (cp << 6) | (p[i] & 0x3F);
     }
-    p += len;
+    p += lead.length;
     return cp;
 }
 
@@ -286,8 +297,13 @@ void U_CALLCONV fromUCallback(const void* context, UConverterFromUnicodeArgs* ar
             return;
         }
     }
-    if (ctx.policy == UnmappablePolicy::Replace)
-        UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, codeUnits, length, codePoint, reason, err);
+    if (ctx.policy == UnmappablePolicy::Replace) {
+        // Not ICU's substitute: it is FC FC in cp932 (no character there, the file would
+        // not read back) and 1A in the ISO and Windows pages (Ctrl-Z, the end of a file
+        // to DOS tools). "?" is in every page of the table, at 3F.
+        *err = U_ZERO_ERROR;
+        ucnv_cbFromUWriteBytes(args, "?", 1, 0, err);
+    }
     // Report: the error stays set and ucnv_fromUnicode stops behind the character.
 }
 
@@ -308,7 +324,12 @@ Decoded decodeUtf16(QByteArray&& bytes, bool bigEndian)
     const int hiByte = bigEndian ? 0 : 1;
     const int loByte = 1 - hiByte;
     const auto unitAt = [&](qsizetype k) { return char16_t(s[k + hiByte] << 8 | s[k + loByte]); };
-    const auto putReplacement = [&] {
+    const auto putReplacement = [&](qsizetype at, qsizetype length) {
+        if (result.invalidBytes == 0) {
+            result.firstInvalidInput = at;
+            result.firstInvalidOutput = d - reinterpret_cast<const uchar*>(out.constData());
+        }
+        result.invalidBytes += length;
         *d++ = 0xEF;
         *d++ = 0xBF;
         *d++ = 0xBD;
@@ -329,18 +350,15 @@ Decoded decodeUtf16(QByteArray&& bytes, bool bigEndian)
             *d++ = uchar(0x80 | ((cp >> 6) & 0x3F));
             *d++ = uchar(0x80 | (cp & 0x3F));
         } else if (U16_IS_SURROGATE(u)) {
-            putReplacement();
-            result.invalidBytes += 2;
+            putReplacement(i - 2, 2);
         } else {
             *d++ = uchar(0xE0 | (u >> 12));
             *d++ = uchar(0x80 | ((u >> 6) & 0x3F));
             *d++ = uchar(0x80 | (u & 0x3F));
         }
     }
-    if (i < n) {
-        putReplacement();
-        result.invalidBytes += 1;
-    }
+    if (i < n)
+        putReplacement(i, 1);
     const qsizetype written = reinterpret_cast<char*>(d) - out.constData();
     bytes = QByteArray();
     out.resize(written);
@@ -472,6 +490,15 @@ Decoded decodeWithTable(const ByteTable& table, QByteArray&& bytes)
         std::memcpy(d, &seq, sizeof seq);
         d += seq.len;
     };
+    const auto putReplacement = [&](qsizetype length) {
+        if (result.invalidBytes == 0) {
+            result.firstInvalidInput = p - reinterpret_cast<const uchar*>(bytes.constData());
+            result.firstInvalidOutput = d - out.constData();
+        }
+        result.invalidBytes += length;
+        put(Replacement);
+        p += length;
+    };
     while (p < end) {
         if (table.asciiIdentity && *p < 0x80) {
             // Eight bytes at a time; past the first non-ASCII byte the copy is garbage
@@ -504,15 +531,50 @@ Decoded decodeWithTable(const ByteTable& table, QByteArray&& bytes)
             }
             if (table.trail[p[1]]) {
                 // A well-formed pair without a character: one replacement for both.
-                put(Replacement);
-                result.invalidBytes += 2;
-                p += 2;
+                putReplacement(2);
                 continue;
             }
         }
-        put(Replacement);
-        result.invalidBytes += 1;
-        ++p;
+        putReplacement(1);
+    }
+    const qsizetype written = d - out.constData();
+    bytes = QByteArray();
+    out.resize(written);
+    out.squeeze();
+    result.text = std::move(out);
+    return result;
+}
+
+// Well-formed UTF-8 is passed on as it is (no copy); otherwise each maximal subpart of
+// ill-formed input becomes U+FFFD. `base`: offset of `bytes` in the file (after a mark).
+Decoded decodeUtf8(QByteArray&& bytes, qsizetype base)
+{
+    const auto* s = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype valid = scanUtf8(bytes.constData(), n).validLength;
+    if (valid == n)
+        return {std::move(bytes)};
+    Decoded result;
+    // A replacement is three bytes for at least one of input.
+    QByteArray out(n * 3, Qt::Uninitialized);
+    char* d = out.data();
+    qsizetype pos = 0;
+    for (;;) {
+        std::memcpy(d, s + pos, size_t(valid));
+        d += valid;
+        pos += valid;
+        if (pos == n)
+            break;
+        const int bad = illFormedLength(s + pos, s + n);
+        if (result.invalidBytes == 0) {
+            result.firstInvalidInput = base + pos;
+            result.firstInvalidOutput = d - out.constData();
+        }
+        result.invalidBytes += bad;
+        std::memcpy(d, "\xEF\xBF\xBD", 3);
+        d += 3;
+        pos += bad;
+        valid = scanUtf8(bytes.constData() + pos, n - pos).validLength;
     }
     const qsizetype written = d - out.constData();
     bytes = QByteArray();
@@ -528,7 +590,7 @@ Decoded decodeCodePage(const EncodingEntry& enc, QByteArray&& bytes)
         return decodeWithTable(*table, std::move(bytes));
     // Only a broken ICU installation gets here: keep the bytes rather than lose the file.
     qWarning("no conversion table for %s", enc.icuName);
-    return {std::move(bytes), 0};
+    return {std::move(bytes)};
 }
 
 Unmappable locateUnmappable(const QByteArray& text, qsizetype chunkStart, qsizetype chunkEnd,
@@ -846,26 +908,94 @@ QByteArray normalizeBreaks(const QByteArray& text, Break br)
 qsizetype lineBreaksBefore(const char* s, qsizetype offset)
 {
     qsizetype lines = 0;
-    for (qsizetype i = 0; i < offset; ++i) {
-        if (s[i] == '\n')
-            ++lines;
-        else if (s[i] == '\r' && !(i + 1 < offset && s[i + 1] == '\n'))
-            ++lines;
+    for (qsizetype i = 0; i < offset; ++lines) {
+        const qsizetype k = findLineBreak(s + i, offset - i);
+        if (k < 0)
+            break;
+        i += k;
+        i += s[i] == '\r' && i + 1 < offset && s[i + 1] == '\n' ? 2 : 1;
     }
     return lines;
 }
 
-Decoded decode(const EncodingEntry& enc, QByteArray&& bytes)
+namespace {
+// High bit of every byte of `w` that equals the byte `repeated` is made of; exact, unlike
+// hasByte(), which may also flag the byte after a match.
+inline quint64 byteMask(quint64 w, quint64 repeated)
+{
+    constexpr quint64 low7 = 0x7F7F7F7F7F7F7F7Full;
+    const quint64 x = w ^ repeated;
+    return ~(((x & low7) + low7) | x | low7);
+}
+} // namespace
+
+Break firstBreak(const char* s, qsizetype n)
+{
+    const qsizetype k = findLineBreak(s, n);
+    if (k < 0)
+        return Break::Keep;
+    if (s[k] == '\n')
+        return Break::LF;
+    return k + 1 < n && s[k + 1] == '\n' ? Break::CRLF : Break::CR;
+}
+
+LineBreaks scanLineBreaks(const char* s, qsizetype n)
+{
+    LineBreaks r;
+    const qsizetype k = findLineBreak(s, n);
+    if (k < 0)
+        return r;
+    if (s[k] == '\n') {
+        r.first = Break::LF;
+        r.mixed = std::memchr(s + k, '\r', size_t(n - k)) != nullptr;
+        return r;
+    }
+    if (k + 1 == n || s[k + 1] != '\n') {
+        r.first = Break::CR;
+        r.mixed = std::memchr(s + k, '\n', size_t(n - k)) != nullptr;
+        return r;
+    }
+    r.first = Break::CRLF;
+    // Every LF must sit right behind a CR and every CR right before an LF: the LF bits of
+    // a word are its CR bits moved up one byte, plus a CR that ended the word before.
+    qsizetype i = k;
+    quint64 carry = 0;
+    for (; n - i >= 8; i += 8) {
+        const quint64 w = qFromLittleEndian<quint64>(s + i);
+        const quint64 cr = byteMask(w, 0x0D0D0D0D0D0D0D0Dull);
+        const quint64 lf = byteMask(w, 0x0A0A0A0A0A0A0A0Aull);
+        if (((cr << 8) | carry) != lf) {
+            r.mixed = true;
+            return r;
+        }
+        carry = cr >> 56;
+    }
+    bool afterCr = carry != 0;
+    for (; i < n; ++i) {
+        const bool lf = s[i] == '\n';
+        if (lf != afterCr) {
+            r.mixed = true;
+            return r;
+        }
+        afterCr = s[i] == '\r';
+    }
+    r.mixed = afterCr; // a CR at the very end has no LF
+    return r;
+}
+
+Decoded decode(const EncodingEntry& enc, QByteArray&& bytes, bool validUtf8)
 {
     switch (enc.codec) {
     case Codec::Utf8:
-        // Passed through as is, ill-formed bytes included: they go back to the file
-        // unchanged on the next save.
-        return {std::move(bytes), 0};
+        if (validUtf8)
+            return {std::move(bytes)};
+        return decodeUtf8(std::move(bytes), 0);
     case Codec::Utf8Bom:
-        if (bytes.startsWith("\xEF\xBB\xBF"))
+        if (bytes.startsWith("\xEF\xBB\xBF")) {
             bytes.remove(0, 3); // moves the start of the buffer; no copy
-        return {std::move(bytes), 0};
+            return decodeUtf8(std::move(bytes), 3);
+        }
+        return decodeUtf8(std::move(bytes), 0);
     case Codec::Ucs2Le:
         return decodeUtf16(std::move(bytes), false);
     case Codec::Ucs2Be:

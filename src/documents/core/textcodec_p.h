@@ -64,6 +64,16 @@ inline bool isValidUtf8(const char* s, qsizetype n)
 // Index of the first CR or LF, or -1.
 qsizetype findLineBreak(const char* s, qsizetype n);
 
+// The kind of the first line break; Keep when there is none.
+Break firstBreak(const char* s, qsizetype n);
+
+struct LineBreaks {
+    Break first = Break::Keep; // the first line break; Keep when there is none
+    bool mixed = false;        // some other break is not of the same kind
+};
+// One pass, eight bytes at a time: a whole file is scanned on every load.
+LineBreaks scanLineBreaks(const char* s, qsizetype n);
+
 // Editor text with its line breaks replaced; shares `text` when nothing changes.
 QByteArray normalizeBreaks(const QByteArray& text, Break br);
 
@@ -75,9 +85,12 @@ qsizetype lineBreaksBefore(const char* s, qsizetype offset);
 struct Decoded {
     QByteArray text;
     qsizetype invalidBytes = 0;
+    qsizetype firstInvalidInput = -1;  // byte offset of the first undecodable unit
+    qsizetype firstInvalidOutput = -1; // offset of its U+FFFD in `text`
 };
 // Consumes `bytes` (moved in) so that it is freed before the decoded text is returned.
-Decoded decode(const EncodingEntry& enc, QByteArray&& bytes);
+// `validUtf8`: the caller has checked the whole input already (utf8 only).
+Decoded decode(const EncodingEntry& enc, QByteArray&& bytes, bool validUtf8 = false);
 
 struct Encoded {
     bool ok = false;

@@ -14,6 +14,7 @@ namespace {
 // What the first byte of a token starts; the table is rebuilt from the comment styles and
 // the string delimiter, so scanning never tests the configuration per byte.
 enum Rule : quint8 {
+    EndOfLine, // NUL
     SpaceRun,
     LineFeed,
     CarriageReturn,
@@ -178,8 +179,9 @@ void Scanner::rebuildDispatch()
 {
     auto& t = m_dispatch;
     for (int c = 0; c < 256; ++c) {
-        // NUL cannot end a line here (lines are counted in bytes); it is drawn as space.
-        if (c <= 32)
+        if (c == 0)
+            t[c] = EndOfLine;
+        else if (c <= 32)
             t[c] = SpaceRun;
         else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')
             t[c] = Ident;
@@ -216,6 +218,9 @@ LineCursor::LineCursor(const Scanner& scanner, QByteArrayView line, RangeState s
     int end = m_length;
     while (end > 0 && (m_data[end - 1] == '\n' || m_data[end - 1] == '\r'))
         --end;
+    // Rules that run "to the end of the line" stop at a NUL as at the line break.
+    if (const void* nul = end > 0 ? std::memchr(m_data, 0, size_t(end)) : nullptr)
+        end = static_cast<int>(static_cast<const unsigned char*>(nul) - m_data);
     m_contentEnd = end;
     // An empty line ends a continued preprocessor line: no backslash can precede its end.
     if (m_state == RangeState::Preprocessor && m_contentEnd == 0)
@@ -274,6 +279,10 @@ LineCursor::LineCursor(const Scanner& scanner, QByteArrayView line, RangeState s
     const auto& dispatch = m_scanner.m_dispatch;
     const unsigned char c = s[p];
     switch (dispatch[c]) {
+    case EndOfLine:
+        q = m_length;
+        kind = TokenKind::Null;
+        break;
     case SpaceRun:
         q = p + 1;
         while (q < m_length && dispatch[s[q]] == SpaceRun)

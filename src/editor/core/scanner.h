@@ -54,6 +54,7 @@ enum class TokenKind : quint8 {
     Other,
     Constant,
     Object,
+    Null, // from a NUL byte to the end of the line: the line ends there for the scanner
 };
 
 // Also the editor's style numbers: the values must never change.
@@ -96,6 +97,10 @@ constexpr Attribute attributeOf(TokenKind kind)
         return Attribute::Constant;
     case TokenKind::Object:
         return Attribute::Object;
+    case TokenKind::Null:
+        // The null token has no attribute: it is drawn in the editor's own text colours,
+        // which are the identifier's.
+        return Attribute::Identifier;
     }
     return Attribute::Symbol;
 }
@@ -153,7 +158,9 @@ public:
     // Scans one line, with or without its line break (CR, LF or CR LF at the end only),
     // starting in `start`. The tokens replace the content of `tokens` (its capacity is
     // reused) and cover the line without gaps; returns the range state at the end of the
-    // line. Changes nothing: threads may scan with one scanner at once while nobody sets it.
+    // line. A NUL byte ends the line: what follows it, line break included, is one null
+    // token, and the state is the one reached before it (a comment open there stays open). Changes
+    // nothing: threads may scan with one scanner at once while nobody sets it.
     RangeState scanLine(QByteArrayView line, RangeState start, std::vector<Token>& tokens) const;
 
 private:
@@ -188,7 +195,7 @@ private:
     const Scanner& m_scanner;
     const unsigned char* m_data;
     int m_length;
-    int m_contentEnd; // the line break, if any, starts here
+    int m_contentEnd; // the line break or the first NUL, if any, starts here
     int m_pos = 0;
     RangeState m_state;
 };

@@ -3,9 +3,14 @@
 
 #include "zuntest.h"
 
+#include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <unicode/ucnv.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -46,6 +51,48 @@ const QByteArray Cp932Specials("\x87\x40\x87\x41\x87\x53\x87\x54\xFA\x49\xFA\x40
                                "\x87\x84\x81\x60\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA\xFB\xFC"
                                "\xFA\xB1\xB6\xC0\xB6\xC5");
 const char* const Cp932SpecialsText = "①②⑳Ⅰⅹⅰ㈱№℡～∥－￠￡￢髙﨑ｶﾀｶﾅ";
+
+// ICU's converter for a code page of the table, as the program opens it.
+const char* icuNameOf(const QString& encoding)
+{
+    static const QHash<QString, const char*> names{
+        {"iso88591", "ISO-8859-1"}, {"iso885915", "ISO-8859-15"}, {"iso88592", "ISO-8859-2"},
+        {"cp1250", "windows-1250"}, {"cp1251", "windows-1251"},   {"cp1252", "windows-1252"},
+        {"cp1253", "windows-1253"}, {"cp1254", "windows-1254"},   {"cp1255", "windows-1255"},
+        {"cp1256", "windows-1256"}, {"cp1257", "windows-1257"},   {"cp1258", "windows-1258"},
+        {"cp437", "ibm-437"},       {"cp874", "windows-874"},     {"cp932", "windows-31j"}};
+    return names.value(encoding);
+}
+
+struct ConverterCloser {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+// ICU's converter that stops at the first byte it cannot decode.
+Converter strictDecoder(const QString& encoding)
+{
+    UErrorCode err = U_ZERO_ERROR;
+    Converter cnv(ucnv_open(icuNameOf(encoding), &err));
+    if (U_FAILURE(err))
+        return nullptr;
+    ucnv_setToUCallBack(cnv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    return U_SUCCESS(err) ? std::move(cnv) : nullptr;
+}
+
+// `bytes` decoded by ICU; false when any byte is invalid or unmapped.
+bool decodeStrictly(UConverter* cnv, const QByteArray& bytes, QString* text)
+{
+    std::vector<UChar> out(size_t(bytes.size()) * 2 + 4);
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_resetToUnicode(cnv);
+    const int32_t n = ucnv_toUChars(cnv, out.data(), int32_t(out.size()), bytes.constData(),
+                                    int32_t(bytes.size()), &err);
+    if (U_FAILURE(err))
+        return false;
+    *text = QString(reinterpret_cast<const QChar*>(out.data()), n);
+    return true;
+}
 
 } // namespace
 
@@ -212,6 +259,124 @@ private slots:
         QCOMPARE(d.invalidBytes, qsizetype(invalidBytes));
     }
 
+    // Input an encoding does not define is counted, each unit becomes one U+FFFD, and
+    // the first one is located: its line in the text and its offset in the file.
+    void undecodableInput_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("invalidBytes");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("offset");
+        const QByteArray R("\xEF\xBF\xBD"); // U+FFFD
+        const auto raw = [](const char* s, int n) { return QByteArray(s, n); };
+
+        QTest::newRow("UTF-8, well-formed") << "utf8" << QByteArray("a\r\n\xE3\x81\x82") << 0
+                                            << QByteArray("a\r\n\xE3\x81\x82") << 0 << -1;
+        QTest::newRow("UTF-8, stray continuation byte")
+            << "utf8" << QByteArray("a\x80z") << 1 << "a" + R + "z" << 1 << 1;
+        QTest::newRow("UTF-8, overlong form: two bytes, two units")
+            << "utf8" << QByteArray("\xC0\xAF") << 2 << R + R << 1 << 0;
+        QTest::newRow("UTF-8, encoded surrogate: three units")
+            << "utf8" << QByteArray("\xED\xA0\x80") << 3 << R + R + R << 1 << 0;
+        QTest::newRow("UTF-8, above U+10FFFF")
+            << "utf8" << QByteArray("\xF4\x90\x80\x80") << 4 << R + R + R + R << 1 << 0;
+        QTest::newRow("UTF-8, sequence cut by an ASCII byte: one unit")
+            << "utf8" << QByteArray("x\nb\xE3\x81z") << 2 << "x\nb" + R + "z" << 2 << 3;
+        QTest::newRow("UTF-8, three-byte sequence cut by the end")
+            << "utf8" << QByteArray("x\r\ny\xE3\x81") << 2 << "x\r\ny" + R << 2 << 4;
+        QTest::newRow("UTF-8, four-byte sequence cut by the end")
+            << "utf8" << QByteArray("\r\r\xF0\x9F\x98") << 3 << "\r\r" + R << 3 << 2;
+        QTest::newRow("UTF-8, lead byte alone between two characters")
+            << "utf8" << QByteArray("\xC3\xA9\xC3\xC3\xA9") << 1 << "\xC3\xA9" + R + "\xC3\xA9" << 1
+            << 2;
+        QTest::newRow("UTF-8, invalid after 8 ASCII bytes and a well-formed run")
+            << "utf8" << QByteArray("abcdefgh\xE3\x81\x82\xFF\xE3\x81\x82") << 1
+            << "abcdefgh\xE3\x81\x82" + R + "\xE3\x81\x82" << 1 << 11;
+        QTest::newRow("UTF-8 with mark: offset counts the mark") << "utf8bom"
+                                                                 << QByteArray("\xEF\xBB\xBF"
+                                                                               "a\n\xFE")
+                                                                 << 1 << "a\n" + R << 2 << 5;
+        QTest::newRow("UCS-2 LE, lone high surrogate") << "ucs2le"
+                                                       << raw("\x3D\xD8"
+                                                              "a\0",
+                                                              4)
+                                                       << 2 << R + "a" << 1 << 0;
+        QTest::newRow("UCS-2 LE, lone low surrogate after the mark and a line")
+            << "ucs2le"
+            << raw("\xFF\xFE"
+                   "a\0\n\0\x00\xDC",
+                   8)
+            << 2 << "a\n" + R << 2 << 6;
+        QTest::newRow("UCS-2 LE, high surrogate at the end")
+            << "ucs2le" << raw("a\0\x3D\xD8", 4) << 2 << "a" + R << 1 << 2;
+        QTest::newRow("UCS-2 BE, high surrogate before a pair")
+            << "ucs2be" << raw("\xD8\x3D\xD8\x3D\xDE\x00", 6) << 2 << R + "\xF0\x9F\x98\x80" << 1
+            << 0;
+        QTest::newRow("UCS-2 BE, odd last byte")
+            << "ucs2be" << raw("\xFE\xFF\0a\0\r\0\nb", 9) << 1 << "a\r\n" + R << 2 << 8;
+        QTest::newRow("cp932, lead byte before NUL keeps the NUL")
+            << "cp932" << raw("\x82\0", 2) << 1 << R + raw("\0", 1) << 1 << 0;
+        QTest::newRow("cp932, lead byte before a blank keeps the blank")
+            << "cp932" << QByteArray("\x82 a") << 1 << R + " a" << 1 << 0;
+        QTest::newRow("cp932, lead byte at the end")
+            << "cp932" << QByteArray("ab\r\n\x82") << 1 << "ab\r\n" + R << 2 << 4;
+        QTest::newRow("cp932, well-formed pair without a character: one unit")
+            << "cp932" << QByteArray("\x82\xA0\x81\xAD") << 2 << "\xE3\x81\x82" + R << 1 << 2;
+        QTest::newRow("cp932, undefined single byte")
+            << "cp932" << QByteArray("\n\n\xFD") << 1 << "\n\n" + R << 3 << 2;
+        // The C1 controls that Windows maps its unused bytes to read back as they were.
+        QTest::newRow("cp1253, 90 is U+0090, FF undefined")
+            << "cp1253" << QByteArray("\x90\xFF\xC1") << 1 << "\xC2\x90" + R + "\xCE\x91" << 1 << 1;
+        QTest::newRow("cp1257, A1 undefined")
+            << "cp1257" << QByteArray("a\xA1") << 1 << "a" + R << 1 << 1;
+        QTest::newRow("cp1255, D9 undefined")
+            << "cp1255" << QByteArray("\r\xE0\xD9") << 1 << "\r\xD7\x90" + R << 2 << 2;
+        QTest::newRow("cp1255, every undefined byte counts")
+            << "cp1255" << QByteArray("\xCA\xD9\xDA\xDB\xDC\xDD\xDE\xDF\xFB\xFC\xFF") << 11
+            << R.repeated(11) << 1 << 0;
+    }
+    void undecodableInput()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, invalidBytes);
+        QFETCH(QByteArray, text);
+        QFETCH(int, line);
+        QFETCH(int, offset);
+        const Zun::DecodeResult d = Zun::decodeFileBytesAs(bytes, encoding);
+        QVERIFY(d.ok);
+        QCOMPARE(d.text.toHex(' '), text.toHex(' '));
+        QCOMPARE(d.invalidBytes, qsizetype(invalidBytes));
+        QCOMPARE(d.firstInvalidLine, qsizetype(line));
+        QCOMPARE(d.firstInvalidOffset, qsizetype(offset));
+    }
+
+    // A single-byte page leaves a byte undecoded exactly where ICU has no character.
+    void undefinedBytesAreIcus_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        for (const char* name : Zun::EncodingNames)
+            if (QByteArrayView(name) != "utf8" && QByteArrayView(name) != "cp932")
+                QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void undefinedBytesAreIcus()
+    {
+        QFETCH(QString, encoding);
+        const Converter icu = strictDecoder(encoding);
+        QVERIFY(icu);
+        QString unused;
+        QList<int> differing;
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray byte(1, char(b));
+            const bool icuDefines = decodeStrictly(icu.get(), byte, &unused);
+            if ((Zun::decodeFileBytesAs(byte, encoding).invalidBytes == 0) != icuDefines)
+                differing.append(b);
+        }
+        QCOMPARE(differing, QList<int>());
+    }
+
     void encode_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -294,27 +459,59 @@ private slots:
                  QStringLiteral("3 行目の「☃」(U+2603) は文字コード CP932 で表せません。"));
     }
 
+    // After the user agreed to a lossy save, each character the page lacks is written as
+    // "?", and the file reads back cleanly in its encoding: ICU's own substitutes are no
+    // characters there (FC FC in cp932) or end the file for DOS tools (1A).
     void unmappableReplacedOnRequest_data()
     {
         QTest::addColumn<QString>("encoding");
-        QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("Latin-1") << "iso88591"
-                                 << QByteArray("a\x1A"
-                                               "b\xE9");
-        QTest::newRow("cp932") << "cp932"
-                               << QByteArray("a\xFC\xFC"
-                                             "b\xFC\xFC");
+        QTest::addColumn<QString>("native");  // characters the page has
+        QTest::addColumn<QString>("foreign"); // one more character it lacks
+        const auto row = [](const char* encoding, const char* native, const char* foreign) {
+            QTest::newRow(encoding)
+                << encoding << QString::fromUtf8(native) << QString::fromUtf8(foreign);
+        };
+        row("iso88591", "é", "€");
+        row("iso885915", "€", "¤");
+        row("iso88592", "ő", "ñ");
+        row("cp1250", "ő", "ñ");
+        row("cp1251", "Ж", "é");
+        row("cp1252", "é€", "ő");
+        row("cp1253", "Ω", "Ж");
+        row("cp1254", "ğ", "Ж");
+        row("cp1255", "א", "Ж");
+        row("cp1256", "ع", "Ж");
+        row("cp1257", "ą", "Ж");
+        // Precomposed Vietnamese is written decomposed, never as "?"; ő has no form there.
+        row("cp1258", "ế Việt", "ő");
+        row("cp437", "é░", "€");
+        row("cp874", "ก", "é");
+        // The wave dash has a cp932 byte only as a fallback, which stays off.
+        row("cp932", "あ①ｶ\\~", "〜");
     }
     void unmappableReplacedOnRequest()
     {
         QFETCH(QString, encoding);
-        QFETCH(QByteArray, expected);
+        QFETCH(QString, native);
+        QFETCH(QString, foreign);
+        // A character above U+FFFF is one "?", not one per UTF-16 unit.
+        const QString text = "a" + native + foreign + "☃\r\n😀b" + foreign + "\r\n";
+        const QString expected = "a" + native + "??\r\n?b?\r\n";
+
         const Zun::EncodeResult e =
-            Zun::encodeText("a\xE2\x98\x83"
-                            "b\xC3\xA9",
-                            u"CRLF", encoding, Zun::UnmappablePolicy::Replace);
-        QVERIFY(e.ok);
-        QCOMPARE(e.bytes, expected);
+            Zun::encodeText(text.toUtf8(), u"CRLF", encoding, Zun::UnmappablePolicy::Replace);
+        QVERIFY2(e.ok, qPrintable(e.message));
+        const Converter icu = strictDecoder(encoding);
+        QVERIFY(icu);
+        QString written;
+        QVERIFY2(decodeStrictly(icu.get(), e.bytes, &written), e.bytes.toHex(' ').constData());
+        // cp1258 reads back decomposed.
+        QCOMPARE(written.normalized(QString::NormalizationForm_C), expected);
+
+        const Zun::EncodeResult converted =
+            Zun::convertEncoding(text.toUtf8(), u"utf8", encoding, Zun::UnmappablePolicy::Replace);
+        QVERIFY2(converted.ok, qPrintable(converted.message));
+        QCOMPARE(converted.bytes, e.bytes);
     }
 
     void convertEncoding_data()
@@ -372,34 +569,19 @@ private slots:
         const QByteArray bytes = Cp932Specials + "\n\x82\xA0\n";
         QVERIFY(Zun::writeFileAtomically(path, bytes).ok);
 
-        const Zun::ReadResult first = Zun::readTextFile(path, u"ja_JP.UTF-8");
-        QVERIFY(first.ok);
-        QCOMPARE(first.decoded.encoding, QStringLiteral("cp932"));
-        QCOMPARE(first.decoded.lineEnding, QStringLiteral("LF"));
-        const Zun::EncodeResult saved =
-            Zun::encodeText(first.decoded.text, first.decoded.lineEnding,
-                            Zun::encodingNameFor(first.decoded.encoding));
-        QVERIFY(saved.ok);
-        QVERIFY(Zun::writeFileAtomically(path, saved.bytes).ok);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
+        const Zun::DecodeResult first = Zun::decodeFileBytes(file.readAll(), u"ja_JP.UTF-8");
+        file.close();
+        QVERIFY(first.ok);
+        QCOMPARE(first.encoding, QStringLiteral("cp932"));
+        QCOMPARE(first.lineEnding, QStringLiteral("LF"));
+        const Zun::EncodeResult saved =
+            Zun::encodeText(first.text, first.lineEnding, Zun::encodingNameFor(first.encoding));
+        QVERIFY(saved.ok);
+        QVERIFY(Zun::writeFileAtomically(path, saved.bytes).ok);
+        QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);
-    }
-
-    void readFailures_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("missing file") << "none";
-        QTest::newRow("folder") << ".";
-    }
-    void readFailures()
-    {
-        QFETCH(QString, name);
-        QTemporaryDir dir;
-        const Zun::ReadResult r = Zun::readTextFile(dir.filePath(name), u"C");
-        QVERIFY(!r.ok);
-        QVERIFY2(r.message.startsWith(QDir::toNativeSeparators(dir.filePath(name))),
-                 qPrintable(r.message));
     }
 };
 

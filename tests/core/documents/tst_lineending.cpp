@@ -52,6 +52,49 @@ private slots:
         QCOMPARE(Zun::decodeFileBytes(bytes, u"C").lineEnding, expected);
     }
 
+    // Breaks of another kind than the first are noticed on load: a save rewrites them.
+    void mixedOnLoad_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("lineEnding");
+        QTest::addColumn<bool>("mixed");
+        const QByteArray crlfLines = QByteArray("line\r\n").repeated(1000);
+        QTest::newRow("empty") << QByteArray() << "NONE" << false;
+        QTest::newRow("no break") << QByteArray("abc") << "NONE" << false;
+        QTest::newRow("CR LF only") << QByteArray("a\r\nb\r\n") << "CRLF" << false;
+        QTest::newRow("CR LF, then LF") << QByteArray("a\r\nb\nc") << "CRLF" << true;
+        QTest::newRow("CR LF, then CR") << QByteArray("a\r\nb\rc") << "CRLF" << true;
+        QTest::newRow("CR LF, CR at the very end") << crlfLines + "\r"
+                                                   << "CRLF" << true;
+        QTest::newRow("CR LF, LF first on a line") << QByteArray("a\r\n\n") << "CRLF" << true;
+        QTest::newRow("CR LF split between two words")
+            << QByteArray("\r\nabcde\r\nfghijklm\r\n") << "CRLF" << false;
+        QTest::newRow("CR ending a word, no LF after it")
+            << QByteArray("\r\nabcde\rxfghijklm\r\n") << "CRLF" << true;
+        QTest::newRow("LF starting a word, no CR before it")
+            << QByteArray("\r\nabcdef\nfghijklm\r\n") << "CRLF" << true;
+        QTest::newRow("one LF among a thousand CR LF")
+            << crlfLines + "x\n" + crlfLines << "CRLF" << true;
+        QTest::newRow("a thousand CR LF") << crlfLines << "CRLF" << false;
+        QTest::newRow("LF only") << QByteArray("a\nb\n") << "LF" << false;
+        QTest::newRow("LF, then CR LF") << QByteArray("a\nb\r\n") << "LF" << true;
+        QTest::newRow("CR only, last byte too") << QByteArray("a\rb\r") << "CR" << false;
+        QTest::newRow("CR, then CR LF") << QByteArray("a\r\r\n") << "CR" << true;
+        QTest::newRow("UCS-2 LE, CR LF then LF") << QByteArray("\xFF\xFE"
+                                                               "a\0\r\0\n\0b\0\n\0",
+                                                               12)
+                                                 << "CRLF" << true;
+    }
+    void mixedOnLoad()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, lineEnding);
+        QFETCH(bool, mixed);
+        const Zun::DecodeResult d = Zun::decodeFileBytes(bytes, u"C");
+        QCOMPARE(d.lineEnding, lineEnding);
+        QCOMPARE(d.mixedLineEndings, mixed);
+    }
+
     // The text of the editor may hold any mix of breaks; the file gets one kind.
     void written_data()
     {

@@ -33,6 +33,8 @@ inline const char* kindName(Zun::TokenKind kind)
         return "con";
     case K::Object:
         return "obj";
+    case K::Null:
+        return "nul";
     }
     return "?";
 }

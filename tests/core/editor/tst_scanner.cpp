@@ -22,6 +22,12 @@ Scanner scannerFor(const QString& extension)
     return scanner;
 }
 
+// A literal with its NUL bytes.
+template <size_t N> QByteArray raw(const char (&s)[N])
+{
+    return QByteArray(s, N - 1);
+}
+
 // "kind[text] kind[text] ~state", the state only when a construct stays open.
 QByteArray dumpLine(const Scanner& scanner, const QByteArray& line, RangeState& state)
 {
@@ -57,11 +63,31 @@ void TestScanner::scanLines_data()
 
     // Space and line breaks
     QTest::newRow("space run of blanks, tabs and control bytes")
-        << "c" << L{QByteArray("\t \x01x\0y", 6)} << L{"sp[\\t \\x01] id[x] sp[\\x00] id[y]"};
+        << "c" << L{"\t \x01\x1fx\x7f"} << L{"sp[\\t \\x01\\x1f] id[x] oth[\\x7f]"};
     QTest::newRow("CR LF is one space token") << "c" << L{"a\r\n"} << L{"id[a] sp[\\r\\n]"};
     QTest::newRow("LF alone") << "c" << L{"a\n"} << L{"id[a] sp[\\n]"};
     QTest::newRow("CR alone") << "c" << L{"a\r"} << L{"id[a] sp[\\r]"};
     QTest::newRow("empty line") << "c" << L{""} << L{""};
+
+    // A NUL byte ends the line
+    QTest::newRow("NUL: the rest of the line is one null token")
+        << "c" << L{raw("a \0b /* c\r\n")} << L{"id[a] sp[ ] nul[\\x00b /* c\\r\\n]"};
+    QTest::newRow("NUL at the line start")
+        << "c" << L{raw("\0\0a\n"), "b"} << L{"nul[\\x00\\x00a\\n]", "id[b]"};
+    QTest::newRow("NUL ends a line comment")
+        << "c" << L{raw("x // a\0b\n")} << L{"id[x] sp[ ] cmt[// a] nul[\\x00b\\n]"};
+    QTest::newRow("NUL ends a string") << "c" << L{raw("\"ab\0\"")} << L{"str[\"ab] nul[\\x00\"]"};
+    QTest::newRow("comment open at the NUL stays open, a close behind it is not seen")
+        << "c" << L{raw("/* a\0 */ b"), "c */d"}
+        << L{"cmt[/* a] nul[\\x00 */ b] ~c", "cmt[c */] id[d]"};
+    QTest::newRow("NUL first on a line inside a comment")
+        << "pas" << L{"{ a", raw("\0}"), "}x"}
+        << L{"cmt[{ a] ~pas", "nul[\\x00}] ~pas", "cmt[}] id[x]"};
+    QTest::newRow("backslash before the NUL continues a preprocessor line")
+        << "c" << L{raw("#x \\\0y"), "int"} << L{"pre[#x \\\\] nul[\\x00y] ~pre", "pre[int]"};
+    QTest::newRow("backslash behind the NUL does not")
+        << "c" << L{"#x \\", raw("a\0\\"), "int"}
+        << L{"pre[#x \\\\] ~pre", "pre[a] nul[\\x00\\\\]", "key[int]"};
 
     // Identifiers and the word lists
     QTest::newRow("hyphen, question and exclamation marks continue an identifier")
@@ -248,6 +274,8 @@ void TestScanner::tokensTileEveryLine()
             QByteArray content = line;
             while (content.endsWith('\n') || content.endsWith('\r'))
                 content.chop(1);
+            if (const qsizetype nul = content.indexOf('\0'); nul >= 0)
+                content.truncate(nul);
             for (const RangeState start : states) {
                 const RangeState end =
                     scanner.scanLine(QByteArrayView(exact.data(), exact.size()), start, tokens);
