@@ -72,7 +72,7 @@ LoadOutcome Document::load(const QString& path, const QString& locale, qint64 ma
     readOnly = fileIsReadOnly(absolute) || fileIsHidden(absolute);
     readOnlyText = readOnly ? QString::fromUtf8(ReadOnlyStatusText) : QString();
     isSaved = true;
-    lossy = LossyLoad{decoded.invalidBytes, false};
+    lossy = LossyLoad{decoded.invalidBytes, decoded.firstInvalidLine, decoded.mixedLineEndings};
     recordStamp();
     LoadOutcome r;
     r.text = std::move(decoded.text);

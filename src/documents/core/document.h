@@ -38,6 +38,7 @@ struct LoadOutcome {
 // line breaks other than the document's line ending (every break is written as it).
 struct LossyLoad {
     qsizetype invalidBytes = 0;
+    qsizetype firstInvalidLine = 0; // 1-based
     bool mixedLineEndings = false;
     bool any() const { return invalidBytes > 0 || mixedLineEndings; }
 };

@@ -45,9 +45,9 @@ std::optional<QByteArray> encodeForWrite(TZunEdit* edit, const QString& lineEndi
     }
     QStringList changes;
     if (doc.lossy.invalidBytes > 0)
-        changes << QStringLiteral("読み込めなかったバイトが %1 個あります (置換文字 U+FFFD として"
-                                  "表示されています)。")
-                       .arg(doc.lossy.invalidBytes);
+        changes << QStringLiteral("読み込めなかった部分があります (最初は %1 行目)。"
+                                  "保存すると、その部分は元のバイトに戻りません。")
+                       .arg(doc.lossy.firstInvalidLine);
     if (doc.lossy.mixedLineEndings)
         changes << QStringLiteral("改行コードが混在しています。全ての改行を %1 で書き込みます。")
                        .arg(lineEnding);

@@ -185,6 +185,46 @@ private slots:
         QVERIFY(f.readAll().startsWith("\x82\xA0\r\nok\r\nsmile "));
     }
 
+    // Bytes that were not read as text are never rewritten without a question, even
+    // without an edit: No leaves the file as it was, Yes writes it.
+    void unreadableInputAsksBeforeSaving_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("mentions");
+        QTest::addColumn<QByteArray>("locale");
+        QTest::newRow("ucs2 with a lone surrogate")
+            << QByteArray("\xFF\xFE" "a\0\x00\xD8\r\0\n\0", 10) << "1 行目"
+            << QByteArray("C.UTF-8");
+        QTest::newRow("Shift_JIS with an undefined byte")
+            << QByteArray("ok\n\x80\n") << "2 行目" << QByteArray("ja_JP.UTF-8");
+        // Read as UTF-8 with NULs: CR NUL LF NUL looks like two kinds of line break.
+        QTest::newRow("utf16 without a mark") << QByteArray("a\0\r\0\n\0b\0", 8) << "混在"
+                                              << QByteArray("C.UTF-8");
+        QTest::newRow("mixed line breaks") << QByteArray("a\r\nb\nc\r\n") << "混在"
+                                           << QByteArray("C.UTF-8");
+    }
+    void unreadableInputAsksBeforeSaving()
+    {
+        QFETCH(QByteArray, bytes);
+        qputenv("LC_ALL", ZUN_DATA(QByteArray, locale));
+        Fixture fx;
+        fx.write("u.txt", bytes);
+        auto form = fx.start();
+        QVERIFY(form->procOpenFile(fx.path("u.txt")));
+        m_asked.clear();
+        m_answers << QMessageBox::No;
+        form->menuFileSaveClick();
+        QCOMPARE(m_asked.size(), 1);
+        QVERIFY2(m_asked[0].text.contains(ZUN_DATA(QString, mentions)), qPrintable(m_asked[0].text));
+        QCOMPARE(fx.read("u.txt"), bytes);
+        m_answers << QMessageBox::Yes;
+        form->menuFileSaveClick();
+        QCOMPARE(m_asked.size(), 2);
+        QVERIFY(fx.read("u.txt") != bytes);
+        form->procRefresh();
+        QVERIFY(!form->FocusedEdit->doc().lossy.any());
+    }
+
     void failedWriteKeepsOldFileAndDocumentUnsaved()
     {
         QTemporaryDir dir;
