@@ -9,6 +9,10 @@
 # does not make CMake configure again. ZUN_SOURCE_DIR and ZUN_FORBIDDEN_DIRS ("|"
 # between folders) are the script's input.
 
+if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_minimum_required(VERSION 3.25)
+endif()
+
 # Folders whose headers core code must not include: every name in them is refused,
 # so <QMessageBox>, <qmessagebox.h> and <QtWidgets/QMessageBox> alike.
 function(zun_core_forbidden_dirs out)
