@@ -14,8 +14,22 @@ names=("$@")
 
 value() { awk -v k="$1" '$1 == k {print $2}' "$2"; }
 
+# Builds the named targets. The build's progress stays out of the figures; a failed
+# build stops the benchmarks and shows what the compiler said.
+build() {
+  local log
+  log=$(mktemp)
+  if ! ./scripts/build.sh --target "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "bench/run.sh: the build failed; the benchmarks stop here." >&2
+    exit 1
+  fi
+  rm -f "$log"
+}
+
 bench_open() {
-  ./scripts/build.sh --target bench_open bench_decode | grep -E "error|FAILED" || true
+  build bench_open bench_decode
   local corpus
   corpus=$(mktemp -d)
   trap 'rm -rf "$corpus"' RETURN
@@ -54,7 +68,7 @@ bench_open() {
 for n in "${names[@]}"; do
   case "$n" in
     highlight)
-      ./scripts/build.sh --target scanbench editorbench >/dev/null
+      build scanbench editorbench
       build/bench/scanbench
       build/bench/editorbench
       ;;
