@@ -283,6 +283,22 @@ void TForm1Zunfor::FormActivate()
 
 void TForm1Zunfor::ApplicationPropertiesZunActivate() { procCheckEditObjectUpdated(true); }
 
+bool TForm1Zunfor::event(QEvent* event)
+{
+    // A modal dialog of the application closed: the window is usable again.
+    if (event->type() == QEvent::WindowUnblocked && !m_destroying)
+        ApplicationPropertiesZunModalEnd();
+    return QMainWindow::event(event);
+}
+
+void TForm1Zunfor::ApplicationPropertiesZunModalEnd()
+{
+    // The dialog has just gone: the editor gets the keyboard back with the window's
+    // activation, so ask whether it is the window's focus child rather than focused now.
+    if (FocusedEdit && focusWidget() == FocusedEdit)
+        FocusedEdit->restoreImeState();
+}
+
 bool TForm1Zunfor::funcAllWordListsIdle()
 {
     AllWordListsIdle = true;

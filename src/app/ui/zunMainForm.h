@@ -152,6 +152,7 @@ public:
     void procSetDefaultColors();
     void procSelectColor(int index);
     void procApplyOutputColors();
+    void procApplyOutputFonts();
     void procApplyProjectColors();
     void procApplyEditorSettings(TZunEdit* edit);
     // Highlighter, colours and settings for the editor's file name: after a load, a save
@@ -195,6 +196,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // start-up and shutdown
@@ -210,6 +212,8 @@ private:
     bool FormCloseQuery();
     void FormDestroy();
     void ApplicationPropertiesZunActivate();
+    // After any modal dialog: the focused editor's input-method state is shown again.
+    void ApplicationPropertiesZunModalEnd();
     void reportDamagedSettings(const QString& file, const QList<Zun::CfgDamage>& damage);
 
     // layout
@@ -263,6 +267,7 @@ private:
     int m_untitledCount = 0;
     int m_reopenedCount = 0;
     bool m_damageReported = false;
+    bool m_saveFailureReported = false;
     Zun::HandOverServer* m_handOver = nullptr;
 
     QWidget* PanelZunTree = nullptr;

@@ -1,12 +1,15 @@
 // Settings files of the main window: reading, applying, writing back.
 #include "app/ui/zunMainForm.h"
 
+#include "app/core/windowgeometry.h"
+#include "app/core/windowparts.h"
 #include "config/core/cfgstore.h"
 #include "config/core/extgroups.h"
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "hex/ui/zunEditPageHex.h"
 #include "documents/core/atomicwrite.h"
+#include "tools/ui/zunListBox.h"
 #include "tools/ui/zunMessage.h"
 
 #include <QDir>
@@ -200,7 +203,9 @@ void TForm1Zunfor::procParseFileSpec(const QString& text) { PendingFilePos = par
 void TForm1Zunfor::procWriteRunState()
 {
     RunState st;
-    const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const QRect g =
+        storedWindowRect(normalGeometry().isValid() ? normalGeometry() : geometry(),
+                         geometry().topLeft() - frameGeometry().topLeft());
     st.height = g.height();
     st.width = g.width();
     st.top = g.top();
@@ -254,11 +259,37 @@ bool TForm1Zunfor::procSaveAppOption()
         {kShortcutFile, &ShortcutList},
         {kUserTextFile, &UserTextList},
         {kTraceFile, &TraceList}};
-    bool ok = true;
+    QStringList failures;
     for (const auto& [name, list] : files) {
-        const WriteResult w =
-            writeFileAtomically(CfgDir + QLatin1String(name), cfgBytesFromLines(*list));
-        ok = ok && w.ok;
+        const QString path = CfgDir + QLatin1String(name);
+        const WriteResult w = writeFileAtomically(path, cfgBytesFromLines(*list));
+        if (!w.ok)
+            failures << w.message;
     }
-    return ok;
+    if (!failures.isEmpty() && !m_saveFailureReported) {
+        // Said once per run: every activation and every page close writes again. Queued:
+        // this runs from activation events and close handlers, where a box would nest.
+        m_saveFailureReported = true;
+        const QString text = QStringLiteral("設定ファイルを保存できませんでした。\n") +
+                             failures.join(QLatin1Char('\n'));
+        QMetaObject::invokeMethod(
+            this,
+            [this, text] {
+                showMessage(this, text, QMessageBox::Ok, QMessageBox::Warning,
+                            QStringLiteral("設定ファイル保存"));
+            },
+            Qt::QueuedConnection);
+    }
+    return failures.isEmpty();
+}
+
+void TForm1Zunfor::procApplyOutputFonts()
+{
+    const auto font = [](const QString& name, int size) {
+        QFont f(name.isEmpty() ? defaultEditFontName() : name, size > 0 ? size : 11);
+        f.setStyleHint(QFont::Monospace);
+        return f;
+    };
+    ListBoxZunSearchResult->setFont(font(m_settings.searchFontName, m_settings.searchFontSize));
+    ListBoxZunClipHistory->setFont(font(m_settings.clipFontName, m_settings.clipFontSize));
 }

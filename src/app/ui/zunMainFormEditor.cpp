@@ -47,6 +47,7 @@ void TForm1Zunfor::setUpEditor(TZunEdit* edit)
 void TForm1Zunfor::refreshPageEditors()
 {
     applyPageColours();
+    procApplyOutputFonts();
     if (FocusedEdit)
         FocusedEdit->restoreImeState();
 }
@@ -65,10 +66,7 @@ void TForm1Zunfor::procApplyEditorSettings(TZunEdit* edit)
     // Bookmark icons of the gutter come with the bookmarks.
     if (m_settings.rightMarginIndex < 0 || m_settings.rightMarginIndex > 2)
         m_settings.rightMarginIndex = 1;
-    QFont font(m_settings.editFontName.isEmpty() ? QStringLiteral("ＭＳ ゴシック")
-                                                 : m_settings.editFontName,
-               m_settings.editFontSize > 0 ? m_settings.editFontSize : 9);
-    edit->setFont(font);
+    edit->setFont(editFont());
     edit->applySettings(m_settings);
     edit->setWindowKeys(windowKeys());
     applyTabSides();

@@ -5,6 +5,7 @@
 #include "editor/ui/zunEditPage.h"
 #include "hex/ui/zunEditPageHex.h"
 #include "tools/ui/zunListBox.h"
+#include "tools/ui/zunMessage.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -236,6 +237,8 @@ void TForm1Zunfor::procSetTitle(int mode, const QString& fileName)
         }
     }
     setWindowTitle(caption);
+    // The application's title follows: boxes without a caption of their own show it.
+    setApplicationTitle(caption);
 }
 
 void TForm1Zunfor::procSetStatusBarString(int panel, const QString& text)

@@ -15,6 +15,10 @@ struct MessageRequest {
 using MessageHook = std::function<QMessageBox::StandardButton(const MessageRequest&)>;
 void setMessageHook(MessageHook hook);
 
+// The caption of boxes that name none (the main window keeps it equal to its own caption).
+void setApplicationTitle(const QString& title);
+QString applicationTitle();
+
 QMessageBox::StandardButton showMessage(QWidget* parent, const QString& text,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                         QMessageBox::Icon icon = QMessageBox::Information,

@@ -2,6 +2,7 @@
 // menu states.
 #include "app/core/menustate.h"
 #include "app/core/savequestions.h"
+#include "app/core/windowgeometry.h"
 #include "zuntest.h"
 
 using namespace Zun;
@@ -67,6 +68,22 @@ private slots:
         state.ClosingAll = true;
         SaveQuestionSteps steps; // any call would throw std::bad_function_call
         QCOMPARE(decideClose(state, true, steps), CloseDecision::Close);
+    }
+
+    // The stored place is the one a move and a resize bring back, whatever the frame: a
+    // start/quit loop keeps it fixed.
+    void windowPlaceSurvivesRestarts()
+    {
+        const QPoint offsets[] = {{0, 0}, {1, 24}, {4, 30}};
+        for (const QPoint& offset : offsets) {
+            QRect stored(100, 50, 800, 600); // top-left as move() takes it, client size
+            for (int start = 0; start < 6; ++start) {
+                // move() places the frame there; the client area starts offset further.
+                const QRect client(stored.topLeft() + offset, stored.size());
+                stored = storedWindowRect(client, offset);
+            }
+            QCOMPARE(stored, QRect(100, 50, 800, 600));
+        }
     }
 
     void menuStates_data()

@@ -9,6 +9,8 @@
 #include "zuntest.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QTimer>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <memory>
@@ -313,6 +315,70 @@ private slots:
         QCOMPARE(form->editPages()->count(), before + 2);
         QCOMPARE(form->editPages()->tabText(before), QStringLiteral("one.txt"));
         QCOMPARE(form->editPages()->tabText(before + 1), QStringLiteral("two.txt"));
+    }
+
+    // A settings file that cannot be written is said once per run, naming the file; the
+    // window goes on.
+    void failedSettingsWriteIsReportedOnce()
+    {
+        Install inst;
+        auto form = inst.start();
+        QVERIFY(QFile::remove(inst.path("cfg/zunforo.zus")));
+        QVERIFY(QDir(inst.path("cfg")).mkdir("zunforo.zus")); // a folder cannot be replaced
+        m_messages.clear();
+        QVERIFY(!form->procSaveAppOption());
+        QVERIFY(!form->procSaveAppOption());
+        QTRY_COMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages[0].contains("zunforo.zus"));
+        QTest::qWait(50);
+        QCOMPARE(m_messages.size(), 1);
+        // The other files were written all the same.
+        QVERIFY(!inst.read("cfg/zunforo.zcf").isEmpty());
+    }
+
+    void outputListsTakeTheirFonts()
+    {
+        Install inst;
+        inst.writeConfig({{"search font", "name=Noto Sans Mono CJK JP;"},
+                          {"search font", "size=13;"},
+                          {"clipboard font", "size=7;"}});
+        auto form = inst.start();
+        auto* search = form->findChild<TZunListBox*>("ListBoxZunSearchResult");
+        auto* clip = form->findChild<TZunListBox*>("ListBoxZunClipHistory");
+        QCOMPARE(search->font().family(), QStringLiteral("Noto Sans Mono CJK JP"));
+        QCOMPARE(search->font().pointSize(), 13);
+        QCOMPARE(clip->font().pointSize(), 7);
+    }
+
+    // The title goes to the window and to boxes that name no caption of their own; the
+    // input-method state comes back after any modal dialog.
+    void titleAndModalEnd()
+    {
+        Install inst;
+        inst.write("a.txt", "x\n");
+        auto form = inst.start();
+        showActive(form.get());
+        QVERIFY(form->procOpenFile(inst.path("a.txt")));
+        form->procSetTitle(2);
+        const QString title = "ZunforoEE | " + QFileInfo(inst.path("a.txt")).absoluteFilePath();
+        QCOMPARE(form->windowTitle(), title);
+        QString caption;
+        setMessageHook([&caption](const MessageRequest& m) {
+            caption = m.caption;
+            return QMessageBox::Ok;
+        });
+        showMessage(form.get(), "x");
+        QCOMPARE(caption, title);
+
+        form->procRefresh();
+        TZunEdit* edit = form->FocusedEdit;
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        form->procSetStatusBarString(2, "stale");
+        QDialog dialog(form.get());
+        QTimer::singleShot(0, &dialog, &QDialog::accept);
+        dialog.exec();
+        QCOMPARE(form->procGetStatusBarString(2), edit->ImeOpen ? QString("IME") : QString());
     }
 
     void closeQuery()
