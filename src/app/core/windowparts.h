@@ -1,6 +1,6 @@
 #pragma once
-// Names for the numbers the main window shares with its settings and its users: status
-// panels, title modes and the default editor font.
+// Names for the numbers the main window shares with its users: status panels and title
+// modes.
 #include <QString>
 
 namespace Zun {
@@ -27,9 +27,5 @@ enum : int {
     File = 2     // the program's name and the active document's path
 };
 }
-
-// The editor font when the settings name none (or a size of 0).
-inline QString defaultEditFontName() { return QStringLiteral("ＭＳ ゴシック"); }
-inline constexpr int kDefaultEditFontSize = 9;
 
 } // namespace Zun

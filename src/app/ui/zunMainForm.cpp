@@ -63,7 +63,7 @@ TForm1Zunfor::TForm1Zunfor(const Options& options, QWidget* parent) : QMainWindo
     procRefresh();
     applyTabSides();
     refreshPageEditors();
-    m_panels[0]->setMinimumWidth(300);
+    m_panels[StatusPanel::Caret]->setMinimumWidth(300);
 
     buildCommandTable();
     if (options.registerInstance)
@@ -103,7 +103,7 @@ void TForm1Zunfor::procSetAppDirs(const QString& programDir)
 void TForm1Zunfor::procInitState()
 {
     CurrentPageIndex = -1;
-    SaveAllAnswer = 7;
+    SaveAllAnswer = kSaveAllAsk;
     ClosingAll = ClosingApp = WindowActivated = false;
     FirstShowPending = true;
     AllWordListsIdle = false;
@@ -392,7 +392,7 @@ void TForm1Zunfor::menuFileCloseClick()
         return;
     if (!HexEdit && FocusedEdit && !FocusedEdit->ThreadIdle.load())
         return;
-    SaveAllAnswer = 7;
+    SaveAllAnswer = kSaveAllAsk;
     ClosingAll = false;
     procClosePage();
     procSaveAppOption();
@@ -401,6 +401,6 @@ void TForm1Zunfor::menuFileCloseClick()
 
 void TForm1Zunfor::menuFileAppExitClick()
 {
-    SaveAllAnswer = 7;
+    SaveAllAnswer = kSaveAllAsk;
     close();
 }

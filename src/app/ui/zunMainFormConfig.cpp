@@ -286,7 +286,7 @@ bool TForm1Zunfor::procSaveAppOption()
 void TForm1Zunfor::procApplyOutputFonts()
 {
     const auto font = [](const QString& name, int size) {
-        QFont f(name.isEmpty() ? defaultEditFontName() : name, size > 0 ? size : 11);
+        QFont f(name.isEmpty() ? defaultFontName() : name, size > 0 ? size : 11);
         f.setStyleHint(QFont::Monospace);
         return f;
     };

@@ -57,7 +57,7 @@ QWidget* TForm1Zunfor::buildTextPage(TZunEdit** editOut)
 
 QFont TForm1Zunfor::editFont() const
 {
-    QFont font(m_settings.editFontName.isEmpty() ? defaultEditFontName() : m_settings.editFontName,
+    QFont font(m_settings.editFontName.isEmpty() ? defaultFontName() : m_settings.editFontName,
                m_settings.editFontSize > 0 ? m_settings.editFontSize : kDefaultEditFontSize);
     font.setStyleHint(QFont::Monospace);
     return font;

@@ -50,7 +50,7 @@ void TForm1Zunfor::buildAreas()
 
     PageControlZunOutPut = new TZunPageControl;
     PageControlZunOutPut->setObjectName(QStringLiteral("PageControlZunOutPut"));
-    QFont outFont(QStringLiteral("ＭＳ ゴシック"), 8);
+    QFont outFont(defaultFontName(), 8);
     PageControlZunOutPut->tabBar()->setFont(outFont);
     ListBoxZunClipHistory = new TZunListBox;
     ListBoxZunClipHistory->setObjectName(QStringLiteral("ListBoxZunClipHistory"));
@@ -95,7 +95,7 @@ void TForm1Zunfor::buildStatusBar()
         bar->addWidget(label, i == 6 ? 1 : 0);
         m_panels[i] = label;
     }
-    m_panels[0]->setText(QStringLiteral("Line:  Col:"));
+    m_panels[StatusPanel::Caret]->setText(QStringLiteral("Line:  Col:"));
 }
 
 void TForm1Zunfor::procArrangeAreas()

@@ -10,7 +10,6 @@
 namespace Zun {
 
 namespace {
-const QString kFontName = QStringLiteral("ＭＳ ゴシック");
 
 class Reader {
 public:
@@ -81,7 +80,7 @@ int Settings::rightMarginColumn() const
 
 QStringList defaultMainConfigLines()
 {
-    const QString font = QStringLiteral("name=") + kFontName + QLatin1Char(';');
+    const QString font = QStringLiteral("name=") + defaultFontName() + QLatin1Char(';');
     const QList<QStringList> groups = {
         {"[boot]", "duplicate=0;"},
         {"[lastpage]", "index=0;"},

@@ -9,6 +9,10 @@
 
 namespace Zun {
 
+// The font of editors and lists when the settings name none.
+inline QString defaultFontName() { return QStringLiteral("ＭＳ ゴシック"); }
+inline constexpr int kDefaultEditFontSize = 9;
+
 inline constexpr const char* kMainCfgFile = "zunforo.zcf";
 inline constexpr const char* kShortcutFile = "zunforo.zsc";
 inline constexpr const char* kUserTextFile = "zunforo.zus";

@@ -373,13 +373,14 @@ void TZunEdit::procUpdateStatusLine()
     const long line = SendScintilla(SCI_LINEFROMPOSITION, pos);
     const long column = SendScintilla(SCI_GETCOLUMN, pos);
     emit statusTextChanged(
-        0, QStringLiteral("Line:%1 - Col:%2 Total:%3").arg(line + 1).arg(column + 1).arg(lines()));
+        Zun::StatusPanel::Caret,
+        QStringLiteral("Line:%1 - Col:%2 Total:%3").arg(line + 1).arg(column + 1).arg(lines()));
 }
 
 void TZunEdit::procUpdateSelectionStatus()
 {
     if (SendScintilla(SCI_GETSELECTIONEMPTY)) {
-        emit statusTextChanged(6, QString());
+        emit statusTextChanged(Zun::StatusPanel::Message, QString());
         return;
     }
     // Anchor and caret in text order, as (row, column); a column block counts its virtual
@@ -402,7 +403,7 @@ void TZunEdit::procUpdateSelectionStatus()
         SendScintilla(SCI_LINEFROMPOSITION, caret) - SendScintilla(SCI_LINEFROMPOSITION, anchor);
     const long columns = SendScintilla(SCI_GETCOLUMN, caret) + caretVirtual -
                          SendScintilla(SCI_GETCOLUMN, anchor) - anchorVirtual;
-    emit statusTextChanged(6, QStringLiteral("[%1/%2] Selected").arg(rows).arg(columns));
+    emit statusTextChanged(Zun::StatusPanel::Message, QStringLiteral("[%1/%2] Selected").arg(rows).arg(columns));
 }
 
 void TZunEdit::setImeOpen(bool open)
@@ -410,12 +411,12 @@ void TZunEdit::setImeOpen(bool open)
     if (ImeOpen == open)
         return;
     ImeOpen = open;
-    emit statusTextChanged(2, open ? QStringLiteral("IME") : QString());
+    emit statusTextChanged(Zun::StatusPanel::Ime, open ? QStringLiteral("IME") : QString());
 }
 
 void TZunEdit::restoreImeState()
 {
-    emit statusTextChanged(2, ImeOpen ? QStringLiteral("IME") : QString());
+    emit statusTextChanged(Zun::StatusPanel::Ime, ImeOpen ? QStringLiteral("IME") : QString());
 }
 
 // ---- caret ---------------------------------------------------------------
@@ -447,7 +448,7 @@ void TZunEdit::procCaretMoved()
                 SavedTopLine = topLine();
         }
         if (SendScintilla(SCI_GETSELECTIONEMPTY))
-            emit statusTextChanged(6, QString());
+            emit statusTextChanged(Zun::StatusPanel::Message, QString());
     }
     if (m_trimHandle >= 0) {
         const int line = trimMarkerLine(caret.y() - 1);
@@ -798,7 +799,7 @@ void TZunEdit::keyPressEvent(QKeyEvent* e)
         e->accept();
     }
     if (SendScintilla(SCI_GETSELECTIONEMPTY))
-        emit statusTextChanged(6, QString());
+        emit statusTextChanged(Zun::StatusPanel::Message, QString());
     LastKey = 0;
     procCaretMoved();
     procUpdateStatusLine();

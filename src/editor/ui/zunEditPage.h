@@ -3,6 +3,7 @@
 // commands, status texts, change marks in the gutter and its own highlighter.
 #include "config/core/coloursets.h"
 #include "config/core/settings.h"
+#include "app/core/windowparts.h"
 #include "documents/core/document.h"
 #include "editor/core/highlightgroup.h"
 

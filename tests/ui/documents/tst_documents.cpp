@@ -364,6 +364,45 @@ private slots:
         QCOMPARE(fx.read("t.txt"), outcome == "failed" ? QByteArray() : QByteArray("x\n"));
     }
 
+    // A file opened while the close question is shown (a hand-over) does not take the
+    // place of the page being closed.
+    void pageOpenedDuringTheCloseQuestionStays()
+    {
+        Fixture fx;
+        fx.write("a.txt", "a\n");
+        fx.write("b.txt", "b\n");
+        auto form = fx.start();
+        QVERIFY(form->procOpenFile(fx.path("a.txt")));
+        form->procRefresh();
+        typeAtEnd(form->FocusedEdit, "edit");
+        QPointer<QWidget> pageA = form->CurrentPage.data();
+        const int pages = form->editPages()->count();
+        bool opened = false;
+        setMessageHook([&](const MessageRequest&) {
+            if (!opened)
+                opened = form->procOpenFile(fx.path("b.txt"));
+            return QMessageBox::No;
+        });
+        form->menuFileCloseClick();
+        QVERIFY(opened);
+        QVERIFY(!pageA);
+        QCOMPARE(form->editPages()->count(), pages);
+        QCOMPARE(form->editPages()->tabText(form->editPages()->count() - 1), QStringLiteral("b.txt"));
+        QCOMPARE(fx.read("a.txt"), QByteArray("a\n"));
+    }
+
+    void emptyAndNewFilesAreUtf8()
+    {
+        Fixture fx;
+        fx.write("empty.txt", "");
+        auto form = fx.start();
+        form->procRefresh();
+        QCOMPARE(form->procGetStatusBarString(4), QStringLiteral("UTF8"));
+        QVERIFY(form->procOpenFile(fx.path("empty.txt")));
+        QCOMPARE(form->procGetStatusBarString(4), QStringLiteral("UTF8"));
+        QVERIFY(!form->editPages()->tabIcon(form->editPages()->currentIndex()).isNull());
+    }
+
     void untitledSaveAsCompletesExtension()
     {
         Fixture fx;
