@@ -9,6 +9,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -153,17 +154,34 @@ private slots:
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("doc.txt")});
     }
 
+    // A file the user may not write is refused, not replaced behind its back (renaming
+    // over it would work in a folder the user may write). Root may write anything, so
+    // there the write runs in a child process that has become "nobody".
     void readOnlyFileRefused()
     {
-        if (::geteuid() == 0)
-            QSKIP("root may write any file");
         QTemporaryDir dir;
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
         const QString path = dir.filePath(QStringLiteral("locked.txt"));
         put(path, "locked");
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0444), 0);
-        const Zun::WriteResult r = Zun::writeFileAtomically(path, "new");
-        QVERIFY(!r.ok);
+        if (::geteuid() == 0) {
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(2);
+                const Zun::WriteResult r = Zun::writeFileAtomically(path, "new");
+                ::_exit(r.ok ? 1 : 0);
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(WEXITSTATUS(status), 0);
+        } else {
+            QVERIFY(!Zun::writeFileAtomically(path, "new").ok);
+        }
         QCOMPARE(contents(path), QByteArray("locked"));
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("locked.txt")});
     }
 };
 
