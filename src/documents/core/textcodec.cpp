@@ -307,6 +307,18 @@ void U_CALLCONV fromUCallback(const void* context, UConverterFromUnicodeArgs* ar
     // Report: the error stays set and ucnv_fromUnicode stops behind the character.
 }
 
+// The decoded text ends at `end` inside `out`: the input is freed first, then the text
+// gives back the room it did not need.
+Decoded finishDecoded(Decoded result, QByteArray& bytes, QByteArray& out, const char* end)
+{
+    const qsizetype written = end - out.constData();
+    bytes = QByteArray();
+    out.resize(written);
+    out.squeeze();
+    result.text = std::move(out);
+    return result;
+}
+
 // ---- codecs ---------------------------------------------------------------------
 
 Decoded decodeUtf16(QByteArray&& bytes, bool bigEndian)
@@ -359,12 +371,7 @@ Decoded decodeUtf16(QByteArray&& bytes, bool bigEndian)
     }
     if (i < n)
         putReplacement(i, 1);
-    const qsizetype written = reinterpret_cast<char*>(d) - out.constData();
-    bytes = QByteArray();
-    out.resize(written);
-    out.squeeze();
-    result.text = std::move(out);
-    return result;
+    return finishDecoded(std::move(result), bytes, out, reinterpret_cast<char*>(d));
 }
 
 // ---- byte tables ----------------------------------------------------------------
@@ -537,12 +544,7 @@ Decoded decodeWithTable(const ByteTable& table, QByteArray&& bytes)
         }
         putReplacement(1);
     }
-    const qsizetype written = d - out.constData();
-    bytes = QByteArray();
-    out.resize(written);
-    out.squeeze();
-    result.text = std::move(out);
-    return result;
+    return finishDecoded(std::move(result), bytes, out, d);
 }
 
 // Well-formed UTF-8 is passed on as it is (no copy); otherwise each maximal subpart of
@@ -576,12 +578,7 @@ Decoded decodeUtf8(QByteArray&& bytes, qsizetype base)
         pos += bad;
         valid = scanUtf8(bytes.constData() + pos, n - pos).validLength;
     }
-    const qsizetype written = d - out.constData();
-    bytes = QByteArray();
-    out.resize(written);
-    out.squeeze();
-    result.text = std::move(out);
-    return result;
+    return finishDecoded(std::move(result), bytes, out, d);
 }
 
 Decoded decodeCodePage(const EncodingEntry& enc, QByteArray&& bytes)
