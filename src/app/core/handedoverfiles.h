@@ -11,10 +11,11 @@
 namespace Zun {
 
 struct HandedOverFile {
-    QString fileName;      // the file to open
-    FileSpec position;     // caret values the page takes (the window's PendingFilePos)
-    bool create = false;   // no such file yet: create it empty before opening
-    bool reportFailure = false; // first call only: a failed open of an existing file gets its own notice
+    QString fileName;    // the file to open
+    FileSpec position;   // caret values the page takes (the window's PendingFilePos)
+    bool create = false; // no such file yet: create it empty before opening
+    // First call only: a failed open of an existing file gets a notice of its own.
+    bool reportFailure = false;
 };
 
 using FileExistsCheck = std::function<bool(const QString&)>;

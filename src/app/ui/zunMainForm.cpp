@@ -153,8 +153,9 @@ void TForm1Zunfor::procOpenHandedOverFiles(const QStringList& names)
     for (const HandedOverFile& file : planHandedOverFiles(names, laterCall)) {
         if (file.create) {
             if (const int err = createEmptyFile(file.fileName)) {
-                showMessage(this, QStringLiteral("ファイルを作成できません : %1\n%2")
-                                      .arg(file.fileName, systemErrorText(err)),
+                showMessage(this,
+                            QStringLiteral("ファイルを作成できません : %1\n%2")
+                                .arg(file.fileName, systemErrorText(err)),
                             QMessageBox::Ok, QMessageBox::Warning);
                 continue;
             }

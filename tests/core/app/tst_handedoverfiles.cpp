@@ -20,7 +20,10 @@ QString describe(const HandedOverFile& f)
 {
     QString s = (f.create ? QStringLiteral("create ") : QStringLiteral("open ")) + f.fileName;
     if (f.position.hasPosition)
-        s += QStringLiteral("@%1,%2,%3").arg(f.position.first).arg(f.position.line).arg(f.position.top);
+        s += QStringLiteral("@%1,%2,%3")
+                 .arg(f.position.first)
+                 .arg(f.position.line)
+                 .arg(f.position.top);
     if (f.reportFailure)
         s += QStringLiteral(" B009");
     return s;
@@ -45,20 +48,19 @@ private slots:
             << QStringList{"/d/a.txt"} << QStringList{"/d/a.txt"} << true
             << QStringList{"open /d/a.txt"};
         QTest::newRow("first call: existing name with a triple opens whole")
-            << QStringList{"/d/b.txt", "/d/b.txt[1,3,1]"} << QStringList{"/d/b.txt[1,3,1]"}
-            << false << QStringList{"open /d/b.txt[1,3,1] B009"};
+            << QStringList{"/d/b.txt", "/d/b.txt[1,3,1]"} << QStringList{"/d/b.txt[1,3,1]"} << false
+            << QStringList{"open /d/b.txt[1,3,1] B009"};
         QTest::newRow("later call: triple split off when the plain file exists")
-            << QStringList{"/d/b.txt", "/d/b.txt[1,3,1]"} << QStringList{"/d/b.txt[1,3,1]"}
-            << true << QStringList{"open /d/b.txt@1,3,1"};
+            << QStringList{"/d/b.txt", "/d/b.txt[1,3,1]"} << QStringList{"/d/b.txt[1,3,1]"} << true
+            << QStringList{"open /d/b.txt@1,3,1"};
         QTest::newRow("later call: triple kept when the plain file is missing")
             << QStringList{"/d/c.txt[1,3,1]"} << QStringList{"/d/c.txt[1,3,1]"} << true
             << QStringList{"open /d/c.txt[1,3,1]"};
         QTest::newRow("later call: a bracket that is no triple stays whole")
             << QStringList{"/d/a", "/d/a[b].txt"} << QStringList{"/d/a[b].txt"} << true
             << QStringList{"open /d/a[b].txt"};
-        QTest::newRow("missing file is created")
-            << QStringList{} << QStringList{"/d/new.txt"} << false
-            << QStringList{"create /d/new.txt"};
+        QTest::newRow("missing file is created") << QStringList{} << QStringList{"/d/new.txt"}
+                                                 << false << QStringList{"create /d/new.txt"};
         QTest::newRow("first call: missing name with triple opens the file at the caret")
             << QStringList{"/d/a.txt"} << QStringList{"/d/a.txt[2,5,3]"} << false
             << QStringList{"open /d/a.txt@2,5,3 B009"};
@@ -85,8 +87,8 @@ private slots:
         QFETCH(bool, laterCall);
         QFETCH(QStringList, expected);
         const QSet<QString> files(existing.begin(), existing.end());
-        const auto planned = planHandedOverFiles(names, laterCall,
-                                                 [&files](const QString& n) { return files.contains(n); });
+        const auto planned = planHandedOverFiles(
+            names, laterCall, [&files](const QString& n) { return files.contains(n); });
         QStringList got;
         for (const HandedOverFile& f : planned) {
             // The page takes its caret from the position record: it must name the same file.
@@ -100,12 +102,17 @@ private slots:
     {
         QTest::addColumn<QString>("arg");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("relative") << "a b.txt" << "/w/h/a b.txt";
-        QTest::newRow("relative with caret") << "a.txt[1,2,3]" << "/w/h/a.txt[1,2,3]";
-        QTest::newRow("absolute") << "/x/y.txt" << "/x/y.txt";
+        QTest::newRow("relative") << "a b.txt"
+                                  << "/w/h/a b.txt";
+        QTest::newRow("relative with caret") << "a.txt[1,2,3]"
+                                             << "/w/h/a.txt[1,2,3]";
+        QTest::newRow("absolute") << "/x/y.txt"
+                                  << "/x/y.txt";
         // Not folded: the parent of a linked folder is the kernel's to find.
-        QTest::newRow("parent kept as written") << "../y.txt" << "/w/h/../y.txt";
-        QTest::newRow("empty stays empty") << "" << "";
+        QTest::newRow("parent kept as written") << "../y.txt"
+                                                << "/w/h/../y.txt";
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
     }
     void absoluteNames()
     {

@@ -57,9 +57,12 @@ private slots:
         QVERIFY(server.listen(id));
         QList<std::pair<int, QStringList>> received;
         connect(&server, &HandOverServer::handOverReceived, this,
-                [&received](int m, const QStringList& n) { received.append({m, n}); });
-        auto reply = QtConcurrent::run(
-            [id, names] { return sendHandOver(id, {kHandOverMessage, names}, 5000); });
+                [&received](int m, const QStringList& n) {
+                    received.append({m, n});
+                });
+        auto reply = QtConcurrent::run([id, names] {
+            return sendHandOver(id, {kHandOverMessage, names}, 5000);
+        });
         QTRY_VERIFY_WITH_TIMEOUT(reply.isFinished(), 5000);
         QVERIFY(reply.result());
         QTRY_COMPARE(received.size(), 1);
@@ -140,7 +143,9 @@ private slots:
             if (deleteServer)
                 delete server;
         });
-        reply = QtConcurrent::run([id] { return sendHandOver(id, {kHandOverMessage, {"/a"}}, 5000); });
+        reply = QtConcurrent::run([id] {
+            return sendHandOver(id, {kHandOverMessage, {"/a"}}, 5000);
+        });
         QTRY_COMPARE_WITH_TIMEOUT(handled, 1, 5000);
         QVERIFY(answeredWhileHandling);
         QVERIFY(reply.result());
@@ -148,7 +153,9 @@ private slots:
         if (deleteServer)
             return;
         // The server still serves the next start.
-        auto again = QtConcurrent::run([id] { return sendHandOver(id, {kHandOverMessage, {"/b"}}, 5000); });
+        auto again = QtConcurrent::run([id] {
+            return sendHandOver(id, {kHandOverMessage, {"/b"}}, 5000);
+        });
         QTRY_VERIFY_WITH_TIMEOUT(again.isFinished(), 5000);
         QVERIFY(again.result());
         QTRY_COMPARE(handled, 2);

@@ -18,8 +18,8 @@ public:
     {
         const QDir app(QStringLiteral(ZUN_APP_DIR));
         QDir root(m_dir.path());
-        for (const char* sub : {"app/bin", "app/cfg", "app/ext", "app/prj", "home", "config",
-                                "data", "run"})
+        for (const char* sub :
+             {"app/bin", "app/cfg", "app/ext", "app/prj", "home", "config", "data", "run"})
             root.mkpath(sub);
         QFile::copy(app.filePath("bin/zunforo"), path("app/bin/zunforo"));
         QFile::setPermissions(path("app/bin/zunforo"), QFile::ReadOwner | QFile::ExeOwner);

@@ -151,12 +151,10 @@ private slots:
 
         QProcess* first = inst.start({"a.txt"});
         QVERIFY(inst.waitRegistered(first));
-        QTRY_COMPARE_WITH_TIMEOUT(inst.lastFileLine(1), inst.path("home/a.txt") + "[1,1,1]",
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(inst.lastFileLine(1), inst.path("home/a.txt") + "[1,1,1]", 10000);
         // The second window reopens nothing of the last run: its first page is b.txt.
         QProcess* second = inst.start({"b.txt[1,3,1]"});
-        QTRY_COMPARE_WITH_TIMEOUT(inst.lastFileLine(0), inst.path("home/b.txt") + "[1,3,1]",
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(inst.lastFileLine(0), inst.path("home/b.txt") + "[1,3,1]", 20000);
         QCOMPARE(first->state(), QProcess::Running);
         QCOMPARE(second->state(), QProcess::Running);
     }

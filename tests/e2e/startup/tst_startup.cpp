@@ -66,8 +66,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(created).isFile(), 5000);
         QCOMPARE(QFileInfo(created).size(), 0);
         // Both pages are open, in order, after the untitled page of the first start.
-        QTRY_COMPARE_WITH_TIMEOUT(inst.lastFileLine(1),
-                                  inst.path("home/work/one.txt") + "[1,1,1]", 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(inst.lastFileLine(1), inst.path("home/work/one.txt") + "[1,1,1]",
+                                  5000);
         QCOMPARE(inst.lastFileLine(2), created + "[1,1,1]");
         QCOMPARE(inst.registryInt("appcnt").value_or(-1), 1);
     }

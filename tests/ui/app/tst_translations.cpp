@@ -21,13 +21,20 @@ private slots:
         QTest::addColumn<QString>("yes");
         const QString jaCancel = QString::fromUtf8("キャンセル");
         const QString jaYes = QString::fromUtf8("はい(&Y)");
-        QTest::newRow("Japanese") << "ja_JP" << "ja" << jaCancel << jaYes;
-        QTest::newRow("C locale falls back to Japanese") << "C" << "ja" << jaCancel << jaYes;
+        QTest::newRow("Japanese") << "ja_JP"
+                                  << "ja" << jaCancel << jaYes;
+        QTest::newRow("C locale falls back to Japanese") << "C"
+                                                         << "ja" << jaCancel << jaYes;
         // Qt ships an English file too; English still means Japanese here.
-        QTest::newRow("English falls back to Japanese") << "en_US" << "ja" << jaCancel << jaYes;
+        QTest::newRow("English falls back to Japanese") << "en_US"
+                                                        << "ja" << jaCancel << jaYes;
         QTest::newRow("no Qt translation (Swahili) falls back to Japanese")
-            << "sw_KE" << "ja" << jaCancel << jaYes;
-        QTest::newRow("German has its own") << "de_DE" << "de" << "Abbrechen" << "&Ja";
+            << "sw_KE"
+            << "ja" << jaCancel << jaYes;
+        QTest::newRow("German has its own") << "de_DE"
+                                            << "de"
+                                            << "Abbrechen"
+                                            << "&Ja";
     }
     void standardButtons()
     {
