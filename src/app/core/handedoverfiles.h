@@ -22,8 +22,8 @@ using FileExistsCheck = std::function<bool(const QString&)>;
 
 // laterCall: any call after the very first one of the first instance. An existing name
 // opens as it is, except that a later call splits off a whole caret triple when the
-// file without it exists; a missing "name[a,b,c]" means the file "name" at that caret (created
-// when missing); any other missing name is created. Empty names are skipped.
+// file without it exists. A missing "name[a,b,c]" means the file "name" at that caret
+// (created when missing); any other missing name is created. Empty names are skipped.
 QList<HandedOverFile> planHandedOverFiles(const QStringList& names, bool laterCall,
                                           const FileExistsCheck& exists = {});
 
