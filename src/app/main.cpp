@@ -1,7 +1,8 @@
 // Program entry: a full instance, or a hand-over of the command line to the running one.
+#include "app/core/handedoverfiles.h"
 #include "app/ui/zunMainForm.h"
+#include "app/ui/zunTranslations.h"
 #include "config/core/settings.h"
-#include "platform/appdirs.h"
 #include "platform/handover.h"
 #include "platform/instanceregistry.h"
 #include "platform/namedlock.h"
@@ -13,46 +14,49 @@
 
 namespace {
 
-// The parameters as the running instance must see them: a relative name means the
-// folder this process was started in, not the running instance's.
-QString handOverText(const QStringList& args)
+// True when the running instance took the names. The registry value "files" is written
+// as every start writes it, but the names travel in the message itself: starts at the
+// same moment would overwrite each other's value before it is read.
+bool handOverToFirstInstance(const QStringList& names)
 {
-    QString text;
-    const QDir cwd = QDir::current();
-    for (const QString& a : args)
-        text += (a.isEmpty() ? a : cwd.absoluteFilePath(a)) + QStringLiteral("\r\n");
-    return text;
-}
-
-int handOverToFirstInstance(const QStringList& files)
-{
-    Zun::InstanceRegistry::writeString(QStringLiteral("files"), handOverText(files));
-    // The first instance may still be starting and not yet reachable: retry briefly.
+    Zun::InstanceRegistry::writeString(QStringLiteral("files"), Zun::handOverText(names));
+    const Zun::HandOverRequest request{Zun::kHandOverMessage, names};
+    // The first instance may still be starting and not yet reachable: retry for a while.
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 10000) {
         const auto id = Zun::InstanceRegistry::readInt(QStringLiteral("appid"));
-        if (id && Zun::sendHandOver(*id, Zun::kHandOverMessage, 30000))
-            return 0;
+        if (id && Zun::sendHandOver(*id, request, 5000))
+            return true;
         QThread::msleep(100);
     }
-    return 0;
+    return false;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZunforoEE"));
-    const QStringList files = app.arguments().mid(1);
+    QApplication app(argc, argv);
+    // A relative name means the folder this process was started in, also for a running
+    // instance that was started elsewhere.
+    const QStringList files =
+        Zun::absoluteHandOverNames(app.arguments().mid(1), QDir::currentPath());
     const QString programDir = QApplication::applicationDirPath();
 
     const bool duplicates = Zun::readDuplicateAllowed(programDir);
-    if (!duplicates && Zun::namedLockExists(QStringLiteral("ZunforoEEMutex")))
-        return handOverToFirstInstance(files);
+    if (!duplicates && Zun::namedLockExists(QStringLiteral("ZunforoEEMutex"))) {
+        if (handOverToFirstInstance(files))
+            return 0;
+        // Nobody took the files (the instance holding the start lock hangs): open them
+        // here rather than drop them. This window registers itself, so later starts hand
+        // over to it.
+        qWarning("ZunforoEE: the running instance did not answer; opening the files here");
+    }
 
-    Zun::InstanceRegistry::writeString(QStringLiteral("files"), handOverText(files));
+    Zun::InstanceRegistry::writeString(QStringLiteral("files"), Zun::handOverText(files));
+    Zun::installQtTranslations();
     TForm1Zunfor::Options options;
     options.programDir = programDir;
     options.startFiles = files;

@@ -1,6 +1,7 @@
 // Start-up, single instance and shutdown of the main window.
 #include "app/ui/zunMainForm.h"
 
+#include "app/core/handedoverfiles.h"
 #include "app/core/windowparts.h"
 #include "config/core/cfgstore.h"
 #include "documents/ui/zunAppPage.h"
@@ -10,6 +11,7 @@
 #include "platform/handover.h"
 #include "platform/instanceregistry.h"
 #include "platform/namedlock.h"
+#include "platform/systemerror.h"
 #include "tools/ui/zunMessage.h"
 
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <unistd.h>
 
 using namespace Zun;
@@ -52,8 +55,7 @@ TForm1Zunfor::TForm1Zunfor(const Options& options, QWidget* parent) : QMainWindo
         procReopenLastRun();
     const int reopened = m_ownsMainLock ? m_reopenedCount : 0;
 
-    if (!options.startFiles.isEmpty() || options.registerInstance)
-        procOpenHandedOverFiles();
+    procOpenHandedOverFiles(options.startFiles);
     if (PageControlZunEdit->count() > reopened && PageControlZunEdit->count() > 0)
         m_settings.lastPageIndex = PageControlZunEdit->count() - 1;
     if (PageControlZunEdit->count() == 0) {
@@ -142,78 +144,63 @@ void TForm1Zunfor::procReopenLastRun()
     LastProjectList.clear();
 }
 
-void TForm1Zunfor::procOpenHandedOverFiles()
+void TForm1Zunfor::procOpenHandedOverFiles(const QStringList& names)
 {
-    const auto files = InstanceRegistry::readString(QStringLiteral("files"));
-    if (!files)
+    if (std::all_of(names.begin(), names.end(), [](const QString& n) { return n.isEmpty(); }))
         return;
-    const QStringList lines = files->split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    if (lines.isEmpty())
-        return;
-    const bool laterCall = m_firstHandOverDone;
-    m_firstHandOverDone = true;
-    for (const QString& line : lines) {
-        QString name = line;
-        PendingFilePos = FileSpec{};
-        PendingFilePos.fileName = line;
-        if (QFileInfo::exists(line)) {
-            if (laterCall) {
-                procParseFileSpec(line);
-                if (QFileInfo::exists(PendingFilePos.fileName)) {
-                    name = PendingFilePos.fileName;
-                } else {
-                    PendingFilePos = FileSpec{};
-                    PendingFilePos.fileName = line;
-                }
-            }
-        } else {
-            // "name[a,b,c]": an existing or new file with a caret position, never a new
-            // file whose name carries the bracket part.
-            const FileSpec parsed = parseFileSpec(line);
-            if (parsed.hasPosition && !parsed.fileName.isEmpty()) {
-                PendingFilePos = parsed;
-                name = parsed.fileName;
-            }
-        }
-        if (!QFileInfo::exists(name)) {
-            QFile f(name);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                showMessage(this, QStringLiteral("ファイルを作成できません : %1\n%2")
-                                      .arg(name, f.errorString()),
+    // Only the very first run in the first instance finds the lock free; every later run,
+    // and a further window's first (duplicates allowed), finds it held.
+    const bool laterCall = namedLockExists(QStringLiteral("ZunforoEEMutexMain2"));
+    for (const HandedOverFile& file : planHandedOverFiles(names, laterCall)) {
+        if (file.create) {
+            if (const int err = createEmptyFile(file.fileName)) {
+                showMessage(this,
+                            QStringLiteral("ファイルを作成できません : %1\n%2")
+                                .arg(file.fileName, systemErrorText(err)),
                             QMessageBox::Ok, QMessageBox::Warning);
                 continue;
             }
-            f.close();
         }
-        if (!procOpenFile(name))
+        PendingFilePos = file.position;
+        if (!procOpenFile(file.fileName) && file.reportFailure)
             showMessage(this, QStringLiteral("procOpenFile\nCode:B009"), QMessageBox::Ok,
                         QMessageBox::Warning);
     }
 }
 
-void TForm1Zunfor::procOnHandOverMessage()
+void TForm1Zunfor::procOnHandOverMessage(const QStringList& names)
 {
-    procRefresh();
-    if (FocusedEdit) {
-        FocusedEdit->rememberCaret();
+    m_handOverQueue << names;
+    if (m_handOverRunning)
+        return;
+    m_handOverRunning = true;
+    while (!m_handOverQueue.isEmpty()) {
+        const QStringList next = m_handOverQueue.takeFirst();
+        procRefresh();
+        if (FocusedEdit)
+            FocusedEdit->rememberCaret();
+        if (!isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+        procOpenHandedOverFiles(next);
+        procRefresh();
+        procSaveAppOption();
     }
-    if (!isMinimized())
-        showNormal();
-    raise();
-    activateWindow();
-    procOpenHandedOverFiles();
-    procRefresh();
-    procSaveAppOption();
+    m_handOverRunning = false;
 }
 
 void TForm1Zunfor::procRegisterInstance()
 {
     const qint64 id = qint64(::getpid());
     m_handOver = new HandOverServer(this);
-    connect(m_handOver, &HandOverServer::messageReceived, this, [this](int message) {
-        if (message == kHandOverMessage)
-            procOnHandOverMessage();
-    });
+    // The server emits after the second start has its answer and outside its socket
+    // handlers, so opening may show message boxes.
+    connect(m_handOver, &HandOverServer::handOverReceived, this,
+            [this](int message, const QStringList& names) {
+                if (message == kHandOverMessage)
+                    procOnHandOverMessage(names);
+            });
     if (!m_handOver->listen(id))
         qWarning("hand-over channel: %s", qPrintable(m_handOver->errorString()));
     // In the single-instance mode the count starts again from 0, so a crashed instance

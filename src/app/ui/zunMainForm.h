@@ -161,8 +161,8 @@ public:
     void menuEditHilightWordAtCursolClick();
 
 public slots:
-    void procOnHandOverMessage();
-    void procOpenHandedOverFiles();
+    void procOnHandOverMessage(const QStringList& names);
+    void procOpenHandedOverFiles(const QStringList& names);
 
     void menuFileNewFileClick();
     void menuFileOpenClick();
@@ -263,12 +263,15 @@ private:
     bool m_destroying = false;
     bool m_registered = false;
     bool m_ownsMainLock = false;
-    bool m_firstHandOverDone = false;
     int m_untitledCount = 0;
     int m_reopenedCount = 0;
     bool m_damageReported = false;
     bool m_saveFailureReported = false;
     Zun::HandOverServer* m_handOver = nullptr;
+    // Hand-overs that arrived while an earlier one was still opening its files (inside
+    // the nested loop of a message box): they wait their turn, in order.
+    QList<QStringList> m_handOverQueue;
+    bool m_handOverRunning = false;
 
     QWidget* PanelZunTree = nullptr;
     TZunPageControl* PageControlZunTree = nullptr;

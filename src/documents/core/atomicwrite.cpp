@@ -1,5 +1,7 @@
 #include "documents/core/atomicwrite.h"
 
+#include "platform/systemerror.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -45,7 +47,7 @@ QString resolveLinks(const QString& path)
 
 QString osReason(int err)
 {
-    return QString::fromLocal8Bit(std::strerror(err));
+    return systemErrorText(err);
 }
 
 // Closes the temporary file and removes it unless it was renamed into place.

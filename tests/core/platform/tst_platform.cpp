@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -37,36 +38,128 @@ private slots:
         QVERIFY(!InstanceRegistry::readInt("nosuchvalue"));
     }
 
+    void handOverRoundTrip_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("no names") << QStringList();
+        QTest::newRow("plain and with caret") << QStringList{"/a b.txt", "/c.txt[1,20,3]"};
+        // POSIX names may hold line breaks and colons: they must not split a name.
+        QTest::newRow("line breaks and colons")
+            << QStringList{"/x\nnot a name.txt", "/y\r\n3:z", "/12:34\n"};
+        QTest::newRow("non-ASCII and an empty argument")
+            << QStringList{QString::fromUtf8("/データ/表.txt"), QString()};
+    }
     void handOverRoundTrip()
     {
+        QFETCH(QStringList, names);
         HandOverServer server;
         const qint64 id = 900000 + ::getpid() % 1000;
         QVERIFY(server.listen(id));
-        QList<int> received;
-        connect(&server, &HandOverServer::messageReceived, this,
-                [&received](int m) { received << m; });
-        auto reply = QtConcurrent::run([id] { return sendHandOver(id, kHandOverMessage, 5000); });
+        QList<std::pair<int, QStringList>> received;
+        connect(&server, &HandOverServer::handOverReceived, this,
+                [&received](int m, const QStringList& n) {
+                    received.append({m, n});
+                });
+        auto reply = QtConcurrent::run([id, names] {
+            return sendHandOver(id, {kHandOverMessage, names}, 5000);
+        });
         QTRY_VERIFY_WITH_TIMEOUT(reply.isFinished(), 5000);
         QVERIFY(reply.result());
-        QCOMPARE(received, QList<int>{kHandOverMessage});
-        // Nobody listening: the sender gives up instead of hanging.
-        QVERIFY(!sendHandOver(id + 1, kHandOverMessage, 500));
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received[0].first, kHandOverMessage);
+        QCOMPARE(received[0].second, names);
     }
 
-    void handOverRejectsGarbage()
+    void handOverToNobodyGivesUp()
     {
+        const qint64 id = 905000 + ::getpid() % 1000;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!sendHandOver(id, {kHandOverMessage, {"/a.txt"}}, 500));
+        QVERIFY(timer.elapsed() < 3000);
+    }
+
+    // A peer that does not speak the protocol, or sends more than any start can, is
+    // dropped without a word and without reaching the window.
+    void handOverDropsBadPeers_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("not a number") << QByteArray("not a number\n");
+        QTest::newRow("negative count") << QByteArray("6024\n-1\n");
+        QTest::newRow("too many names") << QByteArray("6024\n999999\n");
+        QTest::newRow("name longer than its length") << QByteArray("6024\n1\n3:abcd\n");
+        QTest::newRow("length beyond the limit") << QByteArray("6024\n1\n9999999:");
+        QTest::newRow("endless first line") << QByteArray(100, '1');
+        QTest::newRow("request beyond the size limit")
+            << QByteArray("6024\n100000\n") +
+                   QByteArray("65536:" + QByteArray(65536, 'x') + "\n").repeated(260);
+    }
+    void handOverDropsBadPeers()
+    {
+        QFETCH(QByteArray, bytes);
         HandOverServer server;
         const qint64 id = 910000 + ::getpid() % 1000;
         QVERIFY(server.listen(id));
         int count = 0;
-        connect(&server, &HandOverServer::messageReceived, this, [&count](int) { ++count; });
+        connect(&server, &HandOverServer::handOverReceived, this, [&count] { ++count; });
         QLocalSocket s;
         s.connectToServer(handOverSocketPath(id));
         QVERIFY(s.waitForConnected(2000));
-        s.write("not a number\n");
-        s.flush();
-        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QLocalSocket::UnconnectedState, 3000);
+        s.write(bytes);
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QLocalSocket::UnconnectedState, 5000);
+        QVERIFY(!s.readAll().contains("ok"));
         QCOMPARE(count, 0);
+    }
+
+    // Whatever the handler does (a message box's nested event loop in which the peer
+    // leaves and its socket is deleted, or closing the window and with it the server),
+    // the peer already has its answer and the server does not touch what is gone.
+    void handOverHandlerMayBlockOrDelete_data()
+    {
+        QTest::addColumn<bool>("deleteServer");
+        QTest::newRow("nested event loop until the peer left") << false;
+        QTest::newRow("handler deletes the server") << true;
+    }
+    void handOverHandlerMayBlockOrDelete()
+    {
+        QFETCH(bool, deleteServer);
+        auto* server = new HandOverServer;
+        QPointer<HandOverServer> guard(server);
+        const qint64 id = 920000 + ::getpid() % 1000;
+        QVERIFY(server->listen(id));
+        QFuture<bool> reply;
+        bool answeredWhileHandling = false;
+        int handled = 0;
+        connect(server, &HandOverServer::handOverReceived, this, [&] {
+            ++handled;
+            QElapsedTimer timer;
+            timer.start();
+            while (!reply.isFinished() && timer.elapsed() < 5000)
+                QTest::qWait(10);
+            answeredWhileHandling = reply.isFinished();
+            // Let the server see the peer leave and delete its socket meanwhile.
+            QTest::qWait(100);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (deleteServer)
+                delete server;
+        });
+        reply = QtConcurrent::run([id] {
+            return sendHandOver(id, {kHandOverMessage, {"/a"}}, 5000);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(handled, 1, 5000);
+        QVERIFY(answeredWhileHandling);
+        QVERIFY(reply.result());
+        QCOMPARE(guard.isNull(), deleteServer);
+        if (deleteServer)
+            return;
+        // The server still serves the next start.
+        auto again = QtConcurrent::run([id] {
+            return sendHandOver(id, {kHandOverMessage, {"/b"}}, 5000);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(again.isFinished(), 5000);
+        QVERIFY(again.result());
+        QTRY_COMPARE(handled, 2);
+        delete server;
     }
 };
 
