@@ -1,6 +1,8 @@
 #include "tools/ui/zunMessage.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QSpacerItem>
 
 namespace Zun {
 
@@ -31,9 +33,12 @@ QMessageBox::StandardButton showMessage(QWidget* parent, const QString& text,
         return hook()(MessageRequest{shown, text, buttons});
     QMessageBox box(icon, shown, text, buttons, parent);
     // A box is as wide as its text; a long caption (a file name) would be cut to "…".
-    const int captionWidth = box.fontMetrics().horizontalAdvance(shown) + 160;
-    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: %1px; }")
-                          .arg(qMin(captionWidth, 900)));
+    // The box sizes itself from its layout, so room goes in as a spacer across it.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int width = qMin(box.fontMetrics().horizontalAdvance(shown) + 120, 900);
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     return QMessageBox::StandardButton(box.exec());
 }
 
