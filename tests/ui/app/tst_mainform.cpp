@@ -218,6 +218,24 @@ private slots:
         QVERIFY(form->menuAction("menuEditPaste")->isEnabled());
     }
 
+    // A command that is not built yet says so instead of passing for done.
+    void commandsNotBuiltSaySo()
+    {
+        Install inst;
+        auto form = inst.start();
+        showActive(form.get());
+        form->procRefresh();
+        TZunEdit* edit = form->FocusedEdit;
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        form->procSetStatusBarString(6, QString());
+        form->menuAction("menuSearchWord")->trigger();
+        QVERIFY2(form->procGetStatusBarString(6).startsWith("このコマンドはまだ使えません : 検索"),
+                 qPrintable(form->procGetStatusBarString(6)));
+        QVERIFY(!edit->CommandDispatcher(TZunEdit::cmLineComment));
+        QVERIFY(edit->CommandDispatcher(TZunEdit::cmCopy));
+    }
+
     void fileStatesWithoutPage()
     {
         Install inst;
