@@ -267,18 +267,20 @@ bool TForm1Zunfor::procSaveAppOption()
             failures << w.message;
     }
     if (!failures.isEmpty() && !m_saveFailureReported) {
-        // Said once per run: every activation and every page close writes again. Queued:
-        // this runs from activation events and close handlers, where a box would nest.
+        // Said once per run: every activation and every page close writes again.
         m_saveFailureReported = true;
         const QString text = QStringLiteral("設定ファイルを保存できませんでした。\n") +
                              failures.join(QLatin1Char('\n'));
-        QMetaObject::invokeMethod(
-            this,
-            [this, text] {
-                showMessage(this, text, QMessageBox::Ok, QMessageBox::Warning,
-                            QStringLiteral("設定ファイル保存"));
-            },
-            Qt::QueuedConnection);
+        const auto tell = [this, text] {
+            showMessage(this, text, QMessageBox::Ok, QMessageBox::Warning,
+                        QStringLiteral("設定ファイル保存"));
+        };
+        // Leaving, the window may be gone before a queued box could show. Otherwise this
+        // runs from activation events, where a box would nest: queued.
+        if (ClosingApp)
+            tell();
+        else
+            QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
     }
     return failures.isEmpty();
 }

@@ -1,11 +1,17 @@
 #include "documents/core/document.h"
 
 #include "platform/fileattributes.h"
+#include "platform/systemerror.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Zun {
 
@@ -18,6 +24,9 @@ LoadOutcome failed(LoadError error, const QString& path, const QString& reason)
     r.message = QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(path), reason);
     return r;
 }
+
+const QString kNotRegular =
+    QStringLiteral("通常のファイルではありません (パイプ、ソケット、デバイス)。");
 
 QString tooLargeReason(qint64 bytes)
 {
@@ -37,7 +46,7 @@ QString notOpenableReason(const QString& path)
     if (info.isDir())
         return QStringLiteral("これはフォルダです。");
     if (!info.isFile())
-        return QStringLiteral("通常のファイルではありません (パイプ、ソケット、デバイス)。");
+        return kNotRegular;
     return QString();
 }
 
@@ -46,11 +55,26 @@ LoadOutcome Document::load(const QString& path, const QString& locale, qint64 ma
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (const QString why = notOpenableReason(absolute); !why.isEmpty())
         return failed(LoadError::NotRegular, absolute, why);
-    QFile f(absolute);
-    if (f.size() > maxTextBytes)
-        return failed(LoadError::TooLarge, absolute, tooLargeReason(f.size()));
-    if (!f.open(QIODevice::ReadOnly))
+    // Non-blocking, so that a pipe put in the file's place since the check above cannot
+    // hold the window; what was opened is checked again.
+    const int fd =
+        ::open(QFile::encodeName(absolute).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return failed(LoadError::Unreadable, absolute, systemErrorText(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failed(LoadError::NotRegular, absolute, kNotRegular);
+    }
+    if (st.st_size > maxTextBytes) {
+        ::close(fd);
+        return failed(LoadError::TooLarge, absolute, tooLargeReason(st.st_size));
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return failed(LoadError::Unreadable, absolute, f.errorString());
+    }
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return failed(LoadError::Unreadable, absolute, f.errorString());

@@ -1,6 +1,7 @@
 // The file state of a document: what a load records, what is refused before reading,
 // what a write changes.
 #include "documents/core/document.h"
+#include "platform/systemerror.h"
 #include "zuntest.h"
 
 #include <QDateTime>
@@ -8,7 +9,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Zun;
 
@@ -93,6 +97,38 @@ private slots:
         QVERIFY(r.message.startsWith(QDir::toNativeSeparators(dir.filePath(name))));
         QVERIFY(doc.fileName.isEmpty());
         QCOMPARE(doc.encodingName, QStringLiteral("UTF8"));
+    }
+
+    // The reason of a refused read is the system's text, the same source as a failed
+    // save's. Root reads anything, so there the load runs as "nobody" in a child process.
+    void unreadableFileGivesTheSystemReason()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+        const QString path = dir.filePath("secret.txt");
+        writeFile(path, "secret\n");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0), 0);
+        const auto loadRefused = [&path] {
+            Document doc;
+            const LoadOutcome r = doc.load(path, QStringLiteral("C.UTF-8"));
+            return r.error == LoadError::Unreadable &&
+                   r.message.endsWith(systemErrorText(EACCES)) && doc.fileName.isEmpty();
+        };
+        if (::geteuid() != 0) {
+            QVERIFY(loadRefused());
+            return;
+        }
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            ::_exit(loadRefused() ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void writeTakesTheNewNameAndForgetsWhatWasUnreadable()

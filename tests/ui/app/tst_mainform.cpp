@@ -352,6 +352,12 @@ private slots:
         QCOMPARE(m_messages.size(), 1);
         // The other files were written all the same.
         QVERIFY(!inst.read("cfg/zunforo.zcf").isEmpty());
+
+        // Leaving, it is said before the window goes.
+        auto leaving = inst.start();
+        m_messages.clear();
+        QVERIFY(leaving->close());
+        QCOMPARE(m_messages.filter("zunforo.zus").size(), 1);
     }
 
     void outputListsTakeTheirFonts()

@@ -362,6 +362,10 @@ private slots:
         if (how == "page")
             QCOMPARE(form->editPages()->count(), pages);
         QCOMPARE(fx.read("t.txt"), outcome == "failed" ? QByteArray() : QByteArray("x\n"));
+        // A document whose file disappeared is saved under a name chosen from the
+        // program's folder.
+        if (outcome == "failed")
+            QCOMPARE(m_dialogs.value(0).directory, form->RootDir);
     }
 
     // A file opened while the close question is shown (a hand-over) does not take the
