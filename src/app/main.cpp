@@ -22,12 +22,16 @@ bool handOverToFirstInstance(const QStringList& names)
     Zun::InstanceRegistry::writeString(QStringLiteral("files"), Zun::handOverText(names));
     const Zun::HandOverRequest request{Zun::kHandOverMessage, names};
     // The first instance may still be starting and not yet reachable: retry for a while.
+    // One that took the connection and did not answer hangs; asking again would not help.
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 10000) {
         const auto id = Zun::InstanceRegistry::readInt(QStringLiteral("appid"));
-        if (id && Zun::sendHandOver(*id, request, 5000))
+        bool reached = false;
+        if (id && Zun::sendHandOver(*id, request, 5000, &reached))
             return true;
+        if (reached)
+            return false;
         QThread::msleep(100);
     }
     return false;

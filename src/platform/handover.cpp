@@ -178,8 +178,11 @@ void HandOverServer::onReadyRead(QLocalSocket* socket)
     }
 }
 
-bool sendHandOver(qint64 instanceId, const HandOverRequest& request, int timeoutMs)
+bool sendHandOver(qint64 instanceId, const HandOverRequest& request, int timeoutMs,
+                  bool* reached)
 {
+    if (reached)
+        *reached = false;
     const QByteArray bytes = encodeHandOverRequest(request);
     if (bytes.isEmpty())
         return false;
@@ -189,6 +192,8 @@ bool sendHandOver(qint64 instanceId, const HandOverRequest& request, int timeout
         return false;
     if (!peerIsSameUser(socket.socketDescriptor()))
         return false;
+    if (reached)
+        *reached = true;
     QElapsedTimer timer;
     timer.start();
     socket.write(bytes);

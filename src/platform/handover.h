@@ -62,7 +62,10 @@ private:
 
 // Sends one request and waits for the reply. False when nobody listens there, the peer
 // is not trusted, the request is too large, or no reply came within the timeout.
-bool sendHandOver(qint64 instanceId, const HandOverRequest& request, int timeoutMs);
+// `reached`, when given, tells whether a trusted peer took the connection (so a false
+// result means it did not answer in time).
+bool sendHandOver(qint64 instanceId, const HandOverRequest& request, int timeoutMs,
+                  bool* reached = nullptr);
 
 // True when the peer of a connected local socket runs as the same user as we do.
 bool peerIsSameUser(qintptr socketDescriptor);

@@ -104,34 +104,39 @@ private slots:
     }
 
     // A start that cannot hand its files over runs as a window of its own instead of
-    // dropping them.
-    void unansweredHandOverOpensOwnWindow_data()
-    {
-        QTest::addColumn<bool>("listening");
-        QTest::newRow("nobody listens") << false;
-        QTest::newRow("listener never answers") << true;
-    }
+    // dropping them: whether nobody listens where the running instance should, or a
+    // listener takes the connection and never answers. Both wait out their time-outs, so
+    // they run side by side.
     void unansweredHandOverOpensOwnWindow()
     {
-        QFETCH(bool, listening);
-        AppInstallation inst;
-        // The start lock held by a process that never answers: this test.
-        QFile lock(inst.path("run/ZunforoEEMutex.lock"));
-        QVERIFY(lock.open(QIODevice::ReadWrite));
-        QCOMPARE(::flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
+        struct Case {
+            AppInstallation inst;
+            QFile lock;
+            QLocalServer silent;
+            QProcess* start = nullptr;
+        };
+        Case cases[2];
         const qint64 staleId = 999999999;
-        inst.setRegistryValue("appid", staleId);
-        inst.setRegistryValue("appcnt", 1);
-        QLocalServer silent;
-        if (listening)
-            QVERIFY(silent.listen(inst.path(QStringLiteral("run/zunforo-%1.sock").arg(staleId))));
-
-        QProcess* start = inst.start({"own.txt"});
-        QVERIFY(inst.waitRegistered(start, 60000));
-        QCOMPARE(start->state(), QProcess::Running);
-        QVERIFY(QFileInfo(inst.path("home/own.txt")).isFile());
-        QTRY_COMPARE_WITH_TIMEOUT(inst.lastFileLine(1), inst.path("home/own.txt") + "[1,1,1]",
-                                  10000);
+        for (int listening = 0; listening < 2; ++listening) {
+            Case& c = cases[listening];
+            // The start lock held by a process that never answers: this test.
+            c.lock.setFileName(c.inst.path("run/ZunforoEEMutex.lock"));
+            QVERIFY(c.lock.open(QIODevice::ReadWrite));
+            QCOMPARE(::flock(c.lock.handle(), LOCK_EX | LOCK_NB), 0);
+            c.inst.setRegistryValue("appid", staleId);
+            c.inst.setRegistryValue("appcnt", 1);
+            if (listening)
+                QVERIFY(c.silent.listen(
+                    c.inst.path(QStringLiteral("run/zunforo-%1.sock").arg(staleId))));
+            c.start = c.inst.start({"own.txt"});
+        }
+        for (Case& c : cases) {
+            QVERIFY(c.inst.waitRegistered(c.start, 60000));
+            QCOMPARE(c.start->state(), QProcess::Running);
+            QVERIFY(QFileInfo(c.inst.path("home/own.txt")).isFile());
+            QTRY_COMPARE_WITH_TIMEOUT(c.inst.lastFileLine(1),
+                                      c.inst.path("home/own.txt") + "[1,1,1]", 10000);
+        }
     }
 
     // With duplicates allowed, a second window's first hand-over is a later one (the
