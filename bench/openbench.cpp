@@ -124,7 +124,7 @@ int openFile(int argc, char** argv)
     std::printf("peak_total_ratio %.2f\n", peak * 1024.0 / size);
     std::printf("keystroke_ms %.2f\n", keyMs);
     std::printf("save_seconds %.3f\n", saved == Zun::SaveOutcome::Saved ? saveSeconds : -1.0);
-    std::printf("encoding %s\n", qPrintable(edit.EncodingName));
+    std::printf("encoding %s\n", qPrintable(edit.EncodingName()));
     return 0;
 }
 
