@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds what the benchmarks need and runs them: all, or those named (highlight, open).
+# Builds what the benchmarks need and runs them: all, or those named (highlight, open,
+# longlines).
 # Each figure is one line "BENCH <name> <value> <unit>"; each comparison with a reference
 # tool measured in the same run is one line "RATIO <name> <ours/reference>" (time over
 # time: below 1 means we are faster). Corpora are generated in a temporary folder.
@@ -65,6 +66,24 @@ bench_open() {
   awk -v o="$ours" -v i="$iconv_rate" 'BEGIN {printf "RATIO decode_cp932_vs_iconv %.2f\n", i / o}'
 }
 
+bench_longlines() {
+  build bench_longlines
+  local corpus
+  corpus=$(mktemp -d)
+  trap 'rm -rf "$corpus"' RETURN
+  build/bench/bench_longlines corpus "$corpus"
+  for row in "lines_100x1mb.txt 100mb" "one_line_50mb.txt one_line_50mb"; do
+    set -- $row
+    build/bench/bench_longlines run "$corpus/$1" >"$corpus/out"
+    echo "BENCH longlines_open_to_idle_$2 $(value open_to_idle_s "$corpus/out") s"
+    echo "BENCH longlines_max_stall_ms_$2 $(value max_stall_ms "$corpus/out") ms"
+    echo "BENCH longlines_keystroke_ms_$2 $(value keystroke_ms "$corpus/out") ms"
+    echo "BENCH longlines_save_$2 $(value save_s "$corpus/out") s"
+    [ "$(value cut "$corpus/out")" = 1 ] && echo "# longlines $2: steps cut short after a minute"
+  done
+  return 0
+}
+
 for n in "${names[@]}"; do
   case "$n" in
     highlight)
@@ -73,6 +92,7 @@ for n in "${names[@]}"; do
       build/bench/editorbench
       ;;
     open) bench_open ;;
+    longlines) bench_longlines ;;
     *) echo "unknown benchmark: $n" >&2; exit 2 ;;
   esac
 done
