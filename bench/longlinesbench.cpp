@@ -106,6 +106,7 @@ void settle(TZunEdit* edit)
     QCoreApplication::processEvents();
 }
 
+// A key as the user types it: the window then paints what the key changed, nothing more.
 void typeKey(TZunEdit* edit, QChar c)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
@@ -113,7 +114,7 @@ void typeKey(TZunEdit* edit, QChar c)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key(c.toUpper().unicode()), Qt::NoModifier,
                       QString(c));
     QApplication::sendEvent(edit, &release);
-    edit->viewport()->repaint();
+    QCoreApplication::processEvents();
 }
 
 int run(const QString& file)
