@@ -1,0 +1,117 @@
+// Line-oriented editing commands on text.
+#include "editor/core/edittransforms.h"
+#include "zuntest.h"
+
+using namespace Zun;
+
+class TestEditTransforms : public QObject {
+    Q_OBJECT
+private slots:
+    void languageCodesAndComments_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("lineSet");
+        QTest::addColumn<QString>("lineRemove");
+        QTest::addColumn<QString>("blockOpen");
+        QTest::addColumn<QString>("blockCloseRemove");
+        QTest::newRow("pascal") << "/p/unit.PAS" << 0 << "//" << "//" << "{ " << "}";
+        QTest::newRow("c header") << "a.h" << 1 << "//" << "//" << "/* " << "*/";
+        QTest::newRow("visual basic") << "m.bas" << 2 << "'" << "'" << "" << "";
+        QTest::newRow("java") << "A.java" << 3 << "//" << "//" << "/* " << "*/";
+        QTest::newRow("html") << "i.htm" << 6 << "" << "" << "<!-- " << "-->";
+        QTest::newRow("xml") << "a.xml" << 7 << "//" << "//" << "" << "";
+        QTest::newRow("sql sets # and removes //") << "q.sql" << 9 << "#" << "//" << "" << "";
+        QTest::newRow("css") << "s.css" << 10 << "//" << "//" << "/* " << "*/";
+        QTest::newRow("text") << "notes.txt" << -1 << "" << "" << "" << "";
+        QTest::newRow("no extension") << "dir.c/Makefile" << -1 << "" << "" << "" << "";
+        QTest::newRow("untitled") << "" << -1 << "" << "" << "" << "";
+    }
+    void languageCodesAndComments()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, code);
+        QCOMPARE(editLanguageCode(file), code);
+        const CommentTokens t = commentTokens(code);
+        QCOMPARE(t.lineSet, ZUN_DATA(QString, lineSet));
+        QCOMPARE(t.lineRemove, ZUN_DATA(QString, lineRemove));
+        QCOMPARE(t.blockOpen, ZUN_DATA(QString, blockOpen));
+        QCOMPARE(t.blockCloseRemove, ZUN_DATA(QString, blockCloseRemove));
+    }
+
+    void rowCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("tabs to 4 spaces") << "tab4" << "\ta\t\tb" << "    a        b";
+        QTest::newRow("exactly 4 spaces to a tab, left to right")
+            << "space4" << "     a  b        c" << "\t a  b\t\tc";
+        QTest::newRow("2 spaces to a tab") << "space2" << "   x" << "\t x";
+        QTest::newRow("sort ascending, case ignored, empty lines gone")
+            << "asc" << "pear\r\n\r\nApple\nbanana\r\nzoo" << "Apple\nbanana\npear\nzoo\n";
+        QTest::newRow("sort descending") << "desc" << "b\na\nc" << "c\nb\na\n";
+        QTest::newRow("sort keeps equal lines in order") << "asc" << "b\nB\na" << "a\nb\nB\n";
+        QTest::newRow("line starts") << "start" << "one\r\ntwo\r\nthree" << "> one\r\n> two\r\n> three";
+        QTest::newRow("line starts, final break starts no line") << "start" << "a\nb\n" << "> a\n> b\n";
+        QTest::newRow("line ends, trailing blanks of the last row go")
+            << "end" << "one\ntwo \t\n" << "one;\ntwo;";
+        QTest::newRow("column: after every break") << "column" << "ab\r\ncd\nef" << "> ab\r\n> cd\n> ef";
+        QTest::newRow("column: a short row") << "column" << "x\r\n\r\ny" << "> x\r\n> \r\n> y";
+    }
+    void rowCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, text);
+        QString out;
+        if (command == "tab4")
+            out = tabsToSpaces(text, 4);
+        else if (command == "space4")
+            out = spacesToTabs(text, 4);
+        else if (command == "space2")
+            out = spacesToTabs(text, 2);
+        else if (command == "asc" || command == "desc")
+            out = sortedLines(text, command == "desc", u"\n");
+        else if (command == "start")
+            out = insertAtLineStarts(text, u"> ");
+        else if (command == "end")
+            out = insertAtLineEnds(text, u";");
+        else
+            out = insertAtColumn(text, u"> ");
+        QCOMPARE(out, ZUN_DATA(QString, expected));
+    }
+
+    void dateAndTime()
+    {
+        const QDate sunday(2026, 12, 13);
+        QCOMPARE(dateText(sunday, true, true), QStringLiteral("2026/12/13 (日)"));
+        QCOMPARE(dateText(sunday, true, false), QStringLiteral("2026/12/13 (Sun)"));
+        QCOMPARE(dateText(sunday.addDays(6), true, true), QStringLiteral("2026/12/19 (土)"));
+        QCOMPARE(dateText(QDate(2027, 1, 4), false, true), QStringLiteral("2027/01/04"));
+        QCOMPARE(timeText(QTime(7, 5)), QStringLiteral("07:05"));
+    }
+
+    // Only a web address is ever handed to the system.
+    void webAddresses_data()
+    {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("plain") << "https://example.org/a?b=1#c" << "https://example.org/a?b=1#c";
+        QTest::newRow("inside text") << "see <http://example.org/x> now" << "http://example.org/x";
+        QTest::newRow("followed by Japanese") << "https://example.jp/ですよ" << "https://example.jp/";
+        QTest::newRow("upper-case scheme") << "HTTP://EXAMPLE.ORG" << "http://example.org";
+        QTest::newRow("a local program") << "/usr/bin/xterm" << "";
+        QTest::newRow("another scheme") << "file:///etc/passwd http" << "";
+        QTest::newRow("javascript") << "javascript:alert(1)//http://" << "";
+        QTest::newRow("no host") << "http:///path" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void webAddresses()
+    {
+        QFETCH(QString, selection);
+        QCOMPARE(webAddressIn(selection).toString(), ZUN_DATA(QString, url));
+    }
+};
+
+ZUN_TEST(TestEditTransforms)
+#include "tst_edittransforms.moc"
