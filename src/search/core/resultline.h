@@ -1,0 +1,24 @@
+#pragma once
+// The line a search in files writes for each match, and reading it back when the user
+// opens a result: "path (line,column):text".
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace Zun {
+
+struct ResultTarget {
+    QString fileName;
+    int line = 1;   // 1-based
+    int column = 1; // 1-based, in characters (a tab counts one)
+};
+
+QString formatResultLine(const QString& path, int line, int column, QStringView text);
+
+// The file name is everything before the first " (<digits>,<digits>):" group, so paths
+// with "(", "," or ")" of their own are read whole; numbers too large to use mean line 1,
+// column 1. A line without the group (a message of the run) is no result: nullopt.
+std::optional<ResultTarget> parseResultLine(QStringView line);
+
+} // namespace Zun
