@@ -189,6 +189,22 @@ public slots:
     void menuToolViewShortcutClick();
     void popMenuEditConvertReadOnlyClick();
 
+    // Edit menu: text commands on the selection or the whole text, one undo step each.
+    void menuEditConvertToLowerClick();
+    void menuEditConvertToUpperClick();
+    void menuEditConvertToZenClick();
+    void menuEditConvertToHanClick();
+    void menuEditConvertToHiraClick();
+    void menuEditConvertToKataClick();
+    void menuEditSortAscendClick();
+    void menuEditSortDescendClick();
+    void menuEditInsDateClick();
+    void menuEditInsTimeClick();
+    void menuEditDuplicateLineClick();
+    void menuEditInsIndentClick();
+    void menuEditInsUnIndentClick();
+    void popMenuEditOpenURLClick();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -234,6 +250,12 @@ private:
     // False when the command is not allowed now or does nothing yet (said in the status bar).
     bool dispatchCommand(Zun::MenuCategory category, int index);
     bool funcCommandAllowed(Zun::MenuCategory category, int index) const;
+    // Edit menu helpers (zunMainFormEdit.cpp).
+    bool funcSortAllowed() const;
+    void procSortLines(bool descending);
+    // Every tab to `width` spaces, or every run of `width` spaces to a tab; saved at once.
+    void procConvertTabSpace(bool toSpaces, int width);
+    void menuEditInsUserText(int index);
     void enableCategory(Zun::MenuCategory category);
     void listMenuChildren(QMenu* menu, QStringList& out) const;
     void showEditPopup(const QPoint& pos);

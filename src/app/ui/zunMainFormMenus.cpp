@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSet>
 
 using namespace Zun;
@@ -193,6 +194,9 @@ bool TForm1Zunfor::funcCommandAllowed(MenuCategory category, int index) const
             enabled = FocusedEdit->isRedoAvailable();
         else if (index >= 26 && index <= 31)
             enabled = enabled && FocusedEdit->hasSelectedText();
+        else if (defs[index].name == std::string_view("menuEditSortAscend") ||
+                 defs[index].name == std::string_view("menuEditSortDescend"))
+            enabled = funcSortAllowed();
     }
     return enabled;
 }
@@ -211,7 +215,7 @@ void TForm1Zunfor::enableCategory(MenuCategory category)
     procRefresh();
     procSetMenuStates(category, funcMenuState(category));
     if (category == MenuCategory::Edit)
-        for (int i : {0, 1, 26, 27, 28, 29, 30, 31})
+        for (int i : {0, 1, 26, 27, 28, 29, 30, 31, 45, 46})
             if (QAction* a = commandAction(category, i))
                 a->setEnabled(funcCommandAllowed(category, i));
 }
@@ -242,9 +246,28 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
         {QStringLiteral("menuWindowDivideSetFocus"),
          &TForm1Zunfor::menuWindowDivideSetFocusClick},
         {QStringLiteral("menuToolViewShortcut"), &TForm1Zunfor::menuToolViewShortcutClick},
+        {QStringLiteral("menuEditConvertToLower"), &TForm1Zunfor::menuEditConvertToLowerClick},
+        {QStringLiteral("menuEditConvertToUpper"), &TForm1Zunfor::menuEditConvertToUpperClick},
+        {QStringLiteral("menuEditConvertToZen"), &TForm1Zunfor::menuEditConvertToZenClick},
+        {QStringLiteral("menuEditConvertToHan"), &TForm1Zunfor::menuEditConvertToHanClick},
+        {QStringLiteral("menuEditConvertToHira"), &TForm1Zunfor::menuEditConvertToHiraClick},
+        {QStringLiteral("menuEditConvertToKata"), &TForm1Zunfor::menuEditConvertToKataClick},
+        {QStringLiteral("menuEditSortAscend"), &TForm1Zunfor::menuEditSortAscendClick},
+        {QStringLiteral("menuEditSortDescend"), &TForm1Zunfor::menuEditSortDescendClick},
+        {QStringLiteral("menuEditInsDate"), &TForm1Zunfor::menuEditInsDateClick},
+        {QStringLiteral("menuEditInsTime"), &TForm1Zunfor::menuEditInsTimeClick},
+        {QStringLiteral("menuEditInsIndent"), &TForm1Zunfor::menuEditInsIndentClick},
+        {QStringLiteral("menuEditInsUnIndent"), &TForm1Zunfor::menuEditInsUnIndentClick},
     };
+    static const QRegularExpression tabSpace(
+        QStringLiteral("^menuEditConvert(?:TabToSpace([248])|Space([248])ToTab)$"));
+    static const QRegularExpression userText(QStringLiteral("^menuEditInsText0([0-9])$"));
     if (const auto h = handlers.value(name))
         (this->*h)();
+    else if (const auto m = tabSpace.match(name); m.hasMatch())
+        procConvertTabSpace(m.hasCaptured(1), (m.captured(1) + m.captured(2)).toInt());
+    else if (const auto m = userText.match(name); m.hasMatch())
+        menuEditInsUserText(m.captured(1).toInt());
     else if (name == QLatin1String("menuEditUndo") && FocusedEdit)
         FocusedEdit->undo();
     else if (name == QLatin1String("menuEditRedo") && FocusedEdit)
@@ -276,7 +299,13 @@ void TForm1Zunfor::connectHandlers()
         {"popMenuEditCopyFileName", &TForm1Zunfor::popMenuEditCopyFileNameClick},
         {"popMenuEditCopyPath", &TForm1Zunfor::popMenuEditCopyPathClick},
         {"menuEditHilightWordAtCursol", &TForm1Zunfor::menuEditHilightWordAtCursolClick},
+        {"menuEditDuplicateLine", &TForm1Zunfor::menuEditDuplicateLineClick},
+        {"popMenuEditOpenURL", &TForm1Zunfor::popMenuEditOpenURLClick},
     };
+    for (int i = 0; i < 10; ++i)
+        if (QAction* a = m_actions.value(QStringLiteral("popMenuEditInsText%1").arg(i, 2, 10,
+                                                                                   QLatin1Char('0'))))
+            connect(a, &QAction::triggered, this, [this, i] { menuEditInsUserText(i); });
     for (const auto& [name, handler] : items)
         if (QAction* a = m_actions.value(QLatin1String(name)))
             connect(a, &QAction::triggered, this, handler);

@@ -1,0 +1,186 @@
+// The Edit menu's text commands: each takes the selection (or the whole text), hands it
+// to a transform of editor/core and puts the result back as one undo step.
+#include "app/ui/zunMainForm.h"
+
+#include "editor/core/edittransforms.h"
+#include "editor/core/textconvert.h"
+#include "editor/ui/zunEditPage.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+
+using namespace Zun;
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// One undo step, whatever the edit does.
+class UndoStep {
+public:
+    explicit UndoStep(TZunEdit* edit) : m_edit(edit) { m_edit->beginUndoAction(); }
+    ~UndoStep() { m_edit->endUndoAction(); }
+    UndoStep(const UndoStep&) = delete;
+    UndoStep& operator=(const UndoStep&) = delete;
+
+private:
+    TZunEdit* m_edit;
+};
+
+QString documentBreak(const TZunEdit* edit)
+{
+    const QString& name = edit->LineEndingName();
+    if (name == QLatin1String("LF"))
+        return QStringLiteral("\n");
+    if (name == QLatin1String("CR"))
+        return QStringLiteral("\r");
+    return QStringLiteral("\r\n");
+}
+
+// The selection replaced by what `transform` makes of it; the result stays selected.
+void transformSelection(TZunEdit* edit, QString (*transform)(QStringView))
+{
+    if (!edit || edit->isReadOnly() || !edit->hasSelectedText())
+        return;
+    const long start = edit->SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    const QString result = transform(edit->selectedText());
+    UndoStep step(edit);
+    edit->replaceSelectedText(result);
+    const long end = edit->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    edit->SendScintilla(Sci::SCI_SETSEL, start, end);
+}
+
+// The text at the caret, in place of a selection.
+void insertAtCaret(TZunEdit* edit, const QString& text)
+{
+    if (!edit || edit->isReadOnly() || text.isEmpty())
+        return;
+    UndoStep step(edit);
+    edit->replaceSelectedText(text);
+}
+
+} // namespace
+
+// The rows the sort commands work on: at least three, with some text.
+bool TForm1Zunfor::funcSortAllowed() const
+{
+    if (!FocusedEdit || FocusedEdit->isReadOnly() || !FocusedEdit->hasSelectedText())
+        return false;
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    FocusedEdit->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    return lineTo - lineFrom > 1 &&
+           !sortedLines(FocusedEdit->selectedText(), false, u"\n").isEmpty();
+}
+
+void TForm1Zunfor::menuEditConvertToLowerClick() { transformSelection(FocusedEdit, &toLowerAscii); }
+void TForm1Zunfor::menuEditConvertToUpperClick()
+{
+    transformSelection(FocusedEdit, &toUpperLatinCyrillic);
+}
+void TForm1Zunfor::menuEditConvertToZenClick() { transformSelection(FocusedEdit, &toFullWidth); }
+void TForm1Zunfor::menuEditConvertToHanClick() { transformSelection(FocusedEdit, &toHalfWidth); }
+void TForm1Zunfor::menuEditConvertToHiraClick() { transformSelection(FocusedEdit, &toHiragana); }
+void TForm1Zunfor::menuEditConvertToKataClick() { transformSelection(FocusedEdit, &toKatakana); }
+
+void TForm1Zunfor::menuEditSortAscendClick() { procSortLines(false); }
+void TForm1Zunfor::menuEditSortDescendClick() { procSortLines(true); }
+
+void TForm1Zunfor::procSortLines(bool descending)
+{
+    procRefresh();
+    if (!funcSortAllowed())
+        return;
+    const QString sorted =
+        sortedLines(FocusedEdit->selectedText(), descending, documentBreak(FocusedEdit));
+    UndoStep step(FocusedEdit);
+    FocusedEdit->replaceSelectedText(sorted);
+}
+
+void TForm1Zunfor::procConvertTabSpace(bool toSpaces, int width)
+{
+    procRefresh();
+    TZunEdit* edit = FocusedEdit;
+    if (!edit || edit->isReadOnly())
+        return;
+    const QString text = edit->text();
+    const QString converted = toSpaces ? tabsToSpaces(text, width) : spacesToTabs(text, width);
+    if (converted != text) {
+        const int line = edit->caretLine(), column = edit->caretColumn(), top = edit->topLine();
+        UndoStep step(edit);
+        edit->SendScintilla(Sci::SCI_TARGETWHOLEDOCUMENT);
+        const QByteArray bytes = converted.toUtf8();
+        edit->SendScintilla(Sci::SCI_REPLACETARGET, long(bytes.size()), bytes.constData());
+        edit->setCaretAndTop(qMin(line, edit->lines()), column, top);
+    }
+    // The conversion is saved at once, as the save command would.
+    menuFileSaveClick();
+}
+
+void TForm1Zunfor::menuEditInsDateClick()
+{
+    procRefresh();
+    insertAtCaret(FocusedEdit, dateText(QDate::currentDate(), m_settings.weekdayMode != 0,
+                                        m_settings.weekdayLang == 1));
+}
+
+void TForm1Zunfor::menuEditInsTimeClick()
+{
+    procRefresh();
+    insertAtCaret(FocusedEdit, timeText(QTime::currentTime()));
+}
+
+void TForm1Zunfor::menuEditInsUserText(int index)
+{
+    procRefresh();
+    insertAtCaret(FocusedEdit, UserTexts.value(index));
+}
+
+void TForm1Zunfor::menuEditDuplicateLineClick()
+{
+    procRefresh();
+    TZunEdit* edit = FocusedEdit;
+    if (!edit || edit->isReadOnly())
+        return;
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    edit->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    const QString selected = edit->selectedText();
+    const bool rows = selected.contains(u'\r') || selected.contains(u'\n');
+    int line = 0, index = 0;
+    edit->getCursorPosition(&line, &index);
+    const int first = rows ? lineFrom : line;
+    QString copy = rows ? selected : edit->text(line);
+    if (copy.isEmpty())
+        return;
+    // The copy goes above what it copies, as whole rows.
+    const QString eol = documentBreak(edit);
+    if (!copy.endsWith(u'\n') && !copy.endsWith(u'\r'))
+        copy += eol;
+    UndoStep step(edit);
+    edit->insertAt(copy, first, 0);
+    edit->setCursorPosition(line + int(copy.count(eol.back())), index);
+}
+
+void TForm1Zunfor::menuEditInsIndentClick()
+{
+    procRefresh();
+    if (FocusedEdit && !FocusedEdit->isReadOnly())
+        FocusedEdit->SendScintilla(Sci::SCI_TAB);
+}
+
+void TForm1Zunfor::menuEditInsUnIndentClick()
+{
+    procRefresh();
+    if (FocusedEdit && !FocusedEdit->isReadOnly())
+        FocusedEdit->SendScintilla(Sci::SCI_BACKTAB);
+}
+
+void TForm1Zunfor::popMenuEditOpenURLClick()
+{
+    procRefresh();
+    if (!FocusedEdit)
+        return;
+    // Only a web address goes to the system: a path or another scheme would be run.
+    const QUrl url = webAddressIn(FocusedEdit->selectedText());
+    if (url.isValid())
+        QDesktopServices::openUrl(url);
+}
