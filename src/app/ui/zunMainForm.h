@@ -204,6 +204,15 @@ public slots:
     void menuEditInsIndentClick();
     void menuEditInsUnIndentClick();
     void popMenuEditOpenURLClick();
+    void menuEditInsStringToFirstClick();
+    void menuEditInsStringToPosClick();
+    void menuEditInsStringToEndClick();
+    void menuSearchJumpLineNumberClick();
+
+    // The one-line input box: the text after OK, empty after Cancel.
+    QString procZunInputQuery(const QString& caption, const QString& prompt);
+    // The same box for the line-number jump of the focused editor, with its range check.
+    void procZunJumpInputQuery(const QString& caption, const QString& prompt);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -256,6 +265,8 @@ private:
     // Every tab to `width` spaces, or every run of `width` spaces to a tab; saved at once.
     void procConvertTabSpace(bool toSpaces, int width);
     void menuEditInsUserText(int index);
+    // 0 line starts, 1 at the caret's column of every row, 2 line ends.
+    void procInsertString(int where);
     void enableCategory(Zun::MenuCategory category);
     void listMenuChildren(QMenu* menu, QStringList& out) const;
     void showEditPopup(const QPoint& pos);

@@ -5,9 +5,14 @@
 #include "editor/core/edittransforms.h"
 #include "editor/core/textconvert.h"
 #include "editor/ui/zunEditPage.h"
+#include "tools/ui/zunInputBox.h"
+#include "tools/ui/zunMessage.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
+
+#include <algorithm>
+#include <vector>
 
 using namespace Zun;
 
@@ -184,3 +189,96 @@ void TForm1Zunfor::popMenuEditOpenURLClick()
     if (url.isValid())
         QDesktopServices::openUrl(url);
 }
+
+// ---- input boxes and the commands that ask for a text --------------------------------
+
+QString TForm1Zunfor::procZunInputQuery(const QString& caption, const QString& prompt)
+{
+    return runInputBox(this, InputRequest{caption, prompt, QString()}).value_or(QString());
+}
+
+void TForm1Zunfor::procZunJumpInputQuery(const QString& caption, const QString& prompt)
+{
+    procRefresh();
+    if (!FocusedEdit)
+        return; // the address jump of the hex editor comes with it
+    const auto text = runInputBox(this, InputRequest{caption, prompt, QString()});
+    if (!text || text->isEmpty())
+        return;
+    // Anything but a number of an existing line is refused, never taken as line 0.
+    const std::optional<qint64> line = jumpNumber(*text);
+    if (!line || *line < 1 || *line > FocusedEdit->lines()) {
+        showMessage(this, QStringLiteral("行番号は不正です。"), QMessageBox::Ok,
+                    QMessageBox::Warning, QStringLiteral("行番号ジャンプ : ") + *text);
+        return;
+    }
+    FocusedEdit->setCaretAndTop(int(*line), 1, qMax(1, int(*line) - 5));
+    FocusedEdit->setFocus();
+}
+
+void TForm1Zunfor::menuSearchJumpLineNumberClick()
+{
+    procZunJumpInputQuery(QStringLiteral("行番号ジャンプ"), QStringLiteral("行番号"));
+}
+
+namespace {
+
+// The rows a line-start or line-end insertion works on, selected whole (without the last
+// row's line break): the selected rows, but not a last row the selection only touches at
+// its column 1; the caret row without a selection.
+void selectWholeRows(TZunEdit* edit)
+{
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    if (edit->hasSelectedText()) {
+        edit->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+        if (lineTo > lineFrom && indexTo == 0)
+            --lineTo;
+    } else {
+        edit->getCursorPosition(&lineFrom, &indexFrom);
+        lineTo = lineFrom;
+    }
+    const long start = edit->SendScintilla(Sci::SCI_POSITIONFROMLINE, long(lineFrom));
+    const long end = edit->SendScintilla(Sci::SCI_GETLINEENDPOSITION, long(lineTo));
+    edit->SendScintilla(Sci::SCI_SETSEL, start, end);
+}
+
+} // namespace
+
+void TForm1Zunfor::procInsertString(int where)
+{
+    procRefresh();
+    TZunEdit* edit = FocusedEdit;
+    if (!edit || edit->isReadOnly())
+        return;
+    static const char* prompts[] = {"行頭に挿入する文字列", "行中に挿入する文字列",
+                                    "行末に挿入する文字列"};
+    const QString caption = QString::fromUtf8(prompts[where]);
+    const auto s = runInputBox(this, InputRequest{caption, caption, QString()});
+    if (!s || s->isEmpty())
+        return;
+    UndoStep step(edit);
+    if (where == 1) {
+        // A column selection: the text goes in at the same column of every row.
+        const long n = edit->SendScintilla(Sci::SCI_GETSELECTIONS);
+        if (n > 1 || edit->SendScintilla(Sci::SCI_GETSELECTIONMODE) != Sci::SC_SEL_STREAM) {
+            const QByteArray bytes = s->toUtf8();
+            std::vector<long> starts;
+            for (long i = 0; i < n; ++i)
+                starts.push_back(edit->SendScintilla(Sci::SCI_GETSELECTIONNSTART, i));
+            std::sort(starts.begin(), starts.end());
+            for (auto it = starts.rbegin(); it != starts.rend(); ++it)
+                edit->SendScintilla(Sci::SCI_INSERTTEXT, *it, bytes.constData());
+            return;
+        }
+        edit->replaceSelectedText(insertAtColumn(edit->selectedText(), *s));
+        return;
+    }
+    selectWholeRows(edit);
+    const QString rows = edit->selectedText();
+    edit->replaceSelectedText(where == 0 ? insertAtLineStarts(rows, *s)
+                                         : insertAtLineEnds(rows, *s));
+}
+
+void TForm1Zunfor::menuEditInsStringToFirstClick() { procInsertString(0); }
+void TForm1Zunfor::menuEditInsStringToPosClick() { procInsertString(1); }
+void TForm1Zunfor::menuEditInsStringToEndClick() { procInsertString(2); }

@@ -258,6 +258,12 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
         {QStringLiteral("menuEditInsTime"), &TForm1Zunfor::menuEditInsTimeClick},
         {QStringLiteral("menuEditInsIndent"), &TForm1Zunfor::menuEditInsIndentClick},
         {QStringLiteral("menuEditInsUnIndent"), &TForm1Zunfor::menuEditInsUnIndentClick},
+        {QStringLiteral("menuEditInsStringToFirst"),
+         &TForm1Zunfor::menuEditInsStringToFirstClick},
+        {QStringLiteral("menuEditInsStringToPos"), &TForm1Zunfor::menuEditInsStringToPosClick},
+        {QStringLiteral("menuEditInsStringToEnd"), &TForm1Zunfor::menuEditInsStringToEndClick},
+        {QStringLiteral("menuSearchJumpLineNumber"),
+         &TForm1Zunfor::menuSearchJumpLineNumberClick},
     };
     static const QRegularExpression tabSpace(
         QStringLiteral("^menuEditConvert(?:TabToSpace([248])|Space([248])ToTab)$"));

@@ -184,6 +184,20 @@ QString dateText(const QDate& date, bool withWeekday, bool japanese)
 
 QString timeText(const QTime& time) { return time.toString(QStringLiteral("hh:mm")); }
 
+std::optional<qint64> jumpNumber(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    if (t.isEmpty() || t.size() > 18)
+        return std::nullopt;
+    qint64 v = 0;
+    for (const QChar c : t) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    return v;
+}
+
 QUrl webAddressIn(QStringView text)
 {
     // An address ends where text that cannot be part of one begins: blanks, quotes,

@@ -10,6 +10,8 @@
 #include <QTime>
 #include <QUrl>
 
+#include <optional>
+
 namespace Zun {
 
 // ---- languages and comments -------------------------------------------------------
@@ -56,6 +58,12 @@ QString insertAtColumn(QStringView text, QStringView s);
 QString dateText(const QDate& date, bool withWeekday, bool japanese);
 // "hh:mm".
 QString timeText(const QTime& time);
+
+// ---- jumps ------------------------------------------------------------------------
+
+// A line number or address typed by the user: decimal digits only (blanks around them
+// allowed), no overflow. nullopt for anything else.
+std::optional<qint64> jumpNumber(QStringView text);
 
 // ---- opening the selection --------------------------------------------------------
 

@@ -91,6 +91,16 @@ private slots:
         QCOMPARE(timeText(QTime(7, 5)), QStringLiteral("07:05"));
     }
 
+    void jumpNumbers()
+    {
+        QCOMPARE(jumpNumber(u"42"), std::optional<qint64>(42));
+        QCOMPARE(jumpNumber(u" 7 "), std::optional<qint64>(7));
+        QCOMPARE(jumpNumber(u"0"), std::optional<qint64>(0));
+        for (const char16_t* bad : {u"", u" ", u"-1", u"+3", u"1e3", u"１２", u"12a",
+                                    u"99999999999999999999", u"0x10"})
+            QVERIFY2(!jumpNumber(bad), qPrintable(QString::fromUtf16(bad)));
+    }
+
     // Only a web address is ever handed to the system.
     void webAddresses_data()
     {

@@ -2,6 +2,7 @@
 // is undone in one step.
 #include "app/ui/zunMainForm.h"
 #include "editor/ui/zunEditPage.h"
+#include "tools/ui/zunInputBox.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
 #include "zuntest.h"
@@ -20,7 +21,11 @@ private slots:
             return m.buttons & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::No;
         });
     }
-    void cleanup() { setMessageHook({}); }
+    void cleanup()
+    {
+        setMessageHook({});
+        setInputHook({});
+    }
 
     // Columns: the command, the text, the selection (first line, index, last line, index;
     // -1: none), and the text afterwards.
@@ -75,6 +80,105 @@ private slots:
         if (edit->text() != text) {
             edit->undo();
             QCOMPARE(edit->text(), text);
+        }
+    }
+
+    // Columns: the command, the text, the selection (-1: none, the caret at the second
+    // pair), the string typed, and the text afterwards.
+    void insertions_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("selection");
+        QTest::addColumn<QString>("expected");
+        const QString five = "r1\nr2\nr3\nr4\nr5\n";
+        QTest::newRow("starts: down from row 2 to row 5 column 1 changes rows 2 to 4")
+            << "menuEditInsStringToFirst" << five << QList<int>{1, 0, 4, 0}
+            << "r1\n> r2\n> r3\n> r4\nr5\n";
+        QTest::newRow("starts: a row only partly selected counts")
+            << "menuEditInsStringToFirst" << five << QList<int>{1, 1, 2, 1} << "r1\n> r2\n> r3\nr4\nr5\n";
+        QTest::newRow("starts: the caret row") << "menuEditInsStringToFirst" << five
+                                               << QList<int>{-1, -1, 2, 1} << "r1\nr2\n> r3\nr4\nr5\n";
+        QTest::newRow("ends: trailing blanks of the last row go")
+            << "menuEditInsStringToEnd" << "a\nb  \nc\n" << QList<int>{0, 0, 1, 2} << "a> \nb> \nc\n";
+        QTest::newRow("middle: after every break of the selection")
+            << "menuEditInsStringToPos" << "abc\ndef\n" << QList<int>{0, 1, 1, 1} << "a> bc\n> def\n";
+        QTest::newRow("middle: at the caret") << "menuEditInsStringToPos" << "abc\n"
+                                              << QList<int>{-1, -1, 0, 2} << "ab> c\n";
+    }
+    void insertions()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, text);
+        QFETCH(QList<int>, selection);
+        ZunTest::Installation inst;
+        inst.write("a.txt", text.toUtf8());
+        auto form = inst.start();
+        ZunTest::showActive(form.get());
+        QVERIFY(form->procOpenFile(inst.path("a.txt")));
+        form->procRefresh();
+        TZunEdit* edit = form->FocusedEdit;
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        if (selection[0] < 0)
+            edit->setCursorPosition(selection[2], selection[3]);
+        else
+            edit->setSelection(selection[0], selection[1], selection[2], selection[3]);
+        QStringList asked;
+        setInputHook([&asked](const InputRequest& r) -> std::optional<QString> {
+            asked << r.caption;
+            return QStringLiteral("> ");
+        });
+        form->menuAction(command)->trigger();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(edit->text(), ZUN_DATA(QString, expected));
+        edit->undo();
+        QCOMPARE(edit->text(), text);
+        // Cancel changes nothing.
+        setInputHook([](const InputRequest&) -> std::optional<QString> { return std::nullopt; });
+        form->menuAction(command)->trigger();
+        QCOMPARE(edit->text(), text);
+    }
+
+    void lineNumberJump_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("line"); // 0: refused with the message
+        QTest::newRow("a line") << "3" << 3;
+        QTest::newRow("the last line") << "4" << 4;
+        QTest::newRow("beyond the end") << "5" << 0;
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("not a number") << "abc" << 0;
+        QTest::newRow("overflow") << "99999999999999999999999" << 0;
+    }
+    void lineNumberJump()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, line);
+        ZunTest::Installation inst;
+        inst.write("a.txt", "1\n2\n3\n");
+        auto form = inst.start();
+        ZunTest::showActive(form.get());
+        QVERIFY(form->procOpenFile(inst.path("a.txt")));
+        form->procRefresh();
+        form->FocusedEdit->setFocus();
+        QTRY_VERIFY(form->FocusedEdit->hasFocus());
+        setInputHook([typed](const InputRequest& r) -> std::optional<QString> {
+            return r.caption == QStringLiteral("行番号ジャンプ") ? std::optional(typed)
+                                                              : std::nullopt;
+        });
+        QStringList messages;
+        setMessageHook([&messages](const MessageRequest& m) {
+            messages << m.caption + "|" + m.text;
+            return QMessageBox::Ok;
+        });
+        form->menuAction("menuSearchJumpLineNumber")->trigger();
+        if (line == 0) {
+            QCOMPARE(messages, QStringList{"行番号ジャンプ : " + typed + "|行番号は不正です。"});
+            QCOMPARE(form->FocusedEdit->caretLine(), 1);
+        } else {
+            QVERIFY(messages.isEmpty());
+            QCOMPARE(form->FocusedEdit->caretLine(), line);
         }
     }
 
