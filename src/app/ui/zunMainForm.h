@@ -209,6 +209,16 @@ public slots:
     void menuEditInsStringToEndClick();
     void menuSearchJumpLineNumberClick();
 
+    // ---- output lists ----
+    void procAddRecentClip(const QString& text);
+    void procAddRecentCommand(const QString& text);
+    void procOnListBoxZunClipHistoryDblClick();
+    void procOnListBoxZunCommandHistoryDblClick();
+    void procOnListBoxZunSearchResultDblClick();
+    void popMenuOutputCopyAllClick();
+    void popMenuOutputCopyLineClick();
+    void procPopCopyToClip(bool all);
+
     // The one-line input box: the text after OK, empty after Cancel.
     QString procZunInputQuery(const QString& caption, const QString& prompt);
     // The same box for the line-number jump of the focused editor, with its range check.
@@ -243,6 +253,10 @@ private:
 
     // layout
     void buildAreas();
+    void connectOutputLists();
+    TZunListBox* outputList(int tab) const;
+    // The history line action: the caret line of `list` in place of the editor's selection.
+    void insertHistoryLine(TZunListBox* list);
     void buildStatusBar();
     void procOpenProjectArea();
     void procCloseProjectArea();
@@ -314,6 +328,7 @@ private:
     TZunPageControl* PageControlZunOutPut = nullptr;
     TZunListBox* ListBoxZunClipHistory = nullptr;
     TZunListBox* ListBoxZunSearchResult = nullptr;
+    TZunListBox* ListBoxZunCommandHistory = nullptr;
     QSplitter* SplitterZunV = nullptr;
     QSplitter* SplitterZunH = nullptr;
     std::array<QLabel*, 7> m_panels{};

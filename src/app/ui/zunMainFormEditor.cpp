@@ -18,6 +18,7 @@ void TForm1Zunfor::setUpEditor(TZunEdit* edit)
             procSetStatusBarString(panel, text);
     });
     connect(edit, &TZunEdit::pageSelectRequested, this, &TForm1Zunfor::selectPageStep);
+    connect(edit, &TZunEdit::textCopied, this, &TForm1Zunfor::procAddRecentClip);
     connect(edit, &TZunEdit::popupRequested, this, [this, edit](bool editMenu, const QPoint& at) {
         if (editMenu) {
             showEditPopupAt(edit, at);

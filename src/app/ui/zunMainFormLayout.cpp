@@ -60,6 +60,14 @@ void TForm1Zunfor::buildAreas()
     QWidget* clipTab = makePanel(QStringLiteral("TabSheetZunClipHistory"), ListBoxZunClipHistory);
     PageControlZunOutPut->addPage(searchTab, QStringLiteral("検索"));
     PageControlZunOutPut->addPage(clipTab, QStringLiteral("ｸﾘｯﾌﾟ履歴"));
+    // The console's commands, newest first; a third tab so that Ctrl+Tab keeps switching
+    // between the first two.
+    ListBoxZunCommandHistory = new TZunListBox;
+    ListBoxZunCommandHistory->setObjectName(QStringLiteral("ListBoxZunCommandHistory"));
+    PageControlZunOutPut->addPage(
+        makePanel(QStringLiteral("TabSheetZunCommandHistory"), ListBoxZunCommandHistory),
+        QStringLiteral("ｺﾏﾝﾄﾞ履歴"));
+    connectOutputLists();
     PanelZunOutput = makePanel(QStringLiteral("PanelZunOutput"), PageControlZunOutPut);
     PanelZunOutput->hide();
 
@@ -169,9 +177,7 @@ void TForm1Zunfor::procOpenOutputArea()
         SplitterZunV->setSizes({out, total - handle - out});
     else
         SplitterZunV->setSizes({total - handle - out, out});
-    TZunListBox* list = PageControlZunOutPut->currentIndex() == 1 ? ListBoxZunClipHistory
-                                                                   : ListBoxZunSearchResult;
-    list->setFocus();
+    outputList(PageControlZunOutPut->currentIndex())->setFocus();
 }
 
 void TForm1Zunfor::procCloseOutputArea()
@@ -189,8 +195,9 @@ void TForm1Zunfor::procCtrlOutPutViewVisible()
         procArrangeAreas();
         return;
     }
-    const bool listFocused =
-        ListBoxZunClipHistory->hasFocus() || ListBoxZunSearchResult->hasFocus();
+    const bool listFocused = ListBoxZunClipHistory->hasFocus() ||
+                             ListBoxZunSearchResult->hasFocus() ||
+                             ListBoxZunCommandHistory->hasFocus();
     if (!OutputPaneShown || !listFocused)
         procOpenOutputArea();
     else

@@ -307,6 +307,8 @@ void TForm1Zunfor::connectHandlers()
         {"menuEditHilightWordAtCursol", &TForm1Zunfor::menuEditHilightWordAtCursolClick},
         {"menuEditDuplicateLine", &TForm1Zunfor::menuEditDuplicateLineClick},
         {"popMenuEditOpenURL", &TForm1Zunfor::popMenuEditOpenURLClick},
+        {"popMenuOutputCopyAll", &TForm1Zunfor::popMenuOutputCopyAllClick},
+        {"popMenuOutputCopyLine", &TForm1Zunfor::popMenuOutputCopyLineClick},
     };
     for (int i = 0; i < 10; ++i)
         if (QAction* a = m_actions.value(QStringLiteral("popMenuEditInsText%1").arg(i, 2, 10,

@@ -201,6 +201,7 @@ void TZunEdit::copySelection()
                      1;
     }
     copy();
+    emit textCopied(QApplication::clipboard()->text());
 }
 
 void TZunEdit::pasteClipboard()

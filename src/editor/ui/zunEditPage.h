@@ -145,6 +145,8 @@ signals:
     void popupRequested(bool editMenu, const QPoint& globalPos);
     void currentEditInfoRequested();
     void cursorTraceRequested(int kind);
+    // A copy command put this text on the clipboard (the window keeps a history of them).
+    void textCopied(const QString& text);
 
 protected:
     bool event(QEvent* e) override;

@@ -1,0 +1,149 @@
+// The output lists in the window: the clipboard history fed by copies, the line actions,
+// the search results opening their file, the copy commands and Ctrl+Tab.
+#include "app/ui/zunMainForm.h"
+#include "documents/ui/zunAppPage.h"
+#include "editor/ui/zunEditPage.h"
+#include "tools/ui/zunListBox.h"
+#include "tools/ui/zunMessage.h"
+#include "zuninstall.h"
+#include "zuntest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QTabWidget>
+
+using namespace Zun;
+
+namespace {
+struct Window {
+    ZunTest::Installation inst;
+    std::unique_ptr<TForm1Zunfor> form;
+    TZunEdit* edit = nullptr;
+    TZunListBox* clip = nullptr;
+    TZunListBox* results = nullptr;
+    bool open(const QByteArray& text)
+    {
+        inst.write("a.txt", text);
+        form = inst.start();
+        ZunTest::showActive(form.get());
+        if (!form->procOpenFile(inst.path("a.txt")))
+            return false;
+        form->procRefresh();
+        edit = form->FocusedEdit;
+        edit->setFocus();
+        clip = form->findChild<TZunListBox*>("ListBoxZunClipHistory");
+        results = form->findChild<TZunListBox*>("ListBoxZunSearchResult");
+        return QTest::qWaitFor([this] { return edit->hasFocus(); });
+    }
+};
+} // namespace
+
+class TestOutputLists : public QObject {
+    Q_OBJECT
+private:
+    QStringList m_messages;
+
+private slots:
+    void init()
+    {
+        m_messages.clear();
+        setMessageHook([this](const MessageRequest& m) {
+            m_messages << m.text;
+            return m.buttons & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::Yes;
+        });
+    }
+    void cleanup() { setMessageHook({}); }
+
+    void copiesFeedTheClipboardHistory()
+    {
+        Window w;
+        QVERIFY(w.open("Alpha beta\n"));
+        w.edit->setSelection(0, 0, 0, 5);
+        w.form->menuAction("menuEditCopy")->trigger();
+        w.edit->setSelection(0, 6, 0, 10);
+        w.form->menuAction("menuEditCopy")->trigger();
+        w.edit->setSelection(0, 0, 0, 5);
+        w.form->menuAction("menuEditCopy")->trigger();
+        w.form->procAddRecentClip("ALPHA");
+        QCOMPARE(w.clip->lines(), (QStringList{"beta", "Alpha"}));
+
+        // Enter on a line replaces the editor's selection, the caret at its start.
+        w.form->menuViewOutputClick();
+        w.form->findChild<QTabWidget*>("PageControlZunOutPut")->setCurrentIndex(1);
+        w.clip->setFocus();
+        QTRY_VERIFY(w.clip->hasFocus());
+        w.clip->setCaretLine(0);
+        w.edit->setSelection(0, 0, 0, 5);
+        QTest::keyClick(w.clip, Qt::Key_Return);
+        QCOMPARE(w.edit->text(), QStringLiteral("beta beta\n"));
+        QCOMPARE(w.edit->caretColumn(), 1);
+        w.edit->undo();
+        QCOMPARE(w.edit->text(), QStringLiteral("Alpha beta\n"));
+        // Ctrl+Tab goes to the search list and back.
+        QTest::keyClick(w.clip, Qt::Key_Tab, Qt::ControlModifier);
+        QTRY_VERIFY(w.results->hasFocus());
+        QTest::keyClick(w.results, Qt::Key_Tab, Qt::ControlModifier);
+        QTRY_VERIFY(w.clip->hasFocus());
+        // The copy commands leave the clipboard list alone.
+        QApplication::clipboard()->setText("before");
+        w.form->popMenuOutputCopyAllClick();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    }
+
+    // Columns: the caret line of the result list; what happens: the file and caret
+    // (line, column) opened, or nothing, or the message.
+    void searchResults_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("caretLine");
+        QTest::addColumn<int>("caretColumn");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("a result") << 1 << 2 << 4 << false;
+        QTest::newRow("the header") << 0 << 0 << 0 << false;
+        QTest::newRow("a message inside the block") << 2 << 0 << 0 << false;
+        QTest::newRow("a missing file") << 3 << 0 << 0 << true;
+        QTest::newRow("after the block") << 4 << 0 << 0 << false;
+    }
+    void searchResults()
+    {
+        QFETCH(int, line);
+        Window w;
+        QVERIFY(w.open("x\n"));
+        // A folder and a name with the characters that used to split result lines.
+        QVERIFY(QDir().mkpath(w.inst.path("dir (1)")));
+        w.inst.write("dir (1)/b,c.txt", "one\n\tあい検索x\n");
+        const QString found = w.inst.path("dir (1)/b,c.txt");
+        w.results->setLines({"ディレクトリ検索 : 検索", found + " (2,4):\tあい検索x",
+                             "2 件見つかりました", w.inst.path("gone.txt") + " (1,1):x",
+                             found + " (1,1):one"});
+        w.results->ResultFirstLine = 1;
+        w.results->ResultLastLine = 3;
+        const int pages = w.form->editPages()->count();
+        w.form->menuViewOutputClick();
+        w.results->setFocus();
+        QTRY_VERIFY(w.results->hasFocus());
+        w.results->setCaretLine(line);
+        QTest::keyClick(w.results, Qt::Key_Return);
+        QCOMPARE(!m_messages.isEmpty(), ZUN_DATA(bool, message));
+        if (ZUN_DATA(int, caretLine) == 0) {
+            QCOMPARE(w.form->editPages()->count(), pages);
+            return;
+        }
+        QCOMPARE(w.form->editPages()->count(), pages + 1);
+        w.form->procRefresh();
+        QCOMPARE(w.form->FocusedEdit->FileName(), found);
+        QCOMPARE(w.form->FocusedEdit->caretLine(), ZUN_DATA(int, caretLine));
+        QCOMPARE(w.form->FocusedEdit->caretColumn(), ZUN_DATA(int, caretColumn));
+        QTRY_VERIFY(w.results->hasFocus());
+        // The same result again activates the page instead of opening it twice.
+        QTest::keyClick(w.results, Qt::Key_Return);
+        QCOMPARE(w.form->editPages()->count(), pages + 1);
+        // Copy line and copy all from the search list.
+        w.form->popMenuOutputCopyLineClick();
+        QCOMPARE(QApplication::clipboard()->text(), found + " (2,4):\tあい検索x");
+    }
+};
+
+ZUN_TEST(TestOutputLists)
+#include "tst_outputlists.moc"
