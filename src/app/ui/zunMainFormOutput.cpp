@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTabBar>
 
 using namespace Zun;
 
@@ -57,9 +58,11 @@ void TForm1Zunfor::connectOutputLists()
                 procCtrlSetFocus();
         });
     }
-    connect(PageControlZunOutPut, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index >= 0 && PanelZunOutput->isVisible())
-            outputList(index)->setFocus();
+    // A tab the user picks gets the keyboard; a change made by a command leaves it.
+    connect(PageControlZunOutPut->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0)
+            QMetaObject::invokeMethod(
+                this, [this, index] { outputList(index)->setFocus(); }, Qt::QueuedConnection);
     });
 }
 
