@@ -282,6 +282,12 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
         FocusedEdit->CommandDispatcher(TZunEdit::cmCopy);
     else if (name == QLatin1String("menuEditPaste") && FocusedEdit)
         FocusedEdit->CommandDispatcher(TZunEdit::cmPaste);
+    else if (name == QLatin1String("menuEditSelWord") && FocusedEdit)
+        FocusedEdit->CommandDispatcher(TZunEdit::cmSelectWord);
+    else if (name == QLatin1String("menuEditSelWordEx") && FocusedEdit)
+        FocusedEdit->CommandDispatcher(TZunEdit::cmSelectWordEx);
+    else if (name == QLatin1String("menuEditSelWordCopy") && FocusedEdit)
+        FocusedEdit->CommandDispatcher(TZunEdit::cmSelectWordCopy);
     else {
         // Said rather than silently ignored: the user must not take it for done.
         procSetStatusBarString(

@@ -1,5 +1,6 @@
 #include "editor/ui/zunEditPage.h"
 
+#include "editor/core/edittransforms.h"
 #include "editor/ui/SynHighlighterZun.h"
 #include "editor/ui/zunEditTuning.h"
 
@@ -117,6 +118,43 @@ TZunEdit::TZunEdit(QWidget* parent) : QsciScintilla(parent)
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this] { procUpdateStatusLine(); });
 }
 
+// ---- words and lines --------------------------------------------------------
+
+bool TZunEdit::selectWordAtCaret(bool extended)
+{
+    int line = 0, index = 0;
+    getCursorPosition(&line, &index);
+    QString text = this->text(line);
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    const auto [start, end] =
+        extended ? Zun::wordRangeExtended(text, index) : Zun::wordRange(text, index);
+    if (start == end)
+        return false;
+    setSelection(line, int(start), line, int(end));
+    return true;
+}
+
+void TZunEdit::copyCaretLine(bool withBreakOnLastRow)
+{
+    int line = 0, index = 0;
+    getCursorPosition(&line, &index);
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, long(line));
+    const bool last = line + 1 >= lines();
+    const long end = last ? SendScintilla(SCI_GETLINEENDPOSITION, long(line))
+                          : SendScintilla(SCI_POSITIONFROMLINE, long(line + 1));
+    SendScintilla(SCI_SETSEL, start, end);
+    copySelection();
+    // The last row has no line break of its own: the document's goes with the copy.
+    if (last && withBreakOnLastRow) {
+        const QString& ending = m_doc->lineEndingName;
+        const QString br = ending == QLatin1String("LF")   ? QStringLiteral("\n")
+                           : ending == QLatin1String("CR") ? QStringLiteral("\r")
+                                                           : QStringLiteral("\r\n");
+        QApplication::clipboard()->setText(QApplication::clipboard()->text() + br);
+    }
+}
+
 // ---- the document -----------------------------------------------------------
 
 void TZunEdit::shareDocumentOf(TZunEdit* other)
@@ -170,9 +208,16 @@ bool TZunEdit::CommandDispatcher(int code)
         return true;
     case cmSelectWord:
     case cmSelectWordEx:
+        return selectWordAtCaret(code == cmSelectWordEx);
     case cmSelectWordCopy:
+        if (!selectWordAtCaret(false))
+            return false;
+        copySelection();
+        return true;
     case cmSelectLineCopy:
     case cmCopyLine:
+        copyCaretLine(code == cmCopyLine);
+        return true;
     case cmJumpBracket:
     case cmLineComment:
     case cmBlockComment:

@@ -183,6 +183,10 @@ private:
     int trimMarkerLine(int caretLine);
     void noteEditedLine();
     void copySelection();
+    // The word (or the run without delimiters) at the caret selected; false when none.
+    bool selectWordAtCaret(bool extended);
+    // The caret line with its line break selected and copied.
+    void copyCaretLine(bool withBreakOnLastRow);
     void pasteClipboard();
     QPoint caretPoint() const;
     QPoint caretPointOnScreen() const; // viewport coordinates, 15 pixels below the caret's top

@@ -91,6 +91,36 @@ private slots:
         QCOMPARE(timeText(QTime(7, 5)), QStringLiteral("07:05"));
     }
 
+    // Columns: the line, the caret index, the word selected, the extended word.
+    void words_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("extended");
+        QTest::newRow("ASCII letters") << "int value=42;" << 6 << "value" << "value";
+        QTest::newRow("digits are their own class") << "abc123def" << 4 << "123" << "abc123def";
+        QTest::newRow("hiragana between kanji") << "漢字ですね、本" << 3 << "ですね" << "漢字ですね";
+        QTest::newRow("katakana") << "これはテストです" << 4 << "テスト" << "これはテストです";
+        QTest::newRow("kanji and full-width letters") << "全角ＡＢＣ" << 0 << "全角ＡＢＣ" << "全角ＡＢＣ";
+        QTest::newRow("Cyrillic") << "да нет" << 4 << "нет" << "нет";
+        QTest::newRow("end of the line: the word before") << "foo bar" << 7 << "bar" << "bar";
+        QTest::newRow("before a blank: the word before") << "foo bar" << 3 << "foo" << "foo";
+        QTest::newRow("on a blank between blanks") << "a  b" << 2 << "" << "";
+        QTest::newRow("empty line") << "" << 0 << "" << "";
+        QTest::newRow("extended stops at full-width delimiters") << "値：ab.c（x）" << 3 << "ab"
+                                                                 << "ab.c";
+    }
+    void words()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, index);
+        const auto [s, e] = wordRange(line, index);
+        QCOMPARE(line.mid(s, e - s), ZUN_DATA(QString, word));
+        const auto [xs, xe] = wordRangeExtended(line, index);
+        QCOMPARE(line.mid(xs, xe - xs), ZUN_DATA(QString, extended));
+    }
+
     void jumpNumbers()
     {
         QCOMPARE(jumpNumber(u"42"), std::optional<qint64>(42));

@@ -8,6 +8,8 @@
 #include "zuntest.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QRegularExpression>
 
 using namespace Zun;
@@ -180,6 +182,37 @@ private slots:
             QVERIFY(messages.isEmpty());
             QCOMPARE(form->FocusedEdit->caretLine(), line);
         }
+    }
+
+    void wordAndLineCommands()
+    {
+        ZunTest::Installation inst;
+        inst.write("w.txt", "これはテストです\nlast line");
+        auto form = inst.start();
+        ZunTest::showActive(form.get());
+        QVERIFY(form->procOpenFile(inst.path("w.txt")));
+        form->procRefresh();
+        TZunEdit* edit = form->FocusedEdit;
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->setCursorPosition(0, 4);
+        form->menuAction("menuEditSelWord")->trigger();
+        QCOMPARE(edit->selectedText(), QStringLiteral("テスト"));
+        edit->setCursorPosition(0, 4);
+        form->menuAction("menuEditSelWordEx")->trigger();
+        QCOMPARE(edit->selectedText(), QStringLiteral("これはテストです"));
+        edit->setCursorPosition(1, 2);
+        form->menuAction("menuEditSelWordCopy")->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("last"));
+        // The caret line with its break; the last row gets the document's break (LF here).
+        edit->setCursorPosition(0, 1);
+        QVERIFY(edit->CommandDispatcher(TZunEdit::cmCopyLine));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("これはテストです\n"));
+        edit->setCursorPosition(1, 1);
+        QVERIFY(edit->CommandDispatcher(TZunEdit::cmCopyLine));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("last line\n"));
+        QVERIFY(edit->CommandDispatcher(TZunEdit::cmSelectLineCopy));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("last line"));
     }
 
     // The whole text converted, then saved at once.
