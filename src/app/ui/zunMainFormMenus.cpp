@@ -288,6 +288,14 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
         FocusedEdit->CommandDispatcher(TZunEdit::cmSelectWordEx);
     else if (name == QLatin1String("menuEditSelWordCopy") && FocusedEdit)
         FocusedEdit->CommandDispatcher(TZunEdit::cmSelectWordCopy);
+    else if (name == QLatin1String("menuEditConvertStrToLineComment") && FocusedEdit)
+        FocusedEdit->CommandDispatcher(TZunEdit::cmLineComment);
+    else if (name == QLatin1String("menuEditConvertStrToDelLineComment") && FocusedEdit)
+        FocusedEdit->CommandDispatcher(TZunEdit::cmDeleteLineComment);
+    else if (name == QLatin1String("menuEditConvertStrToBlockComment") && FocusedEdit)
+        FocusedEdit->CommandDispatcher(TZunEdit::cmBlockComment);
+    else if (name == QLatin1String("menuEditConvertStrToDelBlockComment") && FocusedEdit)
+        FocusedEdit->CommandDispatcher(TZunEdit::cmDeleteBlockComment);
     else {
         // Said rather than silently ignored: the user must not take it for done.
         procSetStatusBarString(

@@ -155,6 +155,124 @@ void TZunEdit::copyCaretLine(bool withBreakOnLastRow)
     }
 }
 
+// ---- comments ---------------------------------------------------------------
+
+namespace {
+// One undo step for everything a command does.
+struct UndoAction {
+    explicit UndoAction(QsciScintilla* e) : edit(e) { edit->beginUndoAction(); }
+    ~UndoAction() { edit->endUndoAction(); }
+    QsciScintilla* edit;
+};
+} // namespace
+
+// The rows a row command works on: the selected rows (not a last row the selection only
+// touches at its column 1), or the caret row.
+std::pair<int, int> TZunEdit::selectedRows() const
+{
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    if (!hasSelectedText()) {
+        getCursorPosition(&lineFrom, &indexFrom);
+        return {lineFrom, lineFrom};
+    }
+    getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    if (lineTo > lineFrom && indexTo == 0)
+        --lineTo;
+    return {lineFrom, lineTo};
+}
+
+bool TZunEdit::isCommentAt(long position)
+{
+    // Styles exist only where the highlighter has run; before that every byte reads as 0.
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, position);
+    SendScintilla(SCI_COLOURISE, 0L, SendScintilla(SCI_GETLINEENDPOSITION, line));
+    return SendScintilla(SCI_GETSTYLEAT, position) == long(Zun::Attribute::Comment);
+}
+
+bool TZunEdit::lineComment(bool set)
+{
+    if (isReadOnly())
+        return false;
+    const Zun::CommentTokens tokens = Zun::commentTokens(Zun::editLanguageCode(FileName()));
+    const QString token = set ? tokens.lineSet : tokens.lineRemove;
+    if (token.isEmpty())
+        return false;
+    const QByteArray bytes = token.toUtf8();
+    const auto [first, last] = selectedRows();
+    UndoAction step(this);
+    for (int row = first; row <= last; ++row) {
+        const long start = SendScintilla(SCI_POSITIONFROMLINE, long(row));
+        if (set) {
+            // One row: at the caret; several: at column 1 of each.
+            const long at = first == last ? SendScintilla(SCI_GETCURRENTPOS) : start;
+            SendScintilla(SCI_INSERTTEXT, at, bytes.constData());
+            continue;
+        }
+        const long end = SendScintilla(SCI_GETLINEENDPOSITION, long(row));
+        const QString rowText = this->text(row);
+        const qsizetype found = rowText.indexOf(token);
+        if (end == start || found < 0)
+            continue;
+        // The token is taken out only where the highlighter shows a comment, so that a
+        // "//" inside a string stays.
+        const long at = start + long(rowText.left(found).toUtf8().size());
+        if (!isCommentAt(at))
+            continue;
+        SendScintilla(SCI_DELETERANGE, at, long(bytes.size()));
+    }
+    return true;
+}
+
+bool TZunEdit::setBlockComment()
+{
+    if (isReadOnly())
+        return false;
+    const Zun::CommentTokens tokens = Zun::commentTokens(Zun::editLanguageCode(FileName()));
+    if (tokens.blockOpen.isEmpty())
+        return false;
+    if (!hasSelectedText() && !selectWordAtCaret(false))
+        return false;
+    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const long end = SendScintilla(SCI_GETSELECTIONEND);
+    const QByteArray open = tokens.blockOpen.toUtf8();
+    UndoAction step(this);
+    SendScintilla(SCI_INSERTTEXT, end, tokens.blockClose.toUtf8().constData());
+    SendScintilla(SCI_INSERTTEXT, start, open.constData());
+    SendScintilla(SCI_SETSEL, start + long(open.size()), end + long(open.size()));
+    return true;
+}
+
+bool TZunEdit::removeBlockComment()
+{
+    if (isReadOnly())
+        return false;
+    const Zun::CommentTokens tokens = Zun::commentTokens(Zun::editLanguageCode(FileName()));
+    if (tokens.blockOpenRemove.isEmpty())
+        return false;
+    const long caret = hasSelectedText() ? SendScintilla(SCI_GETSELECTIONSTART)
+                                         : SendScintilla(SCI_GETCURRENTPOS);
+    if (!isCommentAt(caret))
+        return false;
+    const QByteArray open = tokens.blockOpenRemove.toUtf8();
+    const QByteArray close = tokens.blockCloseRemove.toUtf8();
+    const QByteArray bytes = text().toUtf8();
+    // The opening token before the caret (or the one the caret stands in), the closing
+    // token after it; each goes with the blank the set command put beside it.
+    const qsizetype openAt = bytes.lastIndexOf(open, caret + open.size() - 1);
+    if (openAt < 0)
+        return false;
+    const qsizetype closeAt = bytes.indexOf(close, openAt + open.size());
+    if (closeAt < 0)
+        return false;
+    const qsizetype closeFrom = closeAt > 0 && bytes[closeAt - 1] == ' ' ? closeAt - 1 : closeAt;
+    const qsizetype openLength =
+        open.size() + (openAt + open.size() < closeFrom && bytes[openAt + open.size()] == ' ');
+    UndoAction step(this);
+    SendScintilla(SCI_DELETERANGE, long(closeFrom), long(closeAt + close.size() - closeFrom));
+    SendScintilla(SCI_DELETERANGE, long(openAt), long(openLength));
+    return true;
+}
+
 // ---- the document -----------------------------------------------------------
 
 void TZunEdit::shareDocumentOf(TZunEdit* other)
@@ -218,11 +336,14 @@ bool TZunEdit::CommandDispatcher(int code)
     case cmCopyLine:
         copyCaretLine(code == cmCopyLine);
         return true;
-    case cmJumpBracket:
     case cmLineComment:
-    case cmBlockComment:
     case cmDeleteLineComment:
+        return lineComment(code == cmLineComment);
+    case cmBlockComment:
+        return setBlockComment();
     case cmDeleteBlockComment:
+        return removeBlockComment();
+    case cmJumpBracket:
     case cmInsertAtStart:
     case cmInsertAtEnd:
     case cmInsertAtColumn:

@@ -187,6 +187,12 @@ private:
     bool selectWordAtCaret(bool extended);
     // The caret line with its line break selected and copied.
     void copyCaretLine(bool withBreakOnLastRow);
+    // Comment commands of the file's language; false when they did nothing.
+    bool lineComment(bool set);
+    bool setBlockComment();
+    bool removeBlockComment();
+    bool isCommentAt(long position);
+    std::pair<int, int> selectedRows() const;
     void pasteClipboard();
     QPoint caretPoint() const;
     QPoint caretPointOnScreen() const; // viewport coordinates, 15 pixels below the caret's top

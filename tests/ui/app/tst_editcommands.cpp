@@ -215,6 +215,72 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("last line"));
     }
 
+    // Columns: the file, its text, the selection or caret (-1 first: caret), the command,
+    // and the text afterwards.
+    void comments_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("selection");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("expected");
+        const QString set = "menuEditConvertStrToLineComment";
+        const QString del = "menuEditConvertStrToDelLineComment";
+        const QString block = "menuEditConvertStrToBlockComment";
+        const QString unblock = "menuEditConvertStrToDelBlockComment";
+        QTest::newRow("C rows, down to column 1 of the next") << "a.c" << "int a;\nint b;\nx;\n"
+            << QList<int>{0, 2, 2, 0} << set << "//int a;\n//int b;\nx;\n";
+        QTest::newRow("one row: at the caret") << "a.c" << "int a;\n" << QList<int>{-1, -1, 0, 4}
+                                               << set << "int //a;\n";
+        QTest::newRow("Visual Basic") << "m.vb" << "Dim a\n" << QList<int>{-1, -1, 0, 0} << set
+                                      << "'Dim a\n";
+        QTest::newRow("SQL sets #") << "q.sql" << "select 1\n" << QList<int>{-1, -1, 0, 0} << set
+                                    << "#select 1\n";
+        QTest::newRow("plain text has no comments") << "t.txt" << "x\n" << QList<int>{-1, -1, 0, 0}
+                                                    << set << "x\n";
+        QTest::newRow("remove from rows, indented too")
+            << "a.c" << "//int a;\n  // b\nc;\n" << QList<int>{0, 0, 2, 0} << del
+            << "int a;\n   b\nc;\n";
+        QTest::newRow("a // inside a string stays") << "a.c" << "s = \"//x\";\n"
+                                                    << QList<int>{-1, -1, 0, 0} << del
+                                                    << "s = \"//x\";\n";
+        QTest::newRow("block around the word at the caret")
+            << "a.c" << "int abc;\n" << QList<int>{-1, -1, 0, 5} << block << "int /* abc */;\n";
+        QTest::newRow("block around the selection, HTML") << "i.html" << "<b>x</b>\n"
+                                                          << QList<int>{0, 0, 0, 8} << block
+                                                          << "<!-- <b>x</b> -->\n";
+        QTest::newRow("remove the block the caret is in")
+            << "a.c" << "int /* abc */;\n" << QList<int>{-1, -1, 0, 8} << unblock << "int abc;\n";
+        QTest::newRow("no block outside a comment") << "a.c" << "int abc; /* x */\n"
+                                                    << QList<int>{-1, -1, 0, 2} << unblock
+                                                    << "int abc; /* x */\n";
+    }
+    void comments()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        QFETCH(QList<int>, selection);
+        ZunTest::Installation inst;
+        inst.write(file, text.toUtf8());
+        auto form = inst.start();
+        ZunTest::showActive(form.get());
+        QVERIFY(form->procOpenFile(inst.path(file)));
+        form->procRefresh();
+        TZunEdit* edit = form->FocusedEdit;
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        if (selection[0] < 0)
+            edit->setCursorPosition(selection[2], selection[3]);
+        else
+            edit->setSelection(selection[0], selection[1], selection[2], selection[3]);
+        form->menuAction(ZUN_DATA(QString, command))->trigger();
+        QCOMPARE(edit->text(), ZUN_DATA(QString, expected));
+        if (edit->text() != text) {
+            edit->undo();
+            QCOMPARE(edit->text(), text);
+        }
+    }
+
     // The whole text converted, then saved at once.
     void tabsAndSpacesAreSavedAtOnce()
     {
