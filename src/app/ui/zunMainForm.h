@@ -208,6 +208,8 @@ public slots:
     void menuEditInsStringToPosClick();
     void menuEditInsStringToEndClick();
     void menuSearchJumpLineNumberClick();
+    void menuEditSortOneUpClick();
+    void menuEditSortOneDownClick();
 
     // ---- output lists ----
     void procAddRecentClip(const QString& text);
@@ -281,6 +283,8 @@ private:
     void menuEditInsUserText(int index);
     // 0 line starts, 1 at the caret's column of every row, 2 line ends.
     void procInsertString(int where);
+    // The caret line swapped with the one above or below; the clipboard holds it after.
+    void procMoveLine(bool up);
     void enableCategory(Zun::MenuCategory category);
     void listMenuChildren(QMenu* menu, QStringList& out) const;
     void showEditPopup(const QPoint& pos);

@@ -8,6 +8,8 @@
 #include "tools/ui/zunInputBox.h"
 #include "tools/ui/zunMessage.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDesktopServices>
 
@@ -282,3 +284,33 @@ void TForm1Zunfor::procInsertString(int where)
 void TForm1Zunfor::menuEditInsStringToFirstClick() { procInsertString(0); }
 void TForm1Zunfor::menuEditInsStringToPosClick() { procInsertString(1); }
 void TForm1Zunfor::menuEditInsStringToEndClick() { procInsertString(2); }
+
+// ---- moving lines ------------------------------------------------------------------
+
+void TForm1Zunfor::procMoveLine(bool up)
+{
+    procRefresh();
+    TZunEdit* edit = FocusedEdit;
+    if (!edit || edit->isReadOnly())
+        return;
+    int line = 0, index = 0;
+    edit->getCursorPosition(&line, &index);
+    // The empty row after a final line break is no row of text to swap with.
+    int last = edit->lines() - 1;
+    if (last > 0 && edit->SendScintilla(Sci::SCI_LINELENGTH, long(last)) == 0)
+        --last;
+    if ((up && line == 0) || (!up && line >= last))
+        return;
+    // The clipboard holds the moved line afterwards, as a copy of it would.
+    QString moved = edit->text(line);
+    if (!moved.endsWith(u'\n') && !moved.endsWith(u'\r'))
+        moved += documentBreak(edit);
+    QApplication::clipboard()->setText(moved);
+    edit->SendScintilla(Sci::SCI_SETEMPTYSELECTION, edit->SendScintilla(Sci::SCI_GETCURRENTPOS));
+    UndoStep step(edit);
+    edit->SendScintilla(up ? Sci::SCI_MOVESELECTEDLINESUP : Sci::SCI_MOVESELECTEDLINESDOWN);
+    edit->setCursorPosition(up ? line - 1 : line + 1, 0);
+}
+
+void TForm1Zunfor::menuEditSortOneUpClick() { procMoveLine(true); }
+void TForm1Zunfor::menuEditSortOneDownClick() { procMoveLine(false); }

@@ -281,6 +281,44 @@ private slots:
         }
     }
 
+    void moveLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("caretLine"); // 1-based afterwards
+        QTest::newRow("up") << "a\nb\nc\n" << 1 << true << "b\na\nc\n" << 1;
+        QTest::newRow("down") << "a\nb\nc\n" << 0 << false << "b\na\nc\n" << 2;
+        QTest::newRow("first row up") << "a\nb\n" << 0 << true << "a\nb\n" << 1;
+        QTest::newRow("last row down") << "a\nb\n" << 1 << false << "a\nb\n" << 2;
+        QTest::newRow("down onto a last row without a break") << "a\nb" << 0 << false << "b\na" << 2;
+    }
+    void moveLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, line);
+        QFETCH(bool, up);
+        ZunTest::Installation inst;
+        inst.write("m.txt", text.toUtf8());
+        auto form = inst.start();
+        ZunTest::showActive(form.get());
+        QVERIFY(form->procOpenFile(inst.path("m.txt")));
+        form->procRefresh();
+        TZunEdit* edit = form->FocusedEdit;
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->setCursorPosition(line, 0);
+        form->menuAction(up ? "menuEditSortOneUp" : "menuEditSortOneDown")->trigger();
+        QCOMPARE(edit->text(), ZUN_DATA(QString, expected));
+        QCOMPARE(edit->caretLine(), ZUN_DATA(int, caretLine));
+        if (edit->text() != text) {
+            QCOMPARE(QApplication::clipboard()->text().trimmed(), text.split(u'\n')[line]);
+            edit->undo();
+            QCOMPARE(edit->text(), text);
+        }
+    }
+
     // The whole text converted, then saved at once.
     void tabsAndSpacesAreSavedAtOnce()
     {
