@@ -10,24 +10,18 @@
 //     save_s           the save
 // A step that would run longer than a minute is cut short: the figures then say so
 // (a value of -1 for what was not reached).
-#include "app/ui/zunMainForm.h"
-#include "config/core/cfgstore.h"
-#include "config/core/settings.h"
+#include "benchwindow.h"
 #include "editor/ui/zunEditPage.h"
-#include "tools/ui/zunMessage.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -120,25 +114,8 @@ void typeKey(TZunEdit* edit, QChar c)
 int run(const QString& file)
 {
     constexpr qint64 kCutMs = 60000;
-    // A temporary installation beside the program's settings, so nothing of a user's is
-    // read or written.
-    QTemporaryDir inst;
-    QDir root(inst.path());
-    for (const char* sub : {"bin", "cfg", "ext"})
-        root.mkpath(sub);
-    const QDir ext(QStringLiteral(ZUN_SOURCE_DIR "/resources/ext"));
-    for (const QString& f : ext.entryList({"*.zkw"}))
-        QFile::copy(ext.filePath(f), root.filePath("ext/" + f));
-    Zun::setMessageHook([](const Zun::MessageRequest& m) {
-        std::fprintf(stderr, "box: %s\n", qPrintable(m.text));
-        return m.buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
-    });
-    TForm1Zunfor::Options options;
-    options.programDir = root.filePath("bin");
-    options.registerInstance = false;
-    auto form = std::make_unique<TForm1Zunfor>(options);
-    form->resize(1200, 800);
-    form->show();
+    ZunBench::BenchWindow window;
+    TForm1Zunfor* form = window.form.get();
     QCoreApplication::processEvents();
 
     QElapsedTimer t;
@@ -209,9 +186,6 @@ int run(const QString& file)
     std::printf("save_s %.2f\n", save);
     std::printf("cut %d\n", cut || keys.size() < size_t(typed.size()) ? 1 : 0);
     std::fflush(stdout);
-    // Closing asks nothing more: the document was just saved.
-    Zun::setMessageHook([](const Zun::MessageRequest&) { return QMessageBox::No; });
-    form.reset();
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds what the benchmarks need and runs them: all, or those named (highlight, open,
-# longlines).
+# longlines, editing).
 # Each figure is one line "BENCH <name> <value> <unit>"; each comparison with a reference
 # tool measured in the same run is one line "RATIO <name> <ours/reference>" (time over
 # time: below 1 means we are faster). Corpora are generated in a temporary folder.
@@ -93,6 +93,10 @@ for n in "${names[@]}"; do
       ;;
     open) bench_open ;;
     longlines) bench_longlines ;;
+    editing)
+      build bench_editing
+      build/bench/bench_editing
+      ;;
     *) echo "unknown benchmark: $n" >&2; exit 2 ;;
   esac
 done

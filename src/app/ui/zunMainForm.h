@@ -204,6 +204,7 @@ public slots:
     void menuEditInsIndentClick();
     void menuEditInsUnIndentClick();
     void popMenuEditOpenURLClick();
+    void popMenuEditCopyClick();
     void menuEditInsStringToFirstClick();
     void menuEditInsStringToPosClick();
     void menuEditInsStringToEndClick();

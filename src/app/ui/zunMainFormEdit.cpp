@@ -68,15 +68,27 @@ void insertAtCaret(TZunEdit* edit, const QString& text)
 
 } // namespace
 
-// The rows the sort commands work on: at least three, with some text.
-bool TForm1Zunfor::funcSortAllowed() const
+namespace {
+// The sort commands need a selection that spans at least three rows.
+bool sortRowsSelected(const TZunEdit* edit)
 {
-    if (!FocusedEdit || FocusedEdit->isReadOnly() || !FocusedEdit->hasSelectedText())
+    if (!edit || edit->isReadOnly() || !edit->hasSelectedText())
         return false;
     int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
-    FocusedEdit->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
-    return lineTo - lineFrom > 1 &&
-           !sortedLines(FocusedEdit->selectedText(), false, u"\n").isEmpty();
+    edit->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    return lineTo - lineFrom >= 2;
+}
+} // namespace
+
+// The sort commands are offered for three rows or more with some text.
+bool TForm1Zunfor::funcSortAllowed() const
+{
+    if (!sortRowsSelected(FocusedEdit))
+        return false;
+    // Some text besides line breaks: the sort has lines to order.
+    const QString selected = FocusedEdit->selectedText();
+    return std::any_of(selected.cbegin(), selected.cend(),
+                       [](QChar c) { return c != u'\n' && c != u'\r'; });
 }
 
 void TForm1Zunfor::menuEditConvertToLowerClick() { transformSelection(FocusedEdit, &toLowerAscii); }
@@ -95,10 +107,12 @@ void TForm1Zunfor::menuEditSortDescendClick() { procSortLines(true); }
 void TForm1Zunfor::procSortLines(bool descending)
 {
     procRefresh();
-    if (!funcSortAllowed())
+    if (!sortRowsSelected(FocusedEdit))
         return;
     const QString sorted =
         sortedLines(FocusedEdit->selectedText(), descending, documentBreak(FocusedEdit));
+    if (sorted.isEmpty())
+        return;
     UndoStep step(FocusedEdit);
     FocusedEdit->replaceSelectedText(sorted);
 }
@@ -179,6 +193,13 @@ void TForm1Zunfor::menuEditInsUnIndentClick()
     procRefresh();
     if (FocusedEdit && !FocusedEdit->isReadOnly())
         FocusedEdit->SendScintilla(Sci::SCI_BACKTAB);
+}
+
+void TForm1Zunfor::popMenuEditCopyClick()
+{
+    procRefresh();
+    if (FocusedEdit)
+        FocusedEdit->CommandDispatcher(TZunEdit::cmCopy);
 }
 
 void TForm1Zunfor::popMenuEditOpenURLClick()

@@ -323,6 +323,7 @@ void TForm1Zunfor::connectHandlers()
         {"menuEditHilightWordAtCursol", &TForm1Zunfor::menuEditHilightWordAtCursolClick},
         {"menuEditDuplicateLine", &TForm1Zunfor::menuEditDuplicateLineClick},
         {"popMenuEditOpenURL", &TForm1Zunfor::popMenuEditOpenURLClick},
+        {"popMenuEditCopy", &TForm1Zunfor::popMenuEditCopyClick},
         {"popMenuOutputCopyAll", &TForm1Zunfor::popMenuOutputCopyAllClick},
         {"popMenuOutputCopyLine", &TForm1Zunfor::popMenuOutputCopyLineClick},
     };

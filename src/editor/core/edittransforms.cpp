@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace Zun {
 
@@ -16,6 +18,24 @@ qsizetype breakAt(QStringView text, qsizetype i)
     if (text[i] == u'\r')
         return i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
     return 0;
+}
+
+// Case folding one character at a time, ASCII without a table: the whole text of a large
+// selection is folded at once.
+QString foldedText(QStringView text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80)
+            *d++ = c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c;
+        else if (ch.isSurrogate())
+            *d++ = c; // pairs are compared as they are
+        else
+            *d++ = QChar::toCaseFolded(c);
+    }
+    return out;
 }
 
 } // namespace
@@ -92,24 +112,71 @@ QString spacesToTabs(QStringView text, int width)
 
 QString sortedLines(QStringView text, bool descending, QStringView eol)
 {
-    QStringList lines;
+    struct Line {
+        qsizetype start;
+        qsizetype length;
+    };
+    std::vector<Line> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const qsizetype br = i < text.size() ? breakAt(text, i) : 1;
         if (br == 0)
             continue;
         if (i > start)
-            lines << text.mid(start, i - start).toString();
+            lines.push_back({start, i - start});
         i += br - 1;
         start = i + 1;
     }
-    std::stable_sort(lines.begin(), lines.end(), [descending](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return descending ? c > 0 : c < 0;
-    });
+    // The text folded once, read through the lines' own offsets: a million lines need no
+    // million keys. Folding keeps the length but for rare characters; then each line is
+    // folded apart.
+    const QString folded = foldedText(text);
+    const bool aligned = folded.size() == text.size();
+    std::vector<QString> ownKeys;
+    if (!aligned)
+        for (const Line& l : lines)
+            ownKeys.push_back(text.mid(l.start, l.length).toString().toCaseFolded());
+    const auto key = [&](size_t i) {
+        return aligned ? QStringView(folded).mid(lines[i].start, lines[i].length)
+                       : QStringView(ownKeys[i]);
+    };
+    // The first four code units of each key as one number, in the same order: most
+    // comparisons end there without touching the text.
+    struct Entry {
+        quint64 prefix;
+        size_t index;
+    };
+    std::vector<Entry> order(lines.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        const QStringView k = key(i);
+        quint64 prefix = 0;
+        for (qsizetype c = 0; c < 4; ++c)
+            prefix = prefix << 16 | (c < k.size() ? k[c].unicode() : 0u);
+        order[i] = {prefix, i};
+    }
+    const auto less = [&key](const Entry& a, const Entry& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return key(a.index) < key(b.index);
+    };
+    const auto ordered = [&less, descending](const Entry& a, const Entry& b) {
+        return descending ? less(b, a) : less(a, b);
+    };
+    // Two halves on two threads, then one merge: a million lines spend most of their time
+    // waiting for memory, which the second core hides.
+    if (order.size() > 100000) {
+        const auto middle = order.begin() + std::ptrdiff_t(order.size() / 2);
+        std::thread first([&] { std::stable_sort(order.begin(), middle, ordered); });
+        std::stable_sort(middle, order.end(), ordered);
+        first.join();
+        std::inplace_merge(order.begin(), middle, order.end(), ordered);
+    } else {
+        std::stable_sort(order.begin(), order.end(), ordered);
+    }
     QString out;
-    for (const QString& l : std::as_const(lines)) {
-        out += l;
+    out.reserve(text.size() + qsizetype(lines.size()) * eol.size());
+    for (const auto& [prefix, i] : order) {
+        out += text.mid(lines[i].start, lines[i].length);
         out += eol;
     }
     return out;

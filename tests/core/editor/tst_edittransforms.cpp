@@ -81,6 +81,30 @@ private slots:
         QCOMPARE(out, ZUN_DATA(QString, expected));
     }
 
+    // Enough lines for the sort to split its work: the order and its stability are those
+    // of a plain stable sort without regard to case.
+    void manyLinesSortLikeAStableSort()
+    {
+        QStringList lines;
+        quint32 seed = 3;
+        for (int i = 0; i < 150000; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const QString word = QString::number((seed >> 8) % 5000);
+            lines << ((i % 2) ? word.toUpper() + "x" + QString::number(i % 7)
+                              : word + "X" + QString::number(i % 7));
+        }
+        for (const bool descending : {false, true}) {
+            QStringList expected = lines;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [descending](const QString& a, const QString& b) {
+                                 const int c = a.compare(b, Qt::CaseInsensitive);
+                                 return descending ? c > 0 : c < 0;
+                             });
+            QCOMPARE(sortedLines(lines.join("\r\n"), descending, u"\n"),
+                     expected.join("\n") + "\n");
+        }
+    }
+
     void dateAndTime()
     {
         const QDate sunday(2026, 12, 13);

@@ -1,0 +1,87 @@
+// The Edit menu's whole-selection commands on a 50 MB document in the real window,
+// offscreen: sort, full width and upper case, each one undo step; and adding to a
+// clipboard history of 1 000 entries.
+// Prints: BENCH sort_lines_50mb <s> s, BENCH to_fullwidth_50mb <s> s, BENCH to_upper_50mb
+// <s> s, BENCH clip_history_add_1000 <ms> ms.
+#include "benchwindow.h"
+#include "editor/ui/zunEditPage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace {
+
+// Lines of mixed Japanese and ASCII text, like a log or a CSV export.
+QByteArray corpus(qsizetype bytes)
+{
+    static const char* words[] = {"error", "値", "ｶﾀｶﾅ", "データ", "id=42", "Tokyo", "ひらがな",
+                                  "x", "ＡＢＣ", "release", "漢字", "2026/12/13", "ok"};
+    QByteArray out;
+    out.reserve(bytes + 128);
+    quint32 seed = 7;
+    while (out.size() < bytes) {
+        const int n = 3 + int((seed = seed * 1103515245u + 12345u) >> 16) % 8;
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            out += words[(seed >> 16) % std::size(words)];
+            out += ' ';
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+double timed(TForm1Zunfor* form, TZunEdit* edit, const char* command)
+{
+    edit->selectAll();
+    QElapsedTimer t;
+    t.start();
+    form->menuAction(QLatin1String(command))->trigger();
+    const double s = t.nsecsElapsed() / 1e9;
+    std::fprintf(stderr, "%s: %.2f s\n", command, s);
+    edit->undo();
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    ZunBench::BenchWindow window;
+    TForm1Zunfor* form = window.form.get();
+    QFile f(window.path("big.txt"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(corpus(50 * 1000 * 1000)) < 0)
+        return 1;
+    f.close();
+    if (!form->procOpenFile(window.path("big.txt")))
+        return 1;
+    form->procRefresh();
+    TZunEdit* edit = form->FocusedEdit;
+    edit->setFocus();
+    QCoreApplication::processEvents();
+
+    const double sort = timed(form, edit, "menuEditSortAscend");
+    const double full = timed(form, edit, "menuEditConvertToZen");
+    const double upper = timed(form, edit, "menuEditConvertToUpper");
+
+    for (int i = 0; i < 999; ++i)
+        form->procAddRecentClip(QStringLiteral("clip %1 データ").arg(i));
+    QElapsedTimer t;
+    t.start();
+    form->procAddRecentClip(QStringLiteral("the thousandth"));
+    const double add = t.nsecsElapsed() / 1e6;
+
+    std::printf("BENCH sort_lines_50mb %.2f s\n", sort);
+    std::printf("BENCH to_fullwidth_50mb %.2f s\n", full);
+    std::printf("BENCH to_upper_50mb %.2f s\n", upper);
+    std::printf("BENCH clip_history_add_1000 %.2f ms\n", add);
+    return 0;
+}
