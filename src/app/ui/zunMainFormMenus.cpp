@@ -214,10 +214,17 @@ void TForm1Zunfor::enableCategory(MenuCategory category)
     // The menu bar takes no focus, so the focused editor stays what it was.
     procRefresh();
     procSetMenuStates(category, funcMenuState(category));
-    if (category == MenuCategory::Edit)
+    if (category == MenuCategory::Edit) {
         for (int i : {0, 1, 26, 27, 28, 29, 30, 31, 45, 46})
             if (QAction* a = commandAction(category, i))
                 a->setEnabled(funcCommandAllowed(category, i));
+        // The user-text items show the start of their text.
+        for (int i = 0; i < 10; ++i)
+            if (QAction* a = menuAction(QStringLiteral("menuEditInsText%1").arg(i, 2, 10, QLatin1Char('0')))) {
+                const QString t = UserTexts.value(i);
+                a->setText(QStringLiteral("(&%1)").arg(i) + (t.size() > 9 ? t.left(9) : t));
+            }
+    }
 }
 
 bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)

@@ -347,7 +347,8 @@ bool TZunEdit::CommandDispatcher(int code)
     case cmInsertAtStart:
     case cmInsertAtEnd:
     case cmInsertAtColumn:
-        // Known codes whose editing commands are not built yet: nothing was done.
+        // The block jump comes with the navigation commands; the insertions ask for their
+        // string, so the window runs them (procInsertString). Nothing was done here.
         return false;
     default:
         return false;

@@ -8,6 +8,7 @@
 #include "zuntest.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QClipboard>
 #include <QRegularExpression>
@@ -316,6 +317,32 @@ private slots:
             QCOMPARE(QApplication::clipboard()->text().trimmed(), text.split(u'\n')[line]);
             edit->undo();
             QCOMPARE(edit->text(), text);
+        }
+    }
+
+    // Every command of the Edit menu does something on a text page: none answers that it
+    // is not built yet.
+    void everyEditCommandIsBuilt()
+    {
+        ZunTest::Installation inst;
+        inst.write("e.c", "int a;\nint b;\nint c;\n");
+        auto form = inst.start();
+        ZunTest::showActive(form.get());
+        QVERIFY(form->procOpenFile(inst.path("e.c")));
+        form->procRefresh();
+        TZunEdit* edit = form->FocusedEdit;
+        setInputHook([](const InputRequest&) -> std::optional<QString> { return QString("x"); });
+        for (const CommandDef& d : Zun::commands(MenuCategory::Edit)) {
+            QAction* a = form->menuAction(QString::fromUtf8(d.name));
+            if (!a || a->menu())
+                continue;
+            edit->setFocus();
+            QTRY_VERIFY(edit->hasFocus());
+            edit->setSelection(0, 0, 2, 3);
+            form->procSetStatusBarString(6, QString());
+            a->trigger();
+            QVERIFY2(!form->procGetStatusBarString(6).contains(QStringLiteral("まだ使えません")),
+                     d.name);
         }
     }
 
