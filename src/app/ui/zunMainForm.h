@@ -226,6 +226,8 @@ public slots:
     QString procZunInputQuery(const QString& caption, const QString& prompt);
     // The same box for the line-number jump of the focused editor, with its range check.
     void procZunJumpInputQuery(const QString& caption, const QString& prompt);
+    // The address jump of the focused hex editor.
+    void procZunAddrInputQuery();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -5,6 +5,7 @@
 #include "editor/core/edittransforms.h"
 #include "editor/core/textconvert.h"
 #include "editor/ui/zunEditPage.h"
+#include "hex/ui/zunEditPageHex.h"
 #include "tools/ui/zunInputBox.h"
 #include "tools/ui/zunMessage.h"
 
@@ -12,6 +13,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <vector>
@@ -237,6 +239,24 @@ void TForm1Zunfor::procZunJumpInputQuery(const QString& caption, const QString& 
     }
     FocusedEdit->setCaretAndTop(int(*line), 1, qMax(1, int(*line) - 5));
     FocusedEdit->setFocus();
+}
+
+void TForm1Zunfor::procZunAddrInputQuery()
+{
+    procRefresh();
+    if (!HexEdit)
+        return;
+    const QString caption = QStringLiteral("アドレスジャンプ");
+    const auto text = runInputBox(this, InputRequest{caption, QStringLiteral("オフセット"), {}});
+    if (!text || text->isEmpty())
+        return;
+    const std::optional<qint64> address = jumpNumber(*text);
+    if (!address || *address >= QFileInfo(HexEdit->FileName).size()) {
+        showMessage(this, QStringLiteral("アドレスは不正です。"), QMessageBox::Ok,
+                    QMessageBox::Warning, caption + QStringLiteral(" : ") + *text);
+        return;
+    }
+    HexEdit->SelStart = *address;
 }
 
 void TForm1Zunfor::menuSearchJumpLineNumberClick()

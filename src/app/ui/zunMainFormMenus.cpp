@@ -269,6 +269,7 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
          &TForm1Zunfor::menuEditInsStringToFirstClick},
         {QStringLiteral("menuEditInsStringToPos"), &TForm1Zunfor::menuEditInsStringToPosClick},
         {QStringLiteral("menuEditInsStringToEnd"), &TForm1Zunfor::menuEditInsStringToEndClick},
+        {QStringLiteral("menuSearchJumpOffsetAddress"), &TForm1Zunfor::procZunAddrInputQuery},
         {QStringLiteral("menuEditSortOneUp"), &TForm1Zunfor::menuEditSortOneUpClick},
         {QStringLiteral("menuEditSortOneDown"), &TForm1Zunfor::menuEditSortOneDownClick},
         {QStringLiteral("menuSearchJumpLineNumber"),

@@ -2,6 +2,7 @@
 // is undone in one step.
 #include "app/ui/zunMainForm.h"
 #include "editor/ui/zunEditPage.h"
+#include "hex/ui/zunEditPageHex.h"
 #include "tools/ui/zunInputBox.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
@@ -343,6 +344,45 @@ private slots:
             a->trigger();
             QVERIFY2(!form->procGetStatusBarString(6).contains(QStringLiteral("まだ使えません")),
                      d.name);
+        }
+    }
+
+    void addressJump_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("address"); // -1: refused
+        QTest::newRow("inside") << "15" << qint64(15);
+        QTest::newRow("the end") << "16" << qint64(-1);
+        QTest::newRow("not a number") << "0x10" << qint64(-1);
+        QTest::newRow("overflow") << "99999999999999999999" << qint64(-1);
+    }
+    void addressJump()
+    {
+        QFETCH(QString, typed);
+        QFETCH(qint64, address);
+        ZunTest::Installation inst;
+        inst.write("b.bin", QByteArray(16, 'x'));
+        auto form = inst.start();
+        QVERIFY(form->procOpenBinaryFile(inst.path("b.bin")));
+        setInputHook([typed](const InputRequest& r) -> std::optional<QString> {
+            return r.caption == QStringLiteral("アドレスジャンプ") ? std::optional(typed)
+                                                                : std::nullopt;
+        });
+        QStringList messages;
+        setMessageHook([&messages](const MessageRequest& m) {
+            messages << m.caption + "|" + m.text;
+            return QMessageBox::Ok;
+        });
+        form->procRefresh();
+        const qint64 before = form->HexEdit->SelStart;
+        form->procZunAddrInputQuery();
+        form->procRefresh();
+        if (address < 0) {
+            QCOMPARE(messages, QStringList{"アドレスジャンプ : " + typed + "|アドレスは不正です。"});
+            QCOMPARE(form->HexEdit->SelStart, before);
+        } else {
+            QVERIFY(messages.isEmpty());
+            QCOMPARE(form->HexEdit->SelStart, address);
         }
     }
 
