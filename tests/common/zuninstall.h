@@ -4,6 +4,7 @@
 // of the main configuration changed, and main windows started on it.
 #include "app/ui/zunMainForm.h"
 #include "config/core/cfgstore.h"
+#include "editor/ui/zunEditPage.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,5 +79,24 @@ inline void showActive(QWidget* w)
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
 }
+
+// A shown window with one file written, opened and focused in a text page.
+struct OpenedPage {
+    Installation inst;
+    std::unique_ptr<TForm1Zunfor> form;
+    TZunEdit* edit = nullptr;
+    bool open(const QString& rel, const QByteArray& bytes)
+    {
+        inst.write(rel, bytes);
+        form = inst.start();
+        showActive(form.get());
+        if (!form->procOpenFile(inst.path(rel)))
+            return false;
+        form->procRefresh();
+        edit = form->FocusedEdit;
+        edit->setFocus();
+        return QTest::qWaitFor([this] { return edit->hasFocus(); });
+    }
+};
 
 } // namespace ZunTest

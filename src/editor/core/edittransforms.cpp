@@ -182,22 +182,39 @@ QString sortedLines(QStringView text, bool descending, QStringView eol)
     return out;
 }
 
-QString insertAtLineStarts(QStringView text, QStringView s)
+namespace {
+
+// `s` put before (or after) every line of text, the line breaks kept as they are. A final
+// line break ends the last line; whether it also starts one is `finalBreakStartsLine`'s say.
+QString insertAtLines(QStringView text, QStringView s, bool before, bool finalBreakStartsLine)
 {
-    QString out = s.toString();
+    QString out;
+    out.reserve(text.size() + s.size() * 8);
+    if (before)
+        out += s;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype br = breakAt(text, i);
         if (br == 0) {
             out += text[i];
             continue;
         }
+        if (!before)
+            out += s;
         out += text.mid(i, br);
         i += br - 1;
-        // A final line break starts no line of the selection.
-        if (i + 1 < text.size())
+        if (before && (finalBreakStartsLine || i + 1 < text.size()))
             out += s;
     }
+    if (!before)
+        out += s;
     return out;
+}
+
+} // namespace
+
+QString insertAtLineStarts(QStringView text, QStringView s)
+{
+    return insertAtLines(text, s, true, false);
 }
 
 QString insertAtLineEnds(QStringView text, QStringView s)
@@ -205,36 +222,12 @@ QString insertAtLineEnds(QStringView text, QStringView s)
     qsizetype end = text.size();
     while (end > 0 && text[end - 1].unicode() < 33)
         --end;
-    const QStringView body = text.left(end);
-    QString out;
-    for (qsizetype i = 0; i < body.size(); ++i) {
-        const qsizetype br = breakAt(body, i);
-        if (br == 0) {
-            out += body[i];
-            continue;
-        }
-        out += s;
-        out += body.mid(i, br);
-        i += br - 1;
-    }
-    out += s;
-    return out;
+    return insertAtLines(text.left(end), s, false, false);
 }
 
 QString insertAtColumn(QStringView text, QStringView s)
 {
-    QString out = s.toString();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype br = breakAt(text, i);
-        if (br == 0) {
-            out += text[i];
-            continue;
-        }
-        out += text.mid(i, br);
-        out += s;
-        i += br - 1;
-    }
-    return out;
+    return insertAtLines(text, s, true, true);
 }
 
 QString dateText(const QDate& date, bool withWeekday, bool japanese)

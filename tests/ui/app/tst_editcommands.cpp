@@ -68,16 +68,11 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, text);
         QFETCH(QList<int>, selection);
-        ZunTest::Installation inst;
-        inst.write("a.txt", text.toUtf8());
-        inst.write("cfg/zunforo.zus", "[sentence]\r\n0=(c);\r\n");
-        auto form = inst.start();
-        ZunTest::showActive(form.get());
-        QVERIFY(form->procOpenFile(inst.path("a.txt")));
-        form->procRefresh();
-        TZunEdit* edit = form->FocusedEdit;
-        edit->setFocus();
-        QTRY_VERIFY(edit->hasFocus());
+        ZunTest::OpenedPage page;
+        page.inst.write("cfg/zunforo.zus", "[sentence]\r\n0=(c);\r\n");
+        QVERIFY(page.open("a.txt", text.toUtf8()));
+        auto& form = page.form;
+        TZunEdit* edit = page.edit;
         edit->setSelection(selection[0], selection[1], selection[2], selection[3]);
         form->menuAction(command)->trigger();
         QCOMPARE(edit->text(), ZUN_DATA(QString, expected));
@@ -115,15 +110,10 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, text);
         QFETCH(QList<int>, selection);
-        ZunTest::Installation inst;
-        inst.write("a.txt", text.toUtf8());
-        auto form = inst.start();
-        ZunTest::showActive(form.get());
-        QVERIFY(form->procOpenFile(inst.path("a.txt")));
-        form->procRefresh();
-        TZunEdit* edit = form->FocusedEdit;
-        edit->setFocus();
-        QTRY_VERIFY(edit->hasFocus());
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("a.txt", text.toUtf8()));
+        auto& form = page.form;
+        TZunEdit* edit = page.edit;
         if (selection[0] < 0)
             edit->setCursorPosition(selection[2], selection[3]);
         else
@@ -159,14 +149,10 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(int, line);
-        ZunTest::Installation inst;
-        inst.write("a.txt", "1\n2\n3\n");
-        auto form = inst.start();
-        ZunTest::showActive(form.get());
-        QVERIFY(form->procOpenFile(inst.path("a.txt")));
-        form->procRefresh();
-        form->FocusedEdit->setFocus();
-        QTRY_VERIFY(form->FocusedEdit->hasFocus());
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("a.txt", "1\n2\n3\n"));
+        auto& form = page.form;
+        TZunEdit* edit = page.edit;
         setInputHook([typed](const InputRequest& r) -> std::optional<QString> {
             return r.caption == QStringLiteral("行番号ジャンプ") ? std::optional(typed)
                                                               : std::nullopt;
@@ -188,15 +174,10 @@ private slots:
 
     void wordAndLineCommands()
     {
-        ZunTest::Installation inst;
-        inst.write("w.txt", "これはテストです\nlast line");
-        auto form = inst.start();
-        ZunTest::showActive(form.get());
-        QVERIFY(form->procOpenFile(inst.path("w.txt")));
-        form->procRefresh();
-        TZunEdit* edit = form->FocusedEdit;
-        edit->setFocus();
-        QTRY_VERIFY(edit->hasFocus());
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("w.txt", "これはテストです\nlast line"));
+        auto& form = page.form;
+        TZunEdit* edit = page.edit;
         edit->setCursorPosition(0, 4);
         form->menuAction("menuEditSelWord")->trigger();
         QCOMPARE(edit->selectedText(), QStringLiteral("テスト"));
@@ -262,15 +243,10 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, text);
         QFETCH(QList<int>, selection);
-        ZunTest::Installation inst;
-        inst.write(file, text.toUtf8());
-        auto form = inst.start();
-        ZunTest::showActive(form.get());
-        QVERIFY(form->procOpenFile(inst.path(file)));
-        form->procRefresh();
-        TZunEdit* edit = form->FocusedEdit;
-        edit->setFocus();
-        QTRY_VERIFY(edit->hasFocus());
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open(file, text.toUtf8()));
+        auto& form = page.form;
+        TZunEdit* edit = page.edit;
         if (selection[0] < 0)
             edit->setCursorPosition(selection[2], selection[3]);
         else
@@ -301,15 +277,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, line);
         QFETCH(bool, up);
-        ZunTest::Installation inst;
-        inst.write("m.txt", text.toUtf8());
-        auto form = inst.start();
-        ZunTest::showActive(form.get());
-        QVERIFY(form->procOpenFile(inst.path("m.txt")));
-        form->procRefresh();
-        TZunEdit* edit = form->FocusedEdit;
-        edit->setFocus();
-        QTRY_VERIFY(edit->hasFocus());
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("m.txt", text.toUtf8()));
+        auto& form = page.form;
+        TZunEdit* edit = page.edit;
         edit->setCursorPosition(line, 0);
         form->menuAction(up ? "menuEditSortOneUp" : "menuEditSortOneDown")->trigger();
         QCOMPARE(edit->text(), ZUN_DATA(QString, expected));
@@ -325,13 +296,10 @@ private slots:
     // is not built yet.
     void everyEditCommandIsBuilt()
     {
-        ZunTest::Installation inst;
-        inst.write("e.c", "int a;\nint b;\nint c;\n");
-        auto form = inst.start();
-        ZunTest::showActive(form.get());
-        QVERIFY(form->procOpenFile(inst.path("e.c")));
-        form->procRefresh();
-        TZunEdit* edit = form->FocusedEdit;
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("e.c", "int a;\nint b;\nint c;\n"));
+        auto& form = page.form;
+        TZunEdit* edit = page.edit;
         setInputHook([](const InputRequest&) -> std::optional<QString> { return QString("x"); });
         for (const CommandDef& d : Zun::commands(MenuCategory::Edit)) {
             QAction* a = form->menuAction(QString::fromUtf8(d.name));
@@ -389,33 +357,23 @@ private slots:
     // The whole text converted, then saved at once.
     void tabsAndSpacesAreSavedAtOnce()
     {
-        ZunTest::Installation inst;
-        inst.write("t.c", "\tint x;\n\t\ty;\n");
-        auto form = inst.start();
-        ZunTest::showActive(form.get());
-        QVERIFY(form->procOpenFile(inst.path("t.c")));
-        form->procRefresh();
-        form->FocusedEdit->setFocus();
-        QTRY_VERIFY(form->FocusedEdit->hasFocus());
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("t.c", "\tint x;\n\t\ty;\n"));
+        auto& form = page.form;
         form->menuAction("menuEditConvertTabToSpace2")->trigger();
-        QCOMPARE(inst.read("t.c"), QByteArray("  int x;\n    y;\n"));
+        QCOMPARE(page.inst.read("t.c"), QByteArray("  int x;\n    y;\n"));
         form->menuAction("menuEditConvertSpace4ToTab")->trigger();
-        QCOMPARE(inst.read("t.c"), QByteArray("  int x;\n\ty;\n"));
+        QCOMPARE(page.inst.read("t.c"), QByteArray("  int x;\n\ty;\n"));
         form->FocusedEdit->undo();
         QCOMPARE(form->FocusedEdit->text(), QStringLiteral("  int x;\n    y;\n"));
     }
 
     void dateAndDuplicateLine()
     {
-        ZunTest::Installation inst;
-        inst.write("d.txt", "one\ntwo\n");
-        auto form = inst.start();
-        ZunTest::showActive(form.get());
-        QVERIFY(form->procOpenFile(inst.path("d.txt")));
-        form->procRefresh();
-        TZunEdit* edit = form->FocusedEdit;
-        edit->setFocus();
-        QTRY_VERIFY(edit->hasFocus());
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("d.txt", "one\ntwo\n"));
+        auto& form = page.form;
+        TZunEdit* edit = page.edit;
         edit->setCursorPosition(1, 1);
         form->menuAction("menuEditDuplicateLine")->trigger();
         QCOMPARE(edit->text(), QStringLiteral("one\ntwo\ntwo\n"));

@@ -16,25 +16,17 @@
 using namespace Zun;
 
 namespace {
-struct Window {
-    ZunTest::Installation inst;
-    std::unique_ptr<TForm1Zunfor> form;
-    TZunEdit* edit = nullptr;
+// A text page and the two output lists of its window.
+struct Window : ZunTest::OpenedPage {
     TZunListBox* clip = nullptr;
     TZunListBox* results = nullptr;
     bool open(const QByteArray& text)
     {
-        inst.write("a.txt", text);
-        form = inst.start();
-        ZunTest::showActive(form.get());
-        if (!form->procOpenFile(inst.path("a.txt")))
+        if (!OpenedPage::open("a.txt", text))
             return false;
-        form->procRefresh();
-        edit = form->FocusedEdit;
-        edit->setFocus();
         clip = form->findChild<TZunListBox*>("ListBoxZunClipHistory");
         results = form->findChild<TZunListBox*>("ListBoxZunSearchResult");
-        return QTest::qWaitFor([this] { return edit->hasFocus(); });
+        return clip && results;
     }
 };
 } // namespace
