@@ -140,8 +140,12 @@ void TForm1Zunfor::procOnListBoxZunSearchResultDblClick()
     procRefresh();
     if (FocusedEdit) {
         // Columns count characters, a tab one, as the result lines do.
-        FocusedEdit->setCursorPosition(qMin(target->line, FocusedEdit->lines()) - 1,
-                                       target->column - 1);
+        const int line = qMin(target->line, FocusedEdit->lines()) - 1;
+        const int column = target->column - 1;
+        if (list->ResultMatchLength > 0)
+            FocusedEdit->setSelection(line, column, line, column + list->ResultMatchLength);
+        else
+            FocusedEdit->setCursorPosition(line, column);
         FocusedEdit->ensureCursorVisible();
     }
     list->setFocus();

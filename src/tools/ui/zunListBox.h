@@ -14,6 +14,9 @@ public:
     // The latest block of results (set by the search in files); -1 while there is none.
     int ResultFirstLine = -1;
     int ResultLastLine = -1;
+    // Characters a result of the latest block covers (the plain search text's length);
+    // 0 for regular expressions and replacements, whose lines carry no length.
+    int ResultMatchLength = 0;
     // Where the popup opens: the click point, or the list's corner for the menu key.
     QPoint PopupPos;
 

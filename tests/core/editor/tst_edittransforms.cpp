@@ -58,6 +58,7 @@ private slots:
             << "end" << "one\ntwo \t\n" << "one;\ntwo;";
         QTest::newRow("column: after every break") << "column" << "ab\r\ncd\nef" << "> ab\r\n> cd\n> ef";
         QTest::newRow("column: a short row") << "column" << "x\r\n\r\ny" << "> x\r\n> \r\n> y";
+        QTest::newRow("column: tabs stay") << "column" << "\ta\n\tb" << "> \ta\n> \tb";
     }
     void rowCommands()
     {

@@ -134,6 +134,25 @@ private slots:
         QCOMPARE(edit->text(), text);
     }
 
+    // A column selection over rows of different length and a tab: the string goes in at
+    // the selection's start in every row.
+    void insertionInAColumn()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("c.txt", "abcd\na\n\tbcd\n"));
+        TZunEdit* edit = page.edit;
+        using Sci = QsciScintillaBase;
+        const long anchor = edit->positionFromLineIndex(0, 1);
+        const long caret = edit->positionFromLineIndex(2, 1);
+        edit->SendScintilla(Sci::SCI_SETRECTANGULARSELECTIONANCHOR, anchor);
+        edit->SendScintilla(Sci::SCI_SETRECTANGULARSELECTIONCARET, caret);
+        setInputHook([](const InputRequest&) -> std::optional<QString> { return QString("|"); });
+        page.form->menuAction("menuEditInsStringToPos")->trigger();
+        QCOMPARE(edit->text(), QStringLiteral("a|bcd\na|\n\t|bcd\n"));
+        edit->undo();
+        QCOMPARE(edit->text(), QStringLiteral("abcd\na\n\tbcd\n"));
+    }
+
     void lineNumberJump_data()
     {
         QTest::addColumn<QString>("typed");
@@ -152,7 +171,6 @@ private slots:
         ZunTest::OpenedPage page;
         QVERIFY(page.open("a.txt", "1\n2\n3\n"));
         auto& form = page.form;
-        TZunEdit* edit = page.edit;
         setInputHook([typed](const InputRequest& r) -> std::optional<QString> {
             return r.caption == QStringLiteral("行番号ジャンプ") ? std::optional(typed)
                                                               : std::nullopt;

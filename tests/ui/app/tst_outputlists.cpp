@@ -89,13 +89,12 @@ private slots:
     {
         QTest::addColumn<int>("line");
         QTest::addColumn<int>("caretLine");
-        QTest::addColumn<int>("caretColumn");
         QTest::addColumn<bool>("message");
-        QTest::newRow("a result") << 1 << 2 << 4 << false;
-        QTest::newRow("the header") << 0 << 0 << 0 << false;
-        QTest::newRow("a message inside the block") << 2 << 0 << 0 << false;
-        QTest::newRow("a missing file") << 3 << 0 << 0 << true;
-        QTest::newRow("after the block") << 4 << 0 << 0 << false;
+        QTest::newRow("a result") << 1 << 2 << false;
+        QTest::newRow("the header") << 0 << 0 << false;
+        QTest::newRow("a message inside the block") << 2 << 0 << false;
+        QTest::newRow("a missing file") << 3 << 0 << true;
+        QTest::newRow("after the block") << 4 << 0 << false;
     }
     void searchResults()
     {
@@ -111,6 +110,7 @@ private slots:
                              found + " (1,1):one"});
         w.results->ResultFirstLine = 1;
         w.results->ResultLastLine = 3;
+        w.results->ResultMatchLength = 2; // "検索"
         const int pages = w.form->editPages()->count();
         w.form->menuViewOutputClick();
         w.results->setFocus();
@@ -126,7 +126,8 @@ private slots:
         w.form->procRefresh();
         QCOMPARE(w.form->FocusedEdit->FileName(), found);
         QCOMPARE(w.form->FocusedEdit->caretLine(), ZUN_DATA(int, caretLine));
-        QCOMPARE(w.form->FocusedEdit->caretColumn(), ZUN_DATA(int, caretColumn));
+        // The found text is selected: columns count characters, a tab one.
+        QCOMPARE(w.form->FocusedEdit->selectedText(), QStringLiteral("検索"));
         QTRY_VERIFY(w.results->hasFocus());
         // The same result again activates the page instead of opening it twice.
         QTest::keyClick(w.results, Qt::Key_Return);
