@@ -1,0 +1,63 @@
+#pragma once
+// Plain and regular-expression search over a document's text, the one engine of the find
+// dialog and of the search in files. Positions are QString indexes (UTF-16), so a match
+// never starts or ends inside a character.
+#include <QRegularExpression>
+#include <QString>
+#include <QStringView>
+
+namespace Zun {
+
+struct SearchOptions {
+    bool matchCase = false;
+    bool wholeWord = false; // no word character right before or after the match
+    bool regExp = false;
+    bool multiLine = false; // regular expressions: ^ and $ at every line
+};
+
+struct SearchMatch {
+    qsizetype start = -1;
+    qsizetype length = 0;
+    bool found() const { return start >= 0; }
+    qsizetype end() const { return start + length; }
+};
+
+class TextSearch {
+public:
+    TextSearch(const QString& pattern, const SearchOptions& options);
+
+    // False for an empty pattern or a regular expression that does not compile: such a
+    // search finds and replaces nothing on every path.
+    bool isValid() const { return m_valid; }
+    // False when the replacement names a group the pattern lacks ("$3" with two groups).
+    bool replacementValid(const QString& replacement) const;
+
+    // The first match starting at `from` or later. An empty match at exactly `from` is
+    // skipped when `afterEmptyMatch`, so that finding again moves on.
+    SearchMatch findNext(QStringView text, qsizetype from, bool afterEmptyMatch = false) const;
+    // The last match that ends at `before` or earlier and starts before it.
+    SearchMatch findPrevious(QStringView text, qsizetype before) const;
+
+    // What a match is replaced by: the replacement as it stands for a plain search; for a
+    // regular expression "$n", "${n}" and "\n" name groups, "$$" and "\\" stand for "$"
+    // and "\".
+    QString replacementFor(QStringView text, const SearchMatch& match,
+                           const QString& replacement) const;
+
+    struct Replaced {
+        QString text;
+        qsizetype count = 0;
+    };
+    // Every match starting at `from` or later replaced; text before `from` stays as it is.
+    // An empty match is replaced once where it stands, as Perl does ("a*" → "-" on "baac"
+    // gives "-b--c-").
+    Replaced replaceAll(QStringView text, qsizetype from, const QString& replacement) const;
+
+private:
+    static QString expand(const QRegularExpressionMatch& match, const QString& replacement);
+    QRegularExpression m_re;
+    bool m_valid = false;
+    bool m_regExp = false;
+};
+
+} // namespace Zun
