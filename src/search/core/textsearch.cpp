@@ -1,5 +1,7 @@
 #include "search/core/textsearch.h"
 
+#include <utility>
+
 namespace Zun {
 
 TextSearch::TextSearch(const QString& pattern, const SearchOptions& options)
@@ -19,17 +21,25 @@ TextSearch::TextSearch(const QString& pattern, const SearchOptions& options)
     m_regExp = options.regExp;
 }
 
-bool TextSearch::replacementValid(const QString& replacement) const
+namespace {
+
+// A replacement of a regular-expression search, read once: literal text and group numbers
+// in turn ("$n", "${n}", "\n"; "$$" and "\\" are the characters themselves).
+struct ReplacementPart {
+    QString literal;
+    int group = -1; // -1: the literal
+};
+
+QList<ReplacementPart> parseReplacement(const QString& replacement)
 {
-    if (!m_valid)
-        return false;
-    if (!m_regExp)
-        return true;
-    const int groups = m_re.captureCount();
-    for (qsizetype i = 0; i + 1 < replacement.size(); ++i) {
+    QList<ReplacementPart> parts;
+    QString literal;
+    for (qsizetype i = 0; i < replacement.size(); ++i) {
         const QChar c = replacement[i];
-        if (c != u'$' && c != u'\\')
+        if ((c != u'$' && c != u'\\') || i + 1 >= replacement.size()) {
+            literal += c;
             continue;
+        }
         qsizetype j = i + 1;
         const bool braced = c == u'$' && replacement[j] == u'{';
         if (braced)
@@ -41,13 +51,44 @@ bool TextSearch::replacementValid(const QString& replacement) const
             ++j;
             ++digits;
         }
-        if (digits > 0 && n > groups)
-            return false;
-        if (digits == 0 && (replacement[i + 1] == c))
-            ++i; // "$$" or "\\"
-        else if (digits > 0)
+        if (digits > 0) {
+            if (braced && j < replacement.size() && replacement[j] == u'}')
+                ++j;
+            if (!literal.isEmpty())
+                parts.append({std::exchange(literal, QString()), -1});
+            parts.append({QString(), n});
             i = j - 1;
+        } else {
+            literal += c;
+            if (replacement[i + 1] == c)
+                ++i;
+        }
     }
+    if (!literal.isEmpty())
+        parts.append({literal, -1});
+    return parts;
+}
+
+QString expand(const QRegularExpressionMatch& m, const QList<ReplacementPart>& parts)
+{
+    QString out;
+    for (const ReplacementPart& p : parts)
+        out += p.group < 0 ? p.literal : m.captured(p.group);
+    return out;
+}
+
+} // namespace
+
+bool TextSearch::replacementValid(const QString& replacement) const
+{
+    if (!m_valid)
+        return false;
+    if (!m_regExp)
+        return true;
+    const int groups = m_re.captureCount();
+    for (const ReplacementPart& p : parseReplacement(replacement))
+        if (p.group > groups)
+            return false;
     return true;
 }
 
@@ -87,42 +128,7 @@ QString TextSearch::replacementFor(QStringView text, const SearchMatch& match,
         return replacement;
     return expand(m_re.match(text, match.start, QRegularExpression::NormalMatch,
                              QRegularExpression::AnchorAtOffsetMatchOption),
-                  replacement);
-}
-
-QString TextSearch::expand(const QRegularExpressionMatch& m, const QString& replacement)
-{
-    QString out;
-    for (qsizetype i = 0; i < replacement.size(); ++i) {
-        const QChar c = replacement[i];
-        if ((c != u'$' && c != u'\\') || i + 1 >= replacement.size()) {
-            out += c;
-            continue;
-        }
-        qsizetype j = i + 1;
-        const bool braced = c == u'$' && replacement[j] == u'{';
-        if (braced)
-            ++j;
-        int n = 0;
-        qsizetype digits = 0;
-        while (j < replacement.size() && replacement[j].isDigit() && digits < 2) {
-            n = n * 10 + replacement[j].digitValue();
-            ++j;
-            ++digits;
-        }
-        if (digits > 0) {
-            if (braced && j < replacement.size() && replacement[j] == u'}')
-                ++j;
-            out += m.captured(n);
-            i = j - 1;
-        } else if (replacement[i + 1] == c) {
-            out += c;
-            ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+                  parseReplacement(replacement));
 }
 
 TextSearch::Replaced TextSearch::replaceAll(QStringView text, qsizetype from,
@@ -134,8 +140,9 @@ TextSearch::Replaced TextSearch::replaceAll(QStringView text, qsizetype from,
         return r;
     }
     from = qBound(qsizetype(0), from, text.size());
-    const bool literal =
-        !m_regExp || (!replacement.contains(u'$') && !replacement.contains(u'\\'));
+    const QList<ReplacementPart> parts =
+        m_regExp ? parseReplacement(replacement) : QList<ReplacementPart>{{replacement, -1}};
+    const bool literal = parts.size() <= 1 && (parts.isEmpty() || parts[0].group < 0);
     r.text.reserve(text.size());
     r.text += text.left(from);
     qsizetype done = from;
@@ -143,7 +150,7 @@ TextSearch::Replaced TextSearch::replaceAll(QStringView text, qsizetype from,
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         r.text += text.mid(done, m.capturedStart() - done);
-        r.text += literal ? replacement : expand(m, replacement);
+        r.text += literal ? (parts.isEmpty() ? QString() : parts[0].literal) : expand(m, parts);
         done = m.capturedEnd();
         ++r.count;
     }

@@ -54,7 +54,6 @@ public:
     Replaced replaceAll(QStringView text, qsizetype from, const QString& replacement) const;
 
 private:
-    static QString expand(const QRegularExpressionMatch& match, const QString& replacement);
     QRegularExpression m_re;
     bool m_valid = false;
     bool m_regExp = false;
