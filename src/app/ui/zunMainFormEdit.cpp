@@ -24,27 +24,7 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-// One undo step, whatever the edit does.
-class UndoStep {
-public:
-    explicit UndoStep(TZunEdit* edit) : m_edit(edit) { m_edit->beginUndoAction(); }
-    ~UndoStep() { m_edit->endUndoAction(); }
-    UndoStep(const UndoStep&) = delete;
-    UndoStep& operator=(const UndoStep&) = delete;
-
-private:
-    TZunEdit* m_edit;
-};
-
-QString documentBreak(const TZunEdit* edit)
-{
-    const QString& name = edit->LineEndingName();
-    if (name == QLatin1String("LF"))
-        return QStringLiteral("\n");
-    if (name == QLatin1String("CR"))
-        return QStringLiteral("\r");
-    return QStringLiteral("\r\n");
-}
+using UndoStep = TZunEdit::UndoStep;
 
 // The selection replaced by what `transform` makes of it; the result stays selected.
 void transformSelection(TZunEdit* edit, QString (*transform)(QStringView))
@@ -112,7 +92,7 @@ void TForm1Zunfor::procSortLines(bool descending)
     if (!sortRowsSelected(FocusedEdit))
         return;
     const QString sorted =
-        sortedLines(FocusedEdit->selectedText(), descending, documentBreak(FocusedEdit));
+        sortedLines(FocusedEdit->selectedText(), descending, FocusedEdit->lineBreak());
     if (sorted.isEmpty())
         return;
     UndoStep step(FocusedEdit);
@@ -175,7 +155,7 @@ void TForm1Zunfor::menuEditDuplicateLineClick()
     if (copy.isEmpty())
         return;
     // The copy goes above what it copies, as whole rows.
-    const QString eol = documentBreak(edit);
+    const QString eol = edit->lineBreak();
     if (!copy.endsWith(u'\n') && !copy.endsWith(u'\r'))
         copy += eol;
     UndoStep step(edit);
@@ -345,7 +325,7 @@ void TForm1Zunfor::procMoveLine(bool up)
     // The clipboard holds the moved line afterwards, as a copy of it would.
     QString moved = edit->text(line);
     if (!moved.endsWith(u'\n') && !moved.endsWith(u'\r'))
-        moved += documentBreak(edit);
+        moved += edit->lineBreak();
     QApplication::clipboard()->setText(moved);
     edit->SendScintilla(Sci::SCI_SETEMPTYSELECTION, edit->SendScintilla(Sci::SCI_GETCURRENTPOS));
     UndoStep step(edit);

@@ -88,9 +88,10 @@ void TForm1Zunfor::insertHistoryLine(TZunListBox* list)
     const long start = FocusedEdit->hasSelectedText()
                            ? FocusedEdit->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART)
                            : FocusedEdit->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-    FocusedEdit->beginUndoAction();
-    FocusedEdit->replaceSelectedText(list->caretLineText());
-    FocusedEdit->endUndoAction();
+    {
+        TZunEdit::UndoStep step(FocusedEdit);
+        FocusedEdit->replaceSelectedText(list->caretLineText());
+    }
     // The caret stays at the beginning of what was inserted.
     FocusedEdit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, start);
 }

@@ -146,25 +146,11 @@ void TZunEdit::copyCaretLine(bool withBreakOnLastRow)
     SendScintilla(SCI_SETSEL, start, end);
     copySelection();
     // The last row has no line break of its own: the document's goes with the copy.
-    if (last && withBreakOnLastRow) {
-        const QString& ending = m_doc->lineEndingName;
-        const QString br = ending == QLatin1String("LF")   ? QStringLiteral("\n")
-                           : ending == QLatin1String("CR") ? QStringLiteral("\r")
-                                                           : QStringLiteral("\r\n");
-        QApplication::clipboard()->setText(QApplication::clipboard()->text() + br);
-    }
+    if (last && withBreakOnLastRow)
+        QApplication::clipboard()->setText(QApplication::clipboard()->text() + lineBreak());
 }
 
 // ---- comments ---------------------------------------------------------------
-
-namespace {
-// One undo step for everything a command does.
-struct UndoAction {
-    explicit UndoAction(QsciScintilla* e) : edit(e) { edit->beginUndoAction(); }
-    ~UndoAction() { edit->endUndoAction(); }
-    QsciScintilla* edit;
-};
-} // namespace
 
 // The rows a row command works on: the selected rows (not a last row the selection only
 // touches at its column 1), or the caret row.
@@ -199,7 +185,7 @@ bool TZunEdit::lineComment(bool set)
         return false;
     const QByteArray bytes = token.toUtf8();
     const auto [first, last] = selectedRows();
-    UndoAction step(this);
+    UndoStep step(this);
     for (int row = first; row <= last; ++row) {
         const long start = SendScintilla(SCI_POSITIONFROMLINE, long(row));
         if (set) {
@@ -235,7 +221,7 @@ bool TZunEdit::setBlockComment()
     const long start = SendScintilla(SCI_GETSELECTIONSTART);
     const long end = SendScintilla(SCI_GETSELECTIONEND);
     const QByteArray open = tokens.blockOpen.toUtf8();
-    UndoAction step(this);
+    UndoStep step(this);
     SendScintilla(SCI_INSERTTEXT, end, tokens.blockClose.toUtf8().constData());
     SendScintilla(SCI_INSERTTEXT, start, open.constData());
     SendScintilla(SCI_SETSEL, start + long(open.size()), end + long(open.size()));
@@ -267,7 +253,7 @@ bool TZunEdit::removeBlockComment()
     const qsizetype closeFrom = closeAt > 0 && bytes[closeAt - 1] == ' ' ? closeAt - 1 : closeAt;
     const qsizetype openLength =
         open.size() + (openAt + open.size() < closeFrom && bytes[openAt + open.size()] == ' ');
-    UndoAction step(this);
+    UndoStep step(this);
     SendScintilla(SCI_DELETERANGE, long(closeFrom), long(closeAt + close.size() - closeFrom));
     SendScintilla(SCI_DELETERANGE, long(openAt), long(openLength));
     return true;
@@ -288,6 +274,16 @@ void TZunEdit::setReadOnly(bool readOnly)
 {
     m_doc->readOnly = readOnly;
     QsciScintilla::setReadOnly(readOnly);
+}
+
+QString TZunEdit::lineBreak() const
+{
+    const QString& name = m_doc->lineEndingName;
+    if (name == QLatin1String("LF"))
+        return QStringLiteral("\n");
+    if (name == QLatin1String("CR"))
+        return QStringLiteral("\r");
+    return QStringLiteral("\r\n");
 }
 
 void TZunEdit::applyLineEnding()

@@ -61,6 +61,19 @@ public:
     const QString& ReadOnlyText() const { return m_doc->readOnlyText; }
     bool IsSaved() const { return m_doc->isSaved; }
     qint64 FileStamp() const { return m_doc->fileStamp; }
+    // The document's line break as characters: "\r\n", "\n" or "\r".
+    QString lineBreak() const;
+    // Everything done while one lives is one undo step.
+    class UndoStep {
+    public:
+        explicit UndoStep(QsciScintilla* edit) : m_edit(edit) { m_edit->beginUndoAction(); }
+        ~UndoStep() { m_edit->endUndoAction(); }
+        UndoStep(const UndoStep&) = delete;
+        UndoStep& operator=(const UndoStep&) = delete;
+
+    private:
+        QsciScintilla* m_edit;
+    };
     // Read-only belongs to the document (Scintilla keeps it there too).
     void setReadOnly(bool readOnly) override;
     // The line-ending mode of the editor component after the document's line ending.
