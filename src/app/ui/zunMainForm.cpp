@@ -45,6 +45,7 @@ TForm1Zunfor::TForm1Zunfor(const Options& options, QWidget* parent) : QMainWindo
     procSetDefaultColors();
     procArrangeAreas();
     buildMenus();
+    connectFindDialog();
     buildEncodingMenus();
     rebuildHistoryMenus();
 

@@ -25,9 +25,11 @@ class TZunEdit;
 class TZunEditHex;
 class TZunListBox;
 class TZunPageControl;
+class TForm4FindReplace;
 
 namespace Zun {
 class HandOverServer;
+class TextSearch;
 }
 
 class TForm1Zunfor : public QMainWindow {
@@ -124,6 +126,8 @@ public:
     QPointer<QWidget> CurrentPage;
     QPointer<TZunEdit> FocusedEdit, MainEdit, SubEdit;
     QPointer<TZunEditHex> HexEdit;
+    // The find and replace dialog: created once, it keeps the last texts and options.
+    TForm4FindReplace* Form4FindReplace = nullptr;
     int CurrentPageIndex = -1;
     QString CurrentCaption, CurrentDir;
 
@@ -212,6 +216,18 @@ public slots:
     void menuEditSortOneUpClick();
     void menuEditSortOneDownClick();
 
+    // ---- find and replace in the document ----
+    void menuSearchWordClick();
+    void menuSearchReplaceClick();
+    void menuSearchNextClick();
+    void menuSearchPreviewClick();
+    void procOnFind();
+    void procOnFindRE();
+    void procOnBackFind();
+    void procOnBackFindRE();
+    void procOnReplace();
+    void procOnReplaceAll();
+
     // ---- output lists ----
     void procAddRecentClip(const QString& text);
     void procAddRecentCommand(const QString& text);
@@ -259,6 +275,11 @@ private:
     // layout
     void buildAreas();
     void connectOutputLists();
+    void connectFindDialog();
+    QString funcInitialFindWord();
+    // One find from the selection; false when nothing was found (said in the status bar).
+    bool procFindInDocument(bool backward, bool reportBadPattern);
+    bool funcReplaceAllowed(const Zun::TextSearch& search);
     TZunListBox* outputList(int tab) const;
     // The history line action: the caret line of `list` in place of the editor's selection.
     void insertHistoryLine(TZunListBox* list);
