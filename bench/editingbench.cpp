@@ -1,10 +1,14 @@
-// The Edit menu's whole-selection commands on a 50 MB document in the real window,
-// offscreen: sort, full width and upper case, each one undo step; and adding to a
-// clipboard history of 1 000 entries.
-// Prints: BENCH sort_lines_50mb <s> s, BENCH to_fullwidth_50mb <s> s, BENCH to_upper_50mb
-// <s> s, BENCH clip_history_add_1000 <ms> ms.
+// Whole-document commands on 50 MB in the real window, offscreen.
+//   bench_editing          sort, full width and upper case, each one undo step, and adding
+//                          to a clipboard history of 1 000 entries: BENCH sort_lines_50mb,
+//                          to_fullwidth_50mb, to_upper_50mb (s), clip_history_add_1000 (ms)
+//   bench_editing replace  replace-all of a common word (about a million replacements, one
+//                          undo step) and a regular-expression search over all matches:
+//                          BENCH replace_all_50mb, regex_find_all_50mb (s)
 #include "benchwindow.h"
 #include "editor/ui/zunEditPage.h"
+#include "search/core/textsearch.h"
+#include "search/ui/zunFindReplaceForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,6 +71,29 @@ int main(int argc, char** argv)
     TZunEdit* edit = form->FocusedEdit;
     edit->setFocus();
     QCoreApplication::processEvents();
+
+    if (app.arguments().value(1) == QLatin1String("replace")) {
+        TForm4FindReplace* d = form->Form4FindReplace;
+        d->FindWord = QStringLiteral("error");
+        d->ReplaceWord = QStringLiteral("warning");
+        QElapsedTimer t;
+        t.start();
+        form->procOnReplaceAll();
+        const double replace = t.nsecsElapsed() / 1e9;
+        std::fprintf(stderr, "%s\n", qPrintable(form->procGetStatusBarString(6)));
+        edit->undo();
+        const Zun::TextSearch search(QStringLiteral("id=\\d+|ひら\\w+"),
+                                     Zun::SearchOptions{false, false, true, true});
+        const QString text = edit->text();
+        t.restart();
+        qsizetype found = 0;
+        search.findAll(text, 0, [&found](const Zun::SearchMatch&) { return ++found, true; });
+        const double regex = t.nsecsElapsed() / 1e9;
+        std::fprintf(stderr, "%lld regex matches\n", static_cast<long long>(found));
+        std::printf("BENCH replace_all_50mb %.2f s\n", replace);
+        std::printf("BENCH regex_find_all_50mb %.2f s\n", regex);
+        return 0;
+    }
 
     const double sort = timed(form, edit, "menuEditSortAscend");
     const double full = timed(form, edit, "menuEditConvertToZen");

@@ -106,6 +106,19 @@ SearchMatch TextSearch::findNext(QStringView text, qsizetype from, bool afterEmp
     return {};
 }
 
+void TextSearch::findAll(QStringView text, qsizetype from,
+                         const std::function<bool(const SearchMatch&)>& onMatch) const
+{
+    if (!m_valid || from > text.size())
+        return;
+    QRegularExpressionMatchIterator it = m_re.globalMatch(text, from);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (!onMatch({m.capturedStart(), m.capturedLength()}))
+            return;
+    }
+}
+
 SearchMatch TextSearch::findPrevious(QStringView text, qsizetype before) const
 {
     if (!m_valid)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 namespace Zun {
 
 struct SearchOptions {
@@ -35,6 +37,10 @@ public:
     // The first match starting at `from` or later. An empty match at exactly `from` is
     // skipped when `afterEmptyMatch`, so that finding again moves on.
     SearchMatch findNext(QStringView text, qsizetype from, bool afterEmptyMatch = false) const;
+    // Every match from `from` on, in order, until `onMatch` returns false. One pass over the
+    // text: finding match after match with findNext would check the whole text each time.
+    void findAll(QStringView text, qsizetype from,
+                 const std::function<bool(const SearchMatch&)>& onMatch) const;
     // The last match that ends at `before` or earlier and starts before it.
     SearchMatch findPrevious(QStringView text, qsizetype before) const;
 

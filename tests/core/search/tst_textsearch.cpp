@@ -74,6 +74,17 @@ private slots:
         QVERIFY(!m.found());
     }
 
+    void findAll()
+    {
+        const TextSearch s("a*", opts(false, false, true));
+        QList<int> starts;
+        s.findAll(u"baac", 0, [&starts](const SearchMatch& m) {
+            starts << int(m.start);
+            return starts.size() < 3;
+        });
+        QCOMPARE(starts, (QList<int>{0, 1, 3}));
+    }
+
     void findPrevious()
     {
         const TextSearch s("ab", opts(false, false, false));
