@@ -6,12 +6,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
 
 namespace ZunBench {
+
+// Before the application object: offscreen unless a platform is named, and the test
+// locations of QStandardPaths, so a benchmark never touches a user's settings.
+inline void prepareOffscreenRun()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+}
 
 class BenchWindow {
 public:

@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -55,9 +54,7 @@ double timed(TForm1Zunfor* form, TZunEdit* edit, const char* command)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
+    ZunBench::prepareOffscreenRun();
     QApplication app(argc, argv);
     ZunBench::BenchWindow window;
     TForm1Zunfor* form = window.form.get();

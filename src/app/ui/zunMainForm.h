@@ -277,6 +277,7 @@ private:
     void connectOutputLists();
     void connectFindDialog();
     QString funcInitialFindWord();
+    void procShowFindDialog(bool replace);
     // One find from the selection; false when nothing was found (said in the status bar).
     bool procFindInDocument(bool backward, bool reportBadPattern);
     bool funcReplaceAllowed(const Zun::TextSearch& search);

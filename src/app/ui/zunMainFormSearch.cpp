@@ -44,10 +44,7 @@ void TForm1Zunfor::connectFindDialog()
 {
     Form4FindReplace = new TForm4FindReplace(this);
     connect(Form4FindReplace, &TForm4FindReplace::findRequested, this, [this](bool backward) {
-        if (backward)
-            Form4FindReplace->OptRegExp ? procOnBackFindRE() : procOnBackFind();
-        else
-            Form4FindReplace->OptRegExp ? procOnFindRE() : procOnFind();
+        backward ? menuSearchPreviewClick() : menuSearchNextClick();
     });
     connect(Form4FindReplace, &TForm4FindReplace::replaceRequested, this,
             [this](bool one) { one ? procOnReplace() : procOnReplaceAll(); });
@@ -63,25 +60,19 @@ QString TForm1Zunfor::funcInitialFindWord()
     return FocusedEdit->selectedText();
 }
 
-void TForm1Zunfor::menuSearchWordClick()
+void TForm1Zunfor::procShowFindDialog(bool replace)
 {
     procRefresh();
     if (!FocusedEdit)
         return;
     procSetStatusBarString(StatusPanel::Message, QString());
-    Form4FindReplace->procSetupFind(funcInitialFindWord());
+    const QString word = funcInitialFindWord();
+    replace ? Form4FindReplace->procSetupReplace(word) : Form4FindReplace->procSetupFind(word);
     Form4FindReplace->exec();
 }
 
-void TForm1Zunfor::menuSearchReplaceClick()
-{
-    procRefresh();
-    if (!FocusedEdit)
-        return;
-    procSetStatusBarString(StatusPanel::Message, QString());
-    Form4FindReplace->procSetupReplace(funcInitialFindWord());
-    Form4FindReplace->exec();
-}
+void TForm1Zunfor::menuSearchWordClick() { procShowFindDialog(false); }
+void TForm1Zunfor::menuSearchReplaceClick() { procShowFindDialog(true); }
 
 void TForm1Zunfor::menuSearchNextClick()
 {

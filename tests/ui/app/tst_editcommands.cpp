@@ -16,6 +16,30 @@
 
 using namespace Zun;
 
+namespace {
+
+// The caret (the first pair -1, the caret at the second) or a selection of a test row.
+void place(TZunEdit* edit, const QList<int>& selection)
+{
+    if (selection[0] < 0)
+        edit->setCursorPosition(selection[2], selection[3]);
+    else
+        edit->setSelection(selection[0], selection[1], selection[2], selection[3]);
+}
+
+// The command changes the text as expected, and one undo brings the text back.
+void runAndUndo(TZunEdit* edit, QAction* command, const QString& text, const QString& expected)
+{
+    command->trigger();
+    QCOMPARE(edit->text(), expected);
+    if (edit->text() != text) {
+        edit->undo();
+        QCOMPARE(edit->text(), text);
+    }
+}
+
+} // namespace
+
 class TestEditCommands : public QObject {
     Q_OBJECT
 private slots:
@@ -73,13 +97,8 @@ private slots:
         QVERIFY(page.open("a.txt", text.toUtf8()));
         auto& form = page.form;
         TZunEdit* edit = page.edit;
-        edit->setSelection(selection[0], selection[1], selection[2], selection[3]);
-        form->menuAction(command)->trigger();
-        QCOMPARE(edit->text(), ZUN_DATA(QString, expected));
-        if (edit->text() != text) {
-            edit->undo();
-            QCOMPARE(edit->text(), text);
-        }
+        place(edit, selection);
+        runAndUndo(edit, form->menuAction(command), text, ZUN_DATA(QString, expected));
     }
 
     // Columns: the command, the text, the selection (-1: none, the caret at the second
@@ -114,10 +133,7 @@ private slots:
         QVERIFY(page.open("a.txt", text.toUtf8()));
         auto& form = page.form;
         TZunEdit* edit = page.edit;
-        if (selection[0] < 0)
-            edit->setCursorPosition(selection[2], selection[3]);
-        else
-            edit->setSelection(selection[0], selection[1], selection[2], selection[3]);
+        place(edit, selection);
         QStringList asked;
         setInputHook([&asked](const InputRequest& r) -> std::optional<QString> {
             asked << r.caption;
@@ -265,16 +281,9 @@ private slots:
         QVERIFY(page.open(file, text.toUtf8()));
         auto& form = page.form;
         TZunEdit* edit = page.edit;
-        if (selection[0] < 0)
-            edit->setCursorPosition(selection[2], selection[3]);
-        else
-            edit->setSelection(selection[0], selection[1], selection[2], selection[3]);
-        form->menuAction(ZUN_DATA(QString, command))->trigger();
-        QCOMPARE(edit->text(), ZUN_DATA(QString, expected));
-        if (edit->text() != text) {
-            edit->undo();
-            QCOMPARE(edit->text(), text);
-        }
+        place(edit, selection);
+        runAndUndo(edit, form->menuAction(ZUN_DATA(QString, command)), text,
+                   ZUN_DATA(QString, expected));
     }
 
     void moveLines_data()
