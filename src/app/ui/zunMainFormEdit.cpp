@@ -67,10 +67,13 @@ bool TForm1Zunfor::funcSortAllowed() const
 {
     if (!sortRowsSelected(FocusedEdit))
         return false;
-    // Some text besides line breaks: the sort has lines to order.
-    const QString selected = FocusedEdit->selectedText();
-    return std::any_of(selected.cbegin(), selected.cend(),
-                       [](QChar c) { return c != u'\n' && c != u'\r'; });
+    // Some text besides line breaks: the sort has lines to order. Read in place, as the
+    // first byte that is no break is almost always the first one.
+    const long start = FocusedEdit->SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    const long length = FocusedEdit->SendScintilla(Sci::SCI_GETSELECTIONEND) - start;
+    const auto* bytes = reinterpret_cast<const char*>(
+        FocusedEdit->SendScintilla(Sci::SCI_GETRANGEPOINTER, start, length));
+    return std::any_of(bytes, bytes + length, [](char c) { return c != '\n' && c != '\r'; });
 }
 
 void TForm1Zunfor::menuEditConvertToLowerClick() { transformSelection(FocusedEdit, &toLowerAscii); }
