@@ -33,9 +33,21 @@ struct EditorText {
     QString text;
 };
 
-SearchOptions searchOptions(const TForm4FindReplace* d, bool multiLine)
+// Texts from the multi-line box break lines with LF; the document may break them otherwise.
+QString withBreaksOf(const TZunEdit* edit, QString text)
 {
-    return SearchOptions{d->OptMatchCase, d->OptWholeWord, d->OptRegExp, d->OptRegExp && multiLine};
+    const QString lineBreak = edit->lineBreak();
+    if (!text.contains(QLatin1Char('\n')) || lineBreak == QLatin1String("\n"))
+        return text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text.replace(QLatin1Char('\n'), lineBreak);
+}
+
+TextSearch documentSearch(const TForm4FindReplace* d, const TZunEdit* edit, bool multiLine)
+{
+    return TextSearch(
+        withBreaksOf(edit, d->FindWord),
+        SearchOptions{d->OptMatchCase, d->OptWholeWord, d->OptRegExp, d->OptRegExp && multiLine});
 }
 
 } // namespace
@@ -43,9 +55,8 @@ SearchOptions searchOptions(const TForm4FindReplace* d, bool multiLine)
 void TForm1Zunfor::connectFindDialog()
 {
     Form4FindReplace = new TForm4FindReplace(this);
-    connect(Form4FindReplace, &TForm4FindReplace::findRequested, this, [this](bool backward) {
-        backward ? menuSearchPreviewClick() : menuSearchNextClick();
-    });
+    connect(Form4FindReplace, &TForm4FindReplace::findRequested, this,
+            [this](bool backward) { backward ? menuSearchPreviewClick() : menuSearchNextClick(); });
     connect(Form4FindReplace, &TForm4FindReplace::replaceRequested, this,
             [this](bool one) { one ? procOnReplace() : procOnReplaceAll(); });
 }
@@ -71,8 +82,14 @@ void TForm1Zunfor::procShowFindDialog(bool replace)
     Form4FindReplace->exec();
 }
 
-void TForm1Zunfor::menuSearchWordClick() { procShowFindDialog(false); }
-void TForm1Zunfor::menuSearchReplaceClick() { procShowFindDialog(true); }
+void TForm1Zunfor::menuSearchWordClick()
+{
+    procShowFindDialog(false);
+}
+void TForm1Zunfor::menuSearchReplaceClick()
+{
+    procShowFindDialog(true);
+}
 
 void TForm1Zunfor::menuSearchNextClick()
 {
@@ -91,7 +108,7 @@ bool TForm1Zunfor::procFindInDocument(bool backward, bool reportBadPattern)
     if (!edit)
         return false;
     // Backward finds take no multi-line regular expressions.
-    const TextSearch search(Form4FindReplace->FindWord, searchOptions(Form4FindReplace, !backward));
+    const TextSearch search = documentSearch(Form4FindReplace, edit, !backward);
     if (!search.isValid() && reportBadPattern && !Form4FindReplace->FindWord.isEmpty()) {
         showMessage(this, QStringLiteral("パラメータに誤りがあります"), QMessageBox::Ok,
                     QMessageBox::Critical, QStringLiteral("検索"));
@@ -99,9 +116,8 @@ bool TForm1Zunfor::procFindInDocument(bool backward, bool reportBadPattern)
     const EditorText t(edit);
     const long selStart = edit->SendScintilla(Sci::SCI_GETSELECTIONSTART);
     const long selEnd = edit->SendScintilla(Sci::SCI_GETSELECTIONEND);
-    const SearchMatch m =
-        backward ? search.findPrevious(t.text, t.indexOf(selStart))
-                 : search.findNext(t.text, t.indexOf(selEnd), selStart == selEnd);
+    const SearchMatch m = backward ? search.findPrevious(t.text, t.indexOf(selStart))
+                                   : search.findNext(t.text, t.indexOf(selEnd), selStart == selEnd);
     if (!m.found()) {
         procSetStatusBarString(StatusPanel::Message, kEndReached);
         // The next find starts over from the other end.
@@ -119,10 +135,22 @@ bool TForm1Zunfor::procFindInDocument(bool backward, bool reportBadPattern)
     return true;
 }
 
-void TForm1Zunfor::procOnFind() { procFindInDocument(false, false); }
-void TForm1Zunfor::procOnFindRE() { procFindInDocument(false, true); }
-void TForm1Zunfor::procOnBackFind() { procFindInDocument(true, false); }
-void TForm1Zunfor::procOnBackFindRE() { procFindInDocument(true, true); }
+void TForm1Zunfor::procOnFind()
+{
+    procFindInDocument(false, false);
+}
+void TForm1Zunfor::procOnFindRE()
+{
+    procFindInDocument(false, true);
+}
+void TForm1Zunfor::procOnBackFind()
+{
+    procFindInDocument(true, false);
+}
+void TForm1Zunfor::procOnBackFindRE()
+{
+    procFindInDocument(true, true);
+}
 
 // Refuses a pattern that does not compile and a replacement naming a missing group:
 // nothing is replaced on any path then.
@@ -141,7 +169,7 @@ void TForm1Zunfor::procOnReplace()
     TZunEdit* edit = FocusedEdit;
     if (!edit || edit->isReadOnly())
         return;
-    const TextSearch search(Form4FindReplace->FindWord, searchOptions(Form4FindReplace, true));
+    const TextSearch search = documentSearch(Form4FindReplace, edit, true);
     if (!funcReplaceAllowed(search))
         return;
     int count = 0;
@@ -153,7 +181,7 @@ void TForm1Zunfor::procOnReplace()
     if (m.found() && t.positionOf(m.start) == selStart && t.positionOf(m.end()) == selEnd) {
         TZunEdit::UndoStep step(edit);
         edit->replaceSelectedText(
-            search.replacementFor(t.text, m, Form4FindReplace->ReplaceWord));
+            search.replacementFor(t.text, m, withBreaksOf(edit, Form4FindReplace->ReplaceWord)));
         count = 1;
     }
     procOnFind();
@@ -166,14 +194,15 @@ void TForm1Zunfor::procOnReplaceAll()
     TZunEdit* edit = FocusedEdit;
     if (!edit || edit->isReadOnly())
         return;
-    const TextSearch search(Form4FindReplace->FindWord, searchOptions(Form4FindReplace, true));
+    const TextSearch search = documentSearch(Form4FindReplace, edit, true);
     if (!funcReplaceAllowed(search))
         return;
     const EditorText t(edit);
     const qsizetype from = Form4FindReplace->ReplaceArea == 0
                                ? 0
                                : t.indexOf(edit->SendScintilla(Sci::SCI_GETCURRENTPOS));
-    const TextSearch::Replaced r = search.replaceAll(t.text, from, Form4FindReplace->ReplaceWord);
+    const TextSearch::Replaced r =
+        search.replaceAll(t.text, from, withBreaksOf(edit, Form4FindReplace->ReplaceWord));
     if (r.count > 0) {
         // One replacement of everything from the first position on: one undo step and
         // one repaint, however many matches there were.
@@ -183,6 +212,5 @@ void TForm1Zunfor::procOnReplaceAll()
         edit->SendScintilla(Sci::SCI_SETTARGETRANGE, start, long(t.utf8.size()));
         edit->SendScintilla(Sci::SCI_REPLACETARGET, long(tail.size()), tail.constData());
     }
-    procSetStatusBarString(StatusPanel::Message,
-                           QStringLiteral("%1件置換しました。").arg(r.count));
+    procSetStatusBarString(StatusPanel::Message, QStringLiteral("%1件置換しました。").arg(r.count));
 }

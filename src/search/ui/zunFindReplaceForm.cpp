@@ -1,10 +1,14 @@
 #include "search/ui/zunFindReplaceForm.h"
 
+#include "search/core/infilestargets.h"
+#include "tools/ui/zunInputBox.h"
 #include "tools/ui/zunMessage.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,15 +21,31 @@
 
 namespace {
 
-// New texts go to the top of a history, once (letter case ignored for ASCII).
-void addToHistory(QComboBox* box, const QString& text)
+int historyIndex(const QComboBox* box, const QString& text)
 {
-    if (text.isEmpty())
-        return;
     for (int i = 0; i < box->count(); ++i)
         if (box->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
-            return;
+            return i;
+    return -1;
+}
+
+// New texts go to the top of a history, once (letter case ignored for ASCII).
+bool addToHistory(QComboBox* box, const QString& text)
+{
+    if (text.isEmpty() || historyIndex(box, text) >= 0)
+        return false;
     box->insertItem(0, text);
+    return true;
+}
+
+// The equal history entry becomes the selected one; a text without one is only shown.
+void showInHistory(QComboBox* box, const QString& text)
+{
+    const int i = historyIndex(box, text);
+    if (i >= 0)
+        box->setCurrentIndex(i);
+    else
+        box->setEditText(text);
 }
 
 QComboBox* historyBox(QWidget* parent, const char* name)
@@ -75,7 +95,8 @@ TForm4FindReplace::TForm4FindReplace(QWidget* parent) : QDialog(parent)
     };
     CheckBoxMultiLine = check(GroupBoxOptions, "CheckBoxMultiLine", "複数行(&M)");
     CheckBoxFindWord = check(GroupBoxOptions, "CheckBoxFindWord", "単語単位(&W)");
-    CheckBoxIgnoreCase = check(GroupBoxOptions, "CheckBoxIgnoreCase", "大文字小文字の区別をする(&S)");
+    CheckBoxIgnoreCase =
+        check(GroupBoxOptions, "CheckBoxIgnoreCase", "大文字小文字の区別をする(&S)");
     CheckBoxRegExp = check(GroupBoxOptions, "CheckBoxRegExp", "正規表現(&E)");
     auto* options = new QVBoxLayout(GroupBoxOptions);
     for (QCheckBox* c : {CheckBoxMultiLine, CheckBoxFindWord, CheckBoxIgnoreCase, CheckBoxRegExp})
@@ -90,19 +111,42 @@ TForm4FindReplace::TForm4FindReplace(QWidget* parent) : QDialog(parent)
     area->addWidget(RadioWholeFile);
     area->addWidget(RadioFromCaret);
 
-    // The in-files part: filter and directory (the project group comes with projects).
+    // The in-files part: the project group, the filter and the directory.
     InFilesPart = new QGroupBox(QStringLiteral("検索グループ"), this);
     InFilesPart->setObjectName(QStringLiteral("LabelFindReplaceSplit"));
+    CheckGroupFindReplaceProject = new QGroupBox(QStringLiteral("プロジェクト"), InFilesPart);
+    CheckGroupFindReplaceProject->setObjectName(QStringLiteral("CheckGroupFindReplaceProject"));
+    CheckProjectTarget = check(CheckGroupFindReplaceProject, "CheckProjectTarget", "対象(&T)");
+    CheckProjectWhole = check(CheckGroupFindReplaceProject, "CheckProjectWhole", "全体(&L)");
+    CheckProjectGroup = check(CheckGroupFindReplaceProject, "CheckProjectGroup", "グループ(&G)");
+    auto* project = new QHBoxLayout(CheckGroupFindReplaceProject);
+    for (QCheckBox* c : {CheckProjectTarget, CheckProjectWhole, CheckProjectGroup}) {
+        project->addWidget(c);
+        connect(c, &QCheckBox::clicked, this,
+                [this, c](bool checked) { CheckGroupFindReplaceProjectClick(c, checked); });
+    }
     ComboBoxFindReplaceFilter = historyBox(InFilesPart, "ComboBoxFindReplaceFilter");
     ComboBoxFindReplaceFilter->addItem(QStringLiteral("*.*"));
+    ComboBoxFindReplaceFilter->lineEdit()->installEventFilter(this);
+    auto* labelFilter = new QLabel(QStringLiteral("フィルタ(&I)"), InFilesPart);
+    labelFilter->setBuddy(ComboBoxFindReplaceFilter);
+    auto* directoryGroup = new QGroupBox(QStringLiteral("ディレクトリ"), InFilesPart);
+    directoryGroup->setObjectName(QStringLiteral("GroupBoxFindReplaceDirectory"));
     CheckBoxFindReplaceDirectory =
-        check(InFilesPart, "CheckBoxFindReplaceDirectory", "対象(&J)");
-    ComboBoxFileDirectory = historyBox(InFilesPart, "ComboBoxFileDirectory");
+        check(directoryGroup, "CheckBoxFindReplaceDirectory", "対象(&J)");
+    ComboBoxFileDirectory = historyBox(directoryGroup, "ComboBoxFileDirectory");
+    ButtonSetDirectory = new QPushButton(QStringLiteral("..."), directoryGroup);
+    ButtonSetDirectory->setObjectName(QStringLiteral("ButtonSetDirectory"));
+    ButtonSetDirectory->setAutoDefault(false);
+    auto* directory = new QHBoxLayout(directoryGroup);
+    directory->addWidget(CheckBoxFindReplaceDirectory);
+    directory->addWidget(ComboBoxFileDirectory, 1);
+    directory->addWidget(ButtonSetDirectory);
     auto* inFiles = new QGridLayout(InFilesPart);
-    inFiles->addWidget(new QLabel(QStringLiteral("フィルタ(&I)"), InFilesPart), 0, 0);
-    inFiles->addWidget(ComboBoxFindReplaceFilter, 0, 1);
-    inFiles->addWidget(CheckBoxFindReplaceDirectory, 1, 0);
-    inFiles->addWidget(ComboBoxFileDirectory, 1, 1);
+    inFiles->addWidget(CheckGroupFindReplaceProject, 0, 0, 1, 2);
+    inFiles->addWidget(labelFilter, 1, 0);
+    inFiles->addWidget(ComboBoxFindReplaceFilter, 1, 1);
+    inFiles->addWidget(directoryGroup, 2, 0, 1, 2);
 
     auto* texts = new QGridLayout;
     texts->addWidget(LabelFind, 0, 0);
@@ -117,7 +161,8 @@ TForm4FindReplace::TForm4FindReplace(QWidget* parent) : QDialog(parent)
     left->addLayout(groups);
     left->addWidget(InFilesPart);
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {ButtonFind, ButtonBackFind, ButtonReplace, ButtonReplaceAll, ButtonClose})
+    for (QPushButton* b :
+         {ButtonFind, ButtonBackFind, ButtonReplace, ButtonReplaceAll, ButtonClose})
         buttons->addWidget(b);
     buttons->addStretch();
     auto* layout = new QHBoxLayout(this);
@@ -129,6 +174,10 @@ TForm4FindReplace::TForm4FindReplace(QWidget* parent) : QDialog(parent)
     connect(ButtonReplace, &QPushButton::clicked, this, [this] { ButtonReplaceClick(true); });
     connect(ButtonReplaceAll, &QPushButton::clicked, this, [this] { ButtonReplaceClick(false); });
     connect(ButtonClose, &QPushButton::clicked, this, &TForm4FindReplace::ButtonCloseClick);
+    connect(ButtonSetDirectory, &QPushButton::clicked, this,
+            &TForm4FindReplace::ButtonSetDirectoryClick);
+    connect(CheckBoxMultiLine, &QCheckBox::clicked, this,
+            &TForm4FindReplace::CheckBoxMultiLineClick);
     connect(ComboBoxFind, &QComboBox::editTextChanged, this,
             [this](const QString& t) { FindWord = t; });
     connect(ComboBoxReplace, &QComboBox::editTextChanged, this,
@@ -162,7 +211,7 @@ void TForm4FindReplace::procSetupReplace(const QString& word)
 void TForm4FindReplace::procSetupFindInFiles(const QString& directory, const QString& word,
                                              bool project)
 {
-    Q_UNUSED(project) // the project group comes with projects
+    CheckGroupFindReplaceProject->setEnabled(project);
     DirectoryText = directory;
     setup(QStringLiteral("複数ファイル検索"), FindInFiles, word);
 }
@@ -181,16 +230,18 @@ void TForm4FindReplace::showEvent(QShowEvent* event)
     else
         move(SavedLeft, SavedTop);
     ActionTaken = false;
-    addToHistory(ComboBoxFind, FindWord);
+    if (addToHistory(ComboBoxFind, FindWord))
+        ComboBoxFind->setCurrentIndex(0);
     CheckBoxFindWord->setChecked(OptWholeWord);
     CheckBoxIgnoreCase->setChecked(OptMatchCase);
     CheckBoxRegExp->setChecked(OptRegExp);
     (ReplaceArea == 0 ? RadioWholeFile : RadioFromCaret)->setChecked(true);
     const QString word = FindWord;
     ComboBoxFind->setEditText(word);
-    ComboBoxFileDirectory->setEditText(DirectoryText);
+    showInHistory(ComboBoxFileDirectory, DirectoryText);
     ComboBoxFind->lineEdit()->selectAll();
     ComboBoxFind->setFocus();
+    MultiLineAnchor = QPoint(frameGeometry().left(), frameGeometry().bottom() + 2);
 }
 
 void TForm4FindReplace::closeEvent(QCloseEvent* event)
@@ -219,6 +270,64 @@ void TForm4FindReplace::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+bool TForm4FindReplace::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && watched == ComboBoxFindReplaceFilter->lineEdit())
+        ComboBoxFindReplaceFilterExit();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm4FindReplace::ComboBoxFindReplaceFilterExit()
+{
+    const QString filter = ComboBoxFindReplaceFilter->currentText();
+    if (addToHistory(ComboBoxFindReplaceFilter, filter)) {
+        FilterText = filter;
+        ComboBoxFindReplaceFilter->setCurrentIndex(0);
+    }
+}
+
+// At most one of "whole project" and "group" is checked; no target, neither.
+void TForm4FindReplace::CheckGroupFindReplaceProjectClick(QCheckBox* item, bool checked)
+{
+    if (item == CheckProjectTarget && !checked) {
+        CheckProjectWhole->setChecked(false);
+        CheckProjectGroup->setChecked(false);
+    } else if (item == CheckProjectWhole) {
+        CheckProjectGroup->setChecked(!checked);
+    } else if (item == CheckProjectGroup) {
+        CheckProjectWhole->setChecked(!checked);
+    }
+}
+
+void TForm4FindReplace::ButtonSetDirectoryClick()
+{
+    const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("ディレクトリ"),
+                                                             ComboBoxFileDirectory->currentText());
+    if (chosen.isEmpty())
+        return;
+    showInHistory(ComboBoxFileDirectory, chosen);
+    DirectoryText = chosen;
+}
+
+void TForm4FindReplace::CheckBoxMultiLineClick(bool checked)
+{
+    if (!checked)
+        return;
+    MultiLineAnchor = QPoint(frameGeometry().left(), frameGeometry().bottom() + 2);
+    const bool replace = DialogMode == Replace || DialogMode == ReplaceInFiles;
+    const auto entered = Zun::runMultiInputBox(
+        this, {QStringLiteral("MSG_FIND_TITLE_MULTILINE"), ComboBoxFind->currentText(),
+               replace ? ComboBoxReplace->currentText() : QString(), MultiLineAnchor});
+    if (!entered)
+        return;
+    if (addToHistory(ComboBoxFind, entered->findText))
+        ComboBoxFind->setCurrentIndex(0);
+    if (replace) {
+        ComboBoxReplace->insertItem(0, entered->replaceText);
+        ComboBoxReplace->setCurrentIndex(0);
+    }
+}
+
 void TForm4FindReplace::procCollectOptions()
 {
     OptWholeWord = CheckBoxFindWord->isChecked();
@@ -227,6 +336,10 @@ void TForm4FindReplace::procCollectOptions()
     ReplaceArea = RadioFromCaret->isChecked() ? 1 : 0;
     ReplaceWord = ComboBoxReplace->currentText();
     FilterText = ComboBoxFindReplaceFilter->currentText();
+    if (CheckProjectWhole->isChecked())
+        WholeProject = true;
+    else if (CheckProjectGroup->isChecked())
+        WholeProject = false;
     if (CheckBoxFindReplaceDirectory->isChecked())
         DirectoryText = ComboBoxFileDirectory->currentText();
     FindWord = ComboBoxFind->currentText();
@@ -254,10 +367,15 @@ void TForm4FindReplace::ButtonFindClick()
 {
     ActionTaken = true;
     procCollectOptions();
-    if (DialogMode == FindInFiles || DialogMode == ReplaceInFiles)
-        return; // the runs in files come with their own work
+    if (DialogMode == ReplaceInFiles)
+        return; // there the button only takes over the options
     if (!checkTexts(false))
         return;
+    if (DialogMode == FindInFiles) {
+        if (startInFiles())
+            accept();
+        return;
+    }
     emit findRequested(false);
     if (DialogMode == Find)
         accept();
@@ -279,9 +397,41 @@ void TForm4FindReplace::ButtonReplaceClick(bool one)
     if (!checkTexts(true))
         return;
     ReplaceOne = one;
-    if (DialogMode == ReplaceInFiles && !one)
-        return; // the runs in files come with their own work
+    if (DialogMode == ReplaceInFiles && !one) {
+        if (startInFiles())
+            accept();
+        return;
+    }
     emit replaceRequested(one);
+}
+
+// The checks of a run in files, in the order the user meets them; the first that fails
+// is said and nothing starts.
+bool TForm4FindReplace::startInFiles()
+{
+    const Zun::InFilesCheck check = Zun::checkInFilesTargets(
+        {FilterText, CheckProjectTarget->isChecked(), CheckBoxFindReplaceDirectory->isChecked(),
+         ComboBoxFileDirectory->currentText(), false},
+        QDir::currentPath());
+    const Zun::InFilesTargets& t = check.targets;
+    SingleFileFilter = t.singleFile;
+    CheckProjectTarget->setChecked(t.project);
+    CheckBoxFindReplaceDirectory->setChecked(t.directory);
+    if (t.singleFile)
+        ComboBoxFileDirectory->setEditText(t.directoryText);
+    if (!check.ok()) {
+        Zun::showMessage(this, check.message);
+        return false;
+    }
+    if (t.directory) {
+        DirectoryText = t.directoryText;
+        if (DialogMode == FindInFiles) {
+            addToHistory(ComboBoxFileDirectory, DirectoryText);
+            showInHistory(ComboBoxFileDirectory, DirectoryText);
+        }
+    }
+    emit inFilesRequested(t.project, t.directory);
+    return true;
 }
 
 void TForm4FindReplace::ButtonCloseClick()

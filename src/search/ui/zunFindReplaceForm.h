@@ -57,20 +57,31 @@ public:
     QRadioButton* RadioWholeFile = nullptr;
     QRadioButton* RadioFromCaret = nullptr;
     QWidget* InFilesPart = nullptr; // separator, project group, filter and directory
+    QGroupBox* CheckGroupFindReplaceProject = nullptr;
+    QCheckBox* CheckProjectTarget = nullptr; // "対象(&T)"
+    QCheckBox* CheckProjectWhole = nullptr;  // "全体(&L)"
+    QCheckBox* CheckProjectGroup = nullptr;  // "グループ(&G)"
     QComboBox* ComboBoxFindReplaceFilter = nullptr;
     QCheckBox* CheckBoxFindReplaceDirectory = nullptr;
     QComboBox* ComboBoxFileDirectory = nullptr;
+    QPushButton* ButtonSetDirectory = nullptr;
+    // Where the multi-line box opens: the dialog's left edge, just below it.
+    QPoint MultiLineAnchor;
 
 signals:
     // The window searches the current document (backward: towards its start).
     void findRequested(bool backward);
     // The window replaces one occurrence (then finds the next) or all of them.
     void replaceRequested(bool one);
+    // The checks passed: the window starts a run in files over the project, the
+    // directory or both (the project first); DialogMode tells find from replace.
+    void inFilesRequested(bool project, bool directory);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setup(const QString& caption, int mode, const QString& word);
@@ -78,5 +89,10 @@ private:
     void ButtonBackFindClick();
     void ButtonReplaceClick(bool one);
     bool checkTexts(bool replacement);
+    bool startInFiles();
+    void CheckBoxMultiLineClick(bool checked);
+    void CheckGroupFindReplaceProjectClick(QCheckBox* item, bool checked);
+    void ButtonSetDirectoryClick();
+    void ComboBoxFindReplaceFilterExit();
     void ButtonCloseClick();
 };

@@ -152,9 +152,17 @@ InputHook& hook()
     static InputHook h;
     return h;
 }
+MultiInputHook& multiHook()
+{
+    static MultiInputHook h;
+    return h;
+}
 } // namespace
 
-void setInputHook(InputHook h) { hook() = std::move(h); }
+void setInputHook(InputHook h)
+{
+    hook() = std::move(h);
+}
 
 std::optional<QString> runInputBox(QWidget* parent, const InputRequest& request)
 {
@@ -165,6 +173,25 @@ std::optional<QString> runInputBox(QWidget* parent, const InputRequest& request)
     if (box.exec() != 1)
         return std::nullopt;
     return box.Result;
+}
+
+void setMultiInputHook(MultiInputHook h)
+{
+    multiHook() = std::move(h);
+}
+
+std::optional<MultiInputResult> runMultiInputBox(QWidget* parent, const MultiInputRequest& request)
+{
+    if (multiHook())
+        return multiHook()(request);
+    TForm10ZunInputMulti box(parent);
+    box.setWindowTitle(request.caption);
+    box.FindText = request.findText;
+    box.MemoReplaceString->setPlainText(request.replaceText);
+    box.move(request.position);
+    if (box.exec() != 1)
+        return std::nullopt;
+    return MultiInputResult{box.FindText, box.ReplaceText};
 }
 
 } // namespace Zun

@@ -2,6 +2,7 @@
 // The two small input dialogs: one line of text, and a find/replace pair of memos. Both
 // are shown through functions that tests can answer instead of the user.
 #include <QDialog>
+#include <QPoint>
 #include <QString>
 
 #include <functional>
@@ -69,5 +70,21 @@ void setInputHook(InputHook hook);
 
 // The one-line box, modal: the entered text after OK, nullopt after Cancel.
 std::optional<QString> runInputBox(QWidget* parent, const InputRequest& request);
+
+struct MultiInputRequest {
+    QString caption;
+    QString findText;
+    QString replaceText;
+    QPoint position; // the box's top-left on the screen
+};
+struct MultiInputResult {
+    QString findText;
+    QString replaceText;
+};
+using MultiInputHook = std::function<std::optional<MultiInputResult>(const MultiInputRequest&)>;
+void setMultiInputHook(MultiInputHook hook);
+
+// The find/replace memos, modal: both texts after OK, nullopt after Cancel.
+std::optional<MultiInputResult> runMultiInputBox(QWidget* parent, const MultiInputRequest& request);
 
 } // namespace Zun

@@ -2,11 +2,14 @@
 // options, and the dialog's own checks.
 #include "app/ui/zunMainForm.h"
 #include "search/ui/zunFindReplaceForm.h"
+#include "tools/ui/zunInputBox.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
 #include "zuntest.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QPushButton>
 
 using namespace Zun;
@@ -15,6 +18,7 @@ class TestFindReplace : public QObject {
     Q_OBJECT
 private:
     QStringList m_messages;
+    QString lastText() const { return m_messages.last().section(QLatin1Char('|'), 1); }
 
 private slots:
     void init()
@@ -25,7 +29,11 @@ private slots:
             return QMessageBox::Ok;
         });
     }
-    void cleanup() { setMessageHook({}); }
+    void cleanup()
+    {
+        setMessageHook({});
+        setMultiInputHook({});
+    }
 
     // Forward finds walk the matches, then say the end was reached and start over.
     void findWalksAndWraps()
@@ -45,13 +53,15 @@ private slots:
         QCOMPARE(index, 9); // after the second one: columns count characters
         QVERIFY(page.form->procGetStatusBarString(6).isEmpty());
         page.form->menuSearchNextClick();
-        QCOMPARE(page.form->procGetStatusBarString(6), QStringLiteral("ファイルの末尾まで検索しました。"));
+        QCOMPARE(page.form->procGetStatusBarString(6),
+                 QStringLiteral("ファイルの末尾まで検索しました。"));
         QCOMPARE(page.edit->caretLine(), 1);
         page.form->menuSearchNextClick();
         QCOMPARE(page.edit->selectedText(), QStringLiteral("検索"));
         // Backward from there: nothing before the first match.
         page.form->menuSearchPreviewClick();
-        QCOMPARE(page.form->procGetStatusBarString(6), QStringLiteral("ファイルの末尾まで検索しました。"));
+        QCOMPARE(page.form->procGetStatusBarString(6),
+                 QStringLiteral("ファイルの末尾まで検索しました。"));
     }
 
     void emptyMatchesMoveOnAndBadPatternsAreSaid()
@@ -65,7 +75,8 @@ private slots:
         page.form->menuSearchNextClick();
         page.form->menuSearchNextClick();
         // Never stuck at the same place.
-        QCOMPARE(page.form->procGetStatusBarString(6), QStringLiteral("ファイルの末尾まで検索しました。"));
+        QCOMPARE(page.form->procGetStatusBarString(6),
+                 QStringLiteral("ファイルの末尾まで検索しました。"));
         d->FindWord = QStringLiteral("a(");
         page.form->menuSearchNextClick();
         QCOMPARE(m_messages, QStringList{"検索|パラメータに誤りがあります"});
@@ -83,11 +94,21 @@ private slots:
         QTest::addColumn<bool>("regExp");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("status");
-        QTest::newRow("whole file") << 0 << "a" << "xyz" << false << "xyz-xyz\nxyz\n" << "3件置換しました。";
-        QTest::newRow("from the caret on") << 1 << "a" << "xyz" << false << "a-xyz\nxyz\n" << "2件置換しました。";
-        QTest::newRow("groups") << 0 << "(a)-(a)" << "$2+$1" << true << "a+a\na\n" << "1件置換しました。";
-        QTest::newRow("a missing group") << 0 << "(a)" << "$2" << true << "a-a\na\n" << "";
-        QTest::newRow("nothing matched") << 0 << "zz" << "y" << false << "a-a\na\n" << "0件置換しました。";
+        QTest::newRow("whole file") << 0 << "a"
+                                    << "xyz" << false << "xyz-xyz\nxyz\n"
+                                    << "3件置換しました。";
+        QTest::newRow("from the caret on") << 1 << "a"
+                                           << "xyz" << false << "a-xyz\nxyz\n"
+                                           << "2件置換しました。";
+        QTest::newRow("groups") << 0 << "(a)-(a)"
+                                << "$2+$1" << true << "a+a\na\n"
+                                << "1件置換しました。";
+        QTest::newRow("a missing group") << 0 << "(a)"
+                                         << "$2" << true << "a-a\na\n"
+                                         << "";
+        QTest::newRow("nothing matched") << 0 << "zz"
+                                         << "y" << false << "a-a\na\n"
+                                         << "0件置換しました。";
     }
     void replaceAll()
     {
@@ -155,6 +176,138 @@ private slots:
         QVERIFY(m_messages[0].endsWith("|置換単語を入力して下さい。"));
         d.ButtonClose->click();
         QCOMPARE(d.DialogMode, int(TForm4FindReplace::Closed));
+    }
+
+    // Texts from the multi-line box end up in the histories; cancelling or unchecking
+    // changes nothing.
+    void multiLineEntry()
+    {
+        TForm4FindReplace d;
+        QList<MultiInputRequest> asked;
+        std::optional<MultiInputResult> answer = MultiInputResult{"a\nb", "c\nd"};
+        setMultiInputHook([&](const MultiInputRequest& r) {
+            asked << r;
+            return answer;
+        });
+        d.procSetupReplace(QStringLiteral("first"));
+        d.open();
+        d.ComboBoxReplace->setEditText(QStringLiteral("old"));
+        d.CheckBoxMultiLine->click();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].findText, QStringLiteral("first"));
+        QCOMPARE(asked[0].replaceText, QStringLiteral("old"));
+        QCOMPARE(asked[0].position, d.MultiLineAnchor);
+        QCOMPARE(d.ComboBoxFind->currentText(), QStringLiteral("a\nb"));
+        QCOMPARE(d.ComboBoxReplace->currentText(), QStringLiteral("c\nd"));
+        const int finds = d.ComboBoxFind->count(), replaces = d.ComboBoxReplace->count();
+
+        d.CheckBoxMultiLine->click(); // unchecked: nothing asked
+        QCOMPARE(asked.size(), 1);
+        answer.reset();
+        d.CheckBoxMultiLine->click();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(d.ComboBoxFind->count(), finds);
+        QCOMPARE(d.ComboBoxReplace->count(), replaces);
+        QCOMPARE(d.ComboBoxFind->currentText(), QStringLiteral("a\nb"));
+
+        // Find mode offers no replacement.
+        answer = MultiInputResult{"A\nB", "ignored"};
+        d.procSetupFind(QString());
+        d.CheckBoxMultiLine->setChecked(false);
+        d.CheckBoxMultiLine->click();
+        QVERIFY(asked.last().replaceText.isEmpty());
+        QCOMPARE(d.ComboBoxFind->count(), finds); // "A\nB" is "a\nb" in another case
+        QCOMPARE(d.ComboBoxReplace->count(), replaces);
+        d.close();
+    }
+
+    // Line breaks of a multi-line text match the document's own.
+    void multiLineTextsInCrLfDocument()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("m.txt", "x\r\na\r\nb\r\n"));
+        QCOMPARE(page.edit->lineBreak(), QStringLiteral("\r\n"));
+        TForm4FindReplace* d = page.form->Form4FindReplace;
+        d->FindWord = QStringLiteral("a\nb");
+        d->ReplaceWord = QStringLiteral("c\nd\ne");
+        page.edit->setCursorPosition(0, 0);
+        page.form->menuSearchNextClick();
+        QCOMPARE(page.edit->selectedText(), QStringLiteral("a\r\nb"));
+        page.form->procOnReplaceAll();
+        QCOMPARE(page.edit->text(), QStringLiteral("x\r\nc\r\nd\r\ne\r\n"));
+    }
+
+    // "Whole project" and "group" exclude each other; dropping the project target
+    // clears both.
+    void projectGroupChecks()
+    {
+        TForm4FindReplace d;
+        d.procSetupFindInFiles("/src", QString(), true);
+        QVERIFY(d.CheckGroupFindReplaceProject->isEnabled());
+        d.CheckProjectTarget->click();
+        d.CheckProjectWhole->click();
+        QVERIFY(!d.CheckProjectGroup->isChecked());
+        d.CheckProjectGroup->click();
+        QVERIFY(!d.CheckProjectWhole->isChecked());
+        d.procCollectOptions();
+        QVERIFY(!d.WholeProject);
+        d.CheckProjectWhole->click();
+        QVERIFY(!d.CheckProjectGroup->isChecked());
+        d.procCollectOptions();
+        QVERIFY(d.WholeProject);
+        d.CheckProjectTarget->click();
+        QVERIFY(!d.CheckProjectWhole->isChecked() && !d.CheckProjectGroup->isChecked());
+        d.procCollectOptions();
+        QVERIFY(d.WholeProject); // neither checked: the last choice stays
+        d.procSetupFindInFiles("/src", QString(), false);
+        QVERIFY(!d.CheckGroupFindReplaceProject->isEnabled());
+    }
+
+    // The dialog's checks before a run in files, and what it hands the window.
+    void inFilesChecks()
+    {
+        TForm4FindReplace d;
+        QList<QPair<bool, bool>> runs;
+        connect(&d, &TForm4FindReplace::inFilesRequested, this,
+                [&runs](bool project, bool directory) { runs << qMakePair(project, directory); });
+        d.procSetupFindInFiles("/src", QStringLiteral("word"), true);
+        d.open();
+        d.ComboBoxFindReplaceFilter->setEditText(QStringLiteral("a.txt"));
+        d.CheckBoxFindReplaceDirectory->setChecked(true);
+        d.ButtonFind->click();
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(lastText(), QStringLiteral("検索グループを選択して下さい。"));
+        QVERIFY(runs.isEmpty());
+        QVERIFY(d.isVisible());
+        QVERIFY(!d.CheckBoxFindReplaceDirectory->isChecked());
+
+        d.ComboBoxFindReplaceFilter->setEditText(QStringLiteral("/home/u/a.txt"));
+        d.ButtonFind->click();
+        QCOMPARE(runs, (QList<QPair<bool, bool>>{{false, true}}));
+        QVERIFY(d.SingleFileFilter);
+        QCOMPARE(d.DirectoryText, QStringLiteral("/home/u"));
+        QCOMPARE(d.ComboBoxFileDirectory->itemText(0), QStringLiteral("/home/u"));
+        QVERIFY(!d.isVisible());
+
+        // Replace in files: the replacement is asked for before the targets.
+        m_messages.clear();
+        d.procSetupReplaceInFiles("/src", QStringLiteral("word"));
+        d.open();
+        d.ComboBoxFindReplaceFilter->setEditText(QString());
+        d.ComboBoxReplace->setEditText(QString());
+        d.ButtonReplaceAll->click();
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(lastText(), QStringLiteral("置換単語を入力して下さい。"));
+        d.ComboBoxReplace->setEditText(QStringLiteral("new"));
+        d.ButtonReplaceAll->click();
+        QCOMPARE(lastText(), QStringLiteral("検索フィルターを指定して下さい。"));
+        d.ComboBoxFindReplaceFilter->setEditText(QStringLiteral("*.c"));
+        d.ButtonFind->click(); // takes over the options only
+        QCOMPARE(runs.size(), 1);
+        d.ButtonReplaceAll->click();
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(d.DialogMode, int(TForm4FindReplace::ReplaceInFiles));
+        QVERIFY(!d.SingleFileFilter);
     }
 };
 
