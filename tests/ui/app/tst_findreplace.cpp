@@ -18,7 +18,7 @@ class TestFindReplace : public QObject {
     Q_OBJECT
 private:
     QStringList m_messages;
-    QString lastText() const { return m_messages.last().section(QLatin1Char('|'), 1); }
+    QString lastText() const { return m_messages.last().section(QLatin1Char('|'), -1); }
 
 private slots:
     void init()
