@@ -309,6 +309,31 @@ private slots:
         QCOMPARE(d.DialogMode, int(TForm4FindReplace::ReplaceInFiles));
         QVERIFY(!d.SingleFileFilter);
     }
+
+    // The menu command proposes the word at the caret and shows the dialog modally.
+    void menuCommandProposesTheWordAtTheCaret()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("w.txt", "hello world\nworld\n"));
+        page.edit->setCursorPosition(0, 8);
+        TForm4FindReplace* d = page.form->Form4FindReplace;
+        QString proposed;
+        QTimer::singleShot(0, d, [d, &proposed] {
+            proposed = d->ComboBoxFind->currentText();
+            d->ButtonFind->click();
+        });
+        page.form->menuSearchWordClick();
+        QCOMPARE(proposed, QStringLiteral("world"));
+        QCOMPARE(page.edit->caretLine(), 2); // found the next one (lines count from 1)
+        QVERIFY(!d->isVisible());
+
+        QTimer::singleShot(0, d, [d] {
+            QTest::keyClick(d->ComboBoxFind, Qt::Key_Escape);
+        });
+        page.form->menuSearchReplaceClick();
+        QCOMPARE(d->DialogMode, int(TForm4FindReplace::Closed));
+        QCOMPARE(d->windowTitle(), QStringLiteral("置換"));
+    }
 };
 
 ZUN_TEST(TestFindReplace)
