@@ -1,0 +1,445 @@
+#include "search/core/infilesrun.h"
+
+#include "documents/core/atomicwrite.h"
+#include "documents/core/encoding.h"
+#include "platform/fileattributes.h"
+#include "platform/systemerror.h"
+#include "search/core/resultline.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace Zun {
+
+namespace {
+
+// Batches of pane lines: often enough that the pane moves along, seldom enough that
+// 100 000 hits do not mean 100 000 repaints.
+constexpr int kBatchLines = 2000;
+constexpr qint64 kBatchMs = 100;
+
+bool isBinaryExtension(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0)
+        return false;
+    const QStringView ext = name.mid(dot);
+    return ext.contains(QLatin1String(".exe"), Qt::CaseInsensitive) ||
+           ext.startsWith(QLatin1String(".o"), Qt::CaseInsensitive);
+}
+
+QString fileNameOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+// UTF-16 files (with or without a mark) hold their ASCII with NUL bytes between: the
+// byte test is no test there.
+bool asciiCompatible(QByteArrayView bytes)
+{
+    if (bytes.size() >= 2 && ((uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xFE) ||
+                              (uchar(bytes[0]) == 0xFE && uchar(bytes[1]) == 0xFF)))
+        return false;
+    return std::memchr(bytes.data(), 0, size_t(qMin<qsizetype>(bytes.size(), 4096))) == nullptr;
+}
+
+bool containsBytes(QByteArrayView haystack, QByteArrayView needle)
+{
+    return ::memmem(haystack.data(), size_t(haystack.size()), needle.data(),
+                    size_t(needle.size())) != nullptr;
+}
+
+// ASCII letters folded, block by block, so that a large file is never copied whole.
+bool containsFolded(QByteArrayView haystack, QByteArrayView lowerNeedle)
+{
+    constexpr qsizetype block = 1 << 20;
+    QByteArray buffer;
+    for (qsizetype at = 0; at < haystack.size(); at += block) {
+        const qsizetype length = qMin(haystack.size() - at, block + lowerNeedle.size() - 1);
+        buffer.resize(length);
+        const char* src = haystack.data() + at;
+        char* dst = buffer.data();
+        for (qsizetype i = 0; i < length; ++i) {
+            const char c = src[i];
+            dst[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+        }
+        if (containsBytes(buffer, lowerNeedle))
+            return true;
+        if (at + length >= haystack.size())
+            break;
+    }
+    return false;
+}
+
+struct ReadResult {
+    bool ok = false;
+    QByteArray bytes;
+    QString reason;
+};
+
+ReadResult readWhole(const QString& path)
+{
+    ReadResult r;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        r.reason = file.errorString();
+        return r;
+    }
+    r.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        r.reason = file.errorString();
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+} // namespace
+
+FileNameFilter::FileNameFilter(const QString& filter)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s;,]+"));
+    for (const QString& token : filter.split(separators, Qt::SkipEmptyParts)) {
+        if (token == QLatin1String("*.*") || token == QLatin1String("*")) {
+            m_all = true;
+            continue;
+        }
+        // A token without wildcards names an extension or the end of a name (".pas").
+        const QString pattern =
+            token.contains(u'*') || token.contains(u'?') ? token : QLatin1Char('*') + token;
+        m_patterns << QRegularExpression(
+            QRegularExpression::wildcardToRegularExpression(
+                pattern, QRegularExpression::DefaultWildcardConversion),
+            QRegularExpression::CaseInsensitiveOption);
+    }
+}
+
+bool FileNameFilter::accepts(QStringView fileName) const
+{
+    if (fileName.isEmpty() || isBinaryExtension(fileName))
+        return false;
+    if (m_all)
+        return true;
+    for (const QRegularExpression& re : m_patterns)
+        if (re.match(fileName).hasMatch())
+            return true;
+    return false;
+}
+
+InFilesRun::InFilesRun(InFilesParams params, std::function<void(const QStringList&)> emitLines,
+                       const std::atomic_bool& stop)
+    : m_p(std::move(params)), m_emit(std::move(emitLines)), m_stop(stop),
+      m_search(m_p.findWord, m_p.options)
+{
+    // Plain words can be looked for in the bytes of a file before it is decoded: most
+    // files of a tree hold no hit and are never decoded.
+    if (!m_p.options.regExp && !m_p.findWord.isEmpty()) {
+        const QString& w = m_p.findWord;
+        bool ascii = true;
+        for (QChar c : w)
+            ascii = ascii && c.unicode() < 0x80;
+        m_prefilterAscii = ascii;
+        m_prefilterFoldCase = !m_p.options.matchCase;
+        if (ascii) {
+            m_prefilter = (m_prefilterFoldCase ? w.toLower() : w).toLatin1();
+        } else if (m_p.options.matchCase || w.toLower() == w.toUpper()) {
+            m_prefilter = w.toUtf8(); // UTF-8 files only
+            m_prefilterFoldCase = false;
+        }
+    }
+}
+
+void InFilesRun::say(const QString& line)
+{
+    // A message holding CR LF is two pane lines.
+    const QStringList parts = line.split(QStringLiteral("\r\n"));
+    m_pending << parts;
+    m_lineCount += int(parts.size());
+    flush(false);
+}
+
+void InFilesRun::flush(bool force)
+{
+    if (m_pending.isEmpty())
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!force && m_pending.size() < kBatchLines && now - m_lastFlush < kBatchMs)
+        return;
+    m_lastFlush = now;
+    m_emit(m_pending);
+    m_pending.clear();
+}
+
+void InFilesRun::listDirectory(const QString& folder, QStringList& out)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0) {
+        // A link back to a folder already walked would walk it for ever.
+        const auto id = qMakePair(quint64(st.st_dev), quint64(st.st_ino));
+        if (m_visitedFolders.contains(id))
+            return;
+        m_visitedFolders.insert(id);
+    }
+    DIR* dir = ::opendir(native.constData());
+    if (!dir) {
+        say(QStringLiteral("このフォルダは読み込めません。::%1 (%2)")
+                .arg(folder, systemErrorText(errno)));
+        return;
+    }
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    const FileNameFilter filter(m_p.filter);
+    while (dirent* entry = ::readdir(dir)) {
+        if (stopped())
+            break;
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const QString fileName = QFile::decodeName(name);
+        const QString path = prefix + fileName;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            struct stat target {};
+            if (::stat(QFile::encodeName(path).constData(), &target) != 0)
+                type = DT_REG; // a dangling link: reading it says why it failed
+            else
+                type = S_ISDIR(target.st_mode) ? DT_DIR : DT_REG;
+        }
+        if (type == DT_DIR) {
+            if (m_p.descend)
+                listDirectory(path, out);
+        } else if (filter.accepts(fileName)) {
+            out << path;
+        }
+    }
+    ::closedir(dir);
+}
+
+QStringList InFilesRun::candidateFiles()
+{
+    if (m_p.singleFile)
+        return {m_p.filter};
+    QStringList files;
+    const bool project =
+        m_p.mode == InFilesMode::FindInProject || m_p.mode == InFilesMode::ReplaceInProject;
+    if (project) {
+        const FileNameFilter filter(m_p.filter);
+        for (const QString& path : m_p.projectFiles) {
+            const QString name = fileNameOf(path);
+            // Items without an extension are groups and folders, never searched.
+            if (name.contains(u'.') && filter.accepts(name))
+                files << path;
+        }
+    } else {
+        m_visitedFolders.clear();
+        listDirectory(m_p.directory, files);
+    }
+    return files;
+}
+
+InFilesOutcome InFilesRun::run()
+{
+    const bool project =
+        m_p.mode == InFilesMode::FindInProject || m_p.mode == InFilesMode::ReplaceInProject;
+    const bool replace =
+        m_p.mode == InFilesMode::ReplaceInDirectory || m_p.mode == InFilesMode::ReplaceInProject;
+    static const char* const titles[] = {"ディレクトリから検索", "プロジェクトから検索",
+                                         "ディレクトリから検索置換", "プロジェクトから検索置換"};
+    say(QString::fromUtf8(titles[int(m_p.mode)]));
+
+    if (!m_search.isValid() || (replace && !m_search.replacementValid(m_p.replaceWord))) {
+        say(QStringLiteral("パラメータに誤りがあります"));
+    } else {
+        say(QStringLiteral("ファイルを抽出しています。"));
+        const QStringList files = candidateFiles();
+        m_outcome.listedAny = !files.isEmpty();
+        const QString where =
+            project ? QStringLiteral("プロジェクトで") : QStringLiteral("ディレクトリで");
+        if (!replace) {
+            say(QStringLiteral("対象ファイル : %1").arg(files.size()));
+            if (!files.isEmpty())
+                say(where + m_p.findWord + QStringLiteral("を検索しています。"));
+        } else if (!files.isEmpty()) {
+            say(where + m_p.findWord + QStringLiteral("を") + m_p.replaceWord +
+                QStringLiteral("に置換しています。"));
+            say(QStringLiteral("対象 : %1ファイル").arg(files.size()));
+        }
+        m_outcome.firstResultLine = m_lineCount;
+        for (const QString& path : files) {
+            if (stopped())
+                break;
+            if (project && !QFileInfo(path).isFile()) {
+                say(QStringLiteral("このファイルは存在しません。::") + path);
+                continue;
+            }
+            replace ? replaceInFile(path) : searchFile(path);
+            if (stopped())
+                break;
+        }
+        if (stopped())
+            say(QStringLiteral("終了コマンドが発行されました。"));
+    }
+    m_outcome.lastResultLine = m_lineCount - 1;
+    const QString end = replace ? QStringLiteral("置換終了") : QStringLiteral("検索終了");
+    if (m_lineCount > 4)
+        say(QString::number(m_outcome.totalHits) +
+            (replace ? QStringLiteral("件置換しました。") : QStringLiteral("件見つかりました。")) +
+            QStringLiteral("\r\n") + end);
+    else
+        say(end);
+    flush(true);
+    return m_outcome;
+}
+
+namespace {
+
+// Lines of a decoded text, walked forward: the 1-based number and the text of the line
+// that holds a position. CR LF, LF and a lone CR all end a line.
+class LineWalker {
+public:
+    explicit LineWalker(QStringView text) : m_text(text) {}
+    void moveTo(qsizetype position)
+    {
+        while (true) {
+            const qsizetype end = lineEnd(m_start);
+            if (position <= end || end >= m_text.size()) {
+                m_end = end;
+                return;
+            }
+            qsizetype next = end + 1;
+            if (m_text[end] == u'\r' && next < m_text.size() && m_text[next] == u'\n')
+                ++next;
+            m_start = next;
+            ++m_line;
+        }
+    }
+    int line() const { return m_line; }
+    qsizetype start() const { return m_start; }
+    QStringView text() const { return m_text.mid(m_start, m_end - m_start); }
+
+private:
+    qsizetype lineEnd(qsizetype from) const
+    {
+        const qsizetype lf = m_text.indexOf(u'\n', from);
+        const qsizetype limit = lf < 0 ? m_text.size() : lf;
+        const qsizetype cr = m_text.left(limit).indexOf(u'\r', from);
+        return cr >= 0 ? cr : limit;
+    }
+    QStringView m_text;
+    qsizetype m_start = 0, m_end = 0;
+    int m_line = 1;
+};
+
+} // namespace
+
+bool InFilesRun::searchFile(const QString& path)
+{
+    ReadResult read = readWhole(path);
+    if (!read.ok) {
+        say(QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, read.reason));
+        return false;
+    }
+    const bool ascii = asciiCompatible(read.bytes);
+    if (!m_prefilter.isEmpty() && ascii && m_prefilterAscii) {
+        if (!(m_prefilterFoldCase ? containsFolded(read.bytes, m_prefilter)
+                                  : containsBytes(read.bytes, m_prefilter)))
+            return true;
+    }
+    DecodeResult decoded = decodeFileBytes(std::move(read.bytes), m_p.locale);
+    if (!decoded.ok) {
+        say(QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, decoded.message));
+        return false;
+    }
+    if (!m_prefilter.isEmpty() && !m_prefilterAscii &&
+        (decoded.encoding == QLatin1String("utf8") ||
+         decoded.encoding == QLatin1String("utf8bom")) &&
+        !containsBytes(decoded.text, m_prefilter))
+        return true;
+    const QString text = QString::fromUtf8(decoded.text);
+    decoded.text.clear();
+    LineWalker lines(text);
+    m_search.findAll(text, 0, [&](const SearchMatch& m) {
+        if (stopped())
+            return false;
+        lines.moveTo(m.start);
+        ++m_outcome.totalHits;
+        say(formatResultLine(path, lines.line(), int(m.start - lines.start()) + 1, lines.text()));
+        return true;
+    });
+    return true;
+}
+
+bool InFilesRun::replaceInFile(const QString& path)
+{
+    // Files the user may not change are passed over.
+    if (fileIsReadOnly(path) || fileIsHidden(path))
+        return true;
+    ReadResult read = readWhole(path);
+    if (!read.ok) {
+        say(QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, read.reason));
+        return false;
+    }
+    if (!m_prefilter.isEmpty() && m_prefilterAscii && asciiCompatible(read.bytes) &&
+        !(m_prefilterFoldCase ? containsFolded(read.bytes, m_prefilter)
+                              : containsBytes(read.bytes, m_prefilter)))
+        return true;
+    DecodeResult decoded = decodeFileBytes(read.bytes, m_p.locale);
+    if (!decoded.ok) {
+        say(QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, decoded.message));
+        return false;
+    }
+    const QString text = QString::fromUtf8(decoded.text);
+    // A replacement's own line breaks follow the file's.
+    QString replacement = m_p.replaceWord;
+    if (replacement.contains(u'\n')) {
+        const QString lineBreak = decoded.lineEnding == QLatin1String("CR") ? QStringLiteral("\r")
+                                  : decoded.lineEnding == QLatin1String("CRLF")
+                                      ? QStringLiteral("\r\n")
+                                      : QStringLiteral("\n");
+        replacement.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        replacement.replace(u'\n', lineBreak);
+    }
+    SearchMatch first;
+    m_search.findAll(text, 0, [&first](const SearchMatch& m) {
+        first = m;
+        return false;
+    });
+    if (!first.found() || stopped())
+        return true;
+    const TextSearch::Replaced r = m_search.replaceAll(text, 0, replacement);
+    if (r.count == 0)
+        return true;
+    // Bytes the file could not decode would be written back as U+FFFD: leave such a
+    // file alone.
+    if (decoded.invalidBytes > 0) {
+        say(QStringLiteral("文字コードを判別できないため置換しませんでした。::") + path);
+        return false;
+    }
+    const EncodeResult encoded = convertEncoding(r.text.toUtf8(), u"utf8", decoded.encoding);
+    if (!encoded.ok) {
+        say(QStringLiteral("置換後の文字をこのファイルの文字コードで保存できないため書き込みません"
+                           "でした。::") +
+            path);
+        return false;
+    }
+    const WriteResult written = writeFileAtomically(path, encoded.bytes);
+    if (!written.ok) {
+        say(QStringLiteral("書き込めませんでした。::") + written.message);
+        return false;
+    }
+    m_outcome.totalHits += r.count;
+    m_outcome.changedFiles << path;
+    LineWalker lines(r.text);
+    lines.moveTo(first.start);
+    say(formatResultLine(path, lines.line(), int(first.start - lines.start()) + 1, lines.text()));
+    return true;
+}
+
+} // namespace Zun

@@ -1,0 +1,93 @@
+#pragma once
+// One find or replace run over many files: lists the candidate files of a folder or of a
+// project subtree, reads and decodes each, searches it with the document search's engine
+// and reports every line the result pane shows. No widgets: the caller runs it on a
+// worker thread and carries the lines to the pane.
+#include "search/core/textsearch.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+namespace Zun {
+
+enum class InFilesMode : int {
+    FindInDirectory = 0,
+    FindInProject = 1,
+    ReplaceInDirectory = 2,
+    ReplaceInProject = 3,
+};
+
+// Which file names a filter such as "*.cpp *.h" lets through. Patterns are separated by
+// blanks, ";" or ","; they match the whole name without regard to case; "*.*" and "*"
+// let every name through, also one without an extension. Executables and object files
+// (".exe", ".o", ".obj", ...) are never searched.
+class FileNameFilter {
+public:
+    explicit FileNameFilter(const QString& filter);
+    bool accepts(QStringView fileName) const;
+
+private:
+    bool m_all = false;
+    QList<QRegularExpression> m_patterns;
+};
+
+struct InFilesParams {
+    InFilesMode mode = InFilesMode::FindInDirectory;
+    bool descend = true;      // directory runs: into subfolders too
+    QString directory;        // directory runs
+    QStringList projectFiles; // project runs: the item paths of the subtree, in tree order
+    QString filter;           // patterns, or one file's path when singleFile
+    bool singleFile = false;
+    QString findWord;
+    QString replaceWord;
+    SearchOptions options;
+    QString locale; // the encoding guess's fallback follows it
+};
+
+struct InFilesOutcome {
+    qsizetype totalHits = 0;
+    int firstResultLine = -1; // pane lines of the results, counted from the run's first line
+    int lastResultLine = -1;
+    QStringList changedFiles; // replace runs: files written
+    bool listedAny = false;
+};
+
+class InFilesRun {
+public:
+    // `emitLines` receives the pane's lines in order, in batches; it is called on the
+    // thread that runs the run. `stop` is polled before every file and during searches.
+    InFilesRun(InFilesParams params, std::function<void(const QStringList&)> emitLines,
+               const std::atomic_bool& stop);
+
+    // The whole run, from its first message to its summary.
+    InFilesOutcome run();
+
+    // The files a run looks at, in order (exposed for tests).
+    QStringList candidateFiles();
+
+private:
+    void say(const QString& line);
+    void flush(bool force);
+    void listDirectory(const QString& folder, QStringList& out);
+    bool searchFile(const QString& path);
+    bool replaceInFile(const QString& path);
+    bool stopped() const { return m_stop.load(std::memory_order_relaxed); }
+
+    InFilesParams m_p;
+    std::function<void(const QStringList&)> m_emit;
+    const std::atomic_bool& m_stop;
+    TextSearch m_search;
+    QByteArray m_prefilter; // bytes every hit contains in an ASCII-compatible file
+    bool m_prefilterAscii = false;
+    bool m_prefilterFoldCase = false;
+    QStringList m_pending;
+    int m_lineCount = 0;
+    qint64 m_lastFlush = 0;
+    InFilesOutcome m_outcome;
+    QSet<QPair<quint64, quint64>> m_visitedFolders;
+};
+
+} // namespace Zun

@@ -1,0 +1,266 @@
+// Runs in files: which files are looked at, the pane's lines, stopping, and replacing
+// that keeps every file's encoding and line breaks.
+#include "documents/core/encoding.h"
+#include "search/core/infilesrun.h"
+#include "zuntest.h"
+
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+using namespace Zun;
+
+namespace {
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+struct Ran {
+    QStringList lines;
+    InFilesOutcome outcome;
+};
+
+Ran runIn(InFilesParams p, std::atomic_bool* stop = nullptr,
+          const std::function<void(const QStringList&, std::atomic_bool&)>& watch = {})
+{
+    std::atomic_bool own{false};
+    std::atomic_bool& flag = stop ? *stop : own;
+    Ran ran;
+    if (p.locale.isEmpty())
+        p.locale = QStringLiteral("ja_JP.UTF-8");
+    InFilesRun run(
+        std::move(p),
+        [&](const QStringList& batch) {
+            ran.lines << batch;
+            if (watch)
+                watch(ran.lines, flag);
+        },
+        flag);
+    ran.outcome = run.run();
+    return ran;
+}
+
+InFilesParams findIn(const QString& directory, const QString& word, const QString& filter = "*.*")
+{
+    InFilesParams p;
+    p.mode = InFilesMode::FindInDirectory;
+    p.directory = directory;
+    p.filter = filter;
+    p.findWord = word;
+    return p;
+}
+
+} // namespace
+
+class TestInFilesRun : public QObject {
+    Q_OBJECT
+private slots:
+    void filter_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("extension") << "*.txt"
+                                   << "a.txt" << true;
+        QTest::newRow("extension in capitals") << "*.txt"
+                                               << "b.TXT" << true;
+        QTest::newRow("no extension") << "*.txt"
+                                      << "c" << false;
+        QTest::newRow("a longer extension is another one") << "*.cpp"
+                                                           << "a.c" << false;
+        QTest::newRow("several patterns") << "*.pas *.pp"
+                                          << "u.pp" << true;
+        QTest::newRow("separated by semicolons") << "*.h;*.c"
+                                                 << "m.c" << true;
+        QTest::newRow("name pattern") << "test*.c"
+                                      << "testmain.c" << true;
+        QTest::newRow("name pattern, other name") << "test*.c"
+                                                  << "main.c" << false;
+        QTest::newRow("all") << "*.*"
+                             << "Makefile" << true;
+        QTest::newRow("all, executable") << "*.*"
+                                         << "tool.exe" << false;
+        QTest::newRow("all, object file") << "*.*"
+                                          << "main.o" << false;
+        QTest::newRow("all, object file of another kind") << "*.*"
+                                                          << "main.obj" << false;
+        QTest::newRow("named executable") << "*.exe"
+                                          << "tool.exe" << false;
+        QTest::newRow("bare extension") << ".pas"
+                                        << "unit1.pas" << true;
+    }
+    void filter()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, name);
+        QTEST(FileNameFilter(filter).accepts(name), "accepted");
+    }
+
+    // The pane's lines of a run, exactly; columns count characters.
+    void paneLines()
+    {
+        QTemporaryDir dir;
+        put(dir.filePath("a.txt"), "foo\n値 foo foo\n");
+        put(dir.filePath("b.cpp"), "foo\n");
+        const Ran ran = runIn(findIn(dir.path(), "foo", "*.txt"));
+        const QString a = dir.filePath("a.txt");
+        QCOMPARE(ran.lines,
+                 (QStringList{"ディレクトリから検索", "ファイルを抽出しています。",
+                              "対象ファイル : 1", "ディレクトリでfooを検索しています。",
+                              a + " (1,1):foo", a + " (2,3):値 foo foo", a + " (2,7):値 foo foo",
+                              "3件見つかりました。", "検索終了"}));
+        QCOMPARE(ran.outcome.firstResultLine, 4);
+        QCOMPARE(ran.outcome.lastResultLine, 6);
+
+        const Ran none = runIn(findIn(dir.path(), "foo", "*.none"));
+        QCOMPARE(none.lines, (QStringList{"ディレクトリから検索", "ファイルを抽出しています。",
+                                          "対象ファイル : 0", "検索終了"}));
+    }
+
+    // Subfolders, files in every encoding, case and whole words; a folder link back up
+    // the tree is walked once.
+    void walkAndDecode()
+    {
+        QTemporaryDir dir;
+        put(dir.filePath("sjis.txt"), QByteArray("\x8c\x9f\x8d\xf5 Word\r\n"));
+        put(dir.filePath("sub/bom.txt"), "\xEF\xBB\xBFword\n");
+        put(dir.filePath("sub/deep/u16.txt"), QByteArray("\xFF\xFEw\0o\0r\0d\0\n\0", 12));
+        put(dir.filePath("sub/deep/words.txt"), "words\n");
+        QCOMPARE(::symlink("..", QFile::encodeName(dir.filePath("sub/deep/up")).constData()), 0);
+        InFilesParams p = findIn(dir.path(), "word");
+        p.options.wholeWord = true;
+        Ran ran = runIn(p);
+        QStringList hits =
+            ran.lines.mid(ran.outcome.firstResultLine,
+                          ran.outcome.lastResultLine - ran.outcome.firstResultLine + 1);
+        hits.sort();
+        QCOMPARE(hits, (QStringList{dir.filePath("sjis.txt") + " (1,4):検索 Word",
+                                    dir.filePath("sub/bom.txt") + " (1,1):word",
+                                    dir.filePath("sub/deep/u16.txt") + " (1,1):word"}));
+        QVERIFY(ran.lines.contains("対象ファイル : 4"));
+
+        p.options.matchCase = true;
+        p.descend = false;
+        ran = runIn(p);
+        QVERIFY(ran.lines.contains("対象ファイル : 1"));
+        QCOMPARE(ran.outcome.totalHits, 0);
+    }
+
+    // Stopping ends the run after the current file, and the summary still comes.
+    void stopDuringARun()
+    {
+        QTemporaryDir dir;
+        put(dir.filePath("1.txt"), QByteArray("x\n").repeated(5000));
+        put(dir.filePath("2.txt"), QByteArray("x\n").repeated(5000));
+        std::atomic_bool stop{false};
+        const Ran ran = runIn(findIn(dir.path(), "x"), &stop,
+                              [](const QStringList& lines, std::atomic_bool& flag) {
+                                  if (lines.size() > 100)
+                                      flag = true;
+                              });
+        QVERIFY(ran.outcome.totalHits < 10000);
+        QCOMPARE(ran.lines.mid(ran.lines.size() - 3),
+                 (QStringList{"終了コマンドが発行されました。",
+                              QString::number(ran.outcome.totalHits) + "件見つかりました。",
+                              "検索終了"}));
+    }
+
+    void badPatternSearchesNothing()
+    {
+        QTemporaryDir dir;
+        put(dir.filePath("a.txt"), "a(\n");
+        InFilesParams p = findIn(dir.path(), "a(");
+        p.options.regExp = true;
+        const Ran ran = runIn(p);
+        QCOMPARE(ran.lines,
+                 (QStringList{"ディレクトリから検索", "パラメータに誤りがあります", "検索終了"}));
+    }
+
+    // A file or folder that cannot be read is named, and the run goes on.
+    void unreadableEntriesAreReported()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+        put(dir.filePath("ok.txt"), "hit\n");
+        QCOMPARE(::symlink("gone.txt", QFile::encodeName(dir.filePath("dangling.txt")).constData()),
+                 0);
+        Ran ran = runIn(findIn(dir.path(), "hit"));
+        QCOMPARE(ran.outcome.totalHits, 1);
+        QVERIFY(std::any_of(ran.lines.begin(), ran.lines.end(), [&](const QString& l) {
+            return l.startsWith("ファイルを読み込めませんでした。::" +
+                                dir.filePath("dangling.txt"));
+        }));
+        QCOMPARE(ran.lines.last(), QStringLiteral("検索終了"));
+
+        put(dir.filePath("locked/in.txt"), "hit\n");
+        QCOMPARE(::chmod(QFile::encodeName(dir.filePath("locked")).constData(), 0), 0);
+        const QString path = dir.path();
+        QVERIFY(ZunTest::asUnprivileged([&path] {
+            const Ran r = runIn(findIn(path, "hit"));
+            return r.outcome.totalHits == 1 &&
+                   std::any_of(r.lines.begin(), r.lines.end(), [&](const QString& l) {
+                       return l.startsWith("このフォルダは読み込めません。::" + path + "/locked");
+                   });
+        }));
+        QCOMPARE(::chmod(QFile::encodeName(dir.filePath("locked")).constData(), 0700), 0);
+    }
+
+    // Replacing keeps each file's encoding, mark and line breaks; files without a match
+    // are not touched; a file that cannot hold the new text is left as it was.
+    void replaceKeepsEachFile()
+    {
+        QTemporaryDir dir;
+        const QByteArray sjis("\x8c\x9f\x8d\xf5 old\r\nold\r\n");
+        put(dir.filePath("sjis.txt"), sjis);
+        put(dir.filePath("bom.txt"), "\xEF\xBB\xBFold\nx\n");
+        put(dir.filePath("u16.txt"), QByteArray("\xFF\xFEo\0l\0d\0\r\0\n\0", 12));
+        put(dir.filePath("cr.txt"), "a\rold\r");
+        put(dir.filePath("none.txt"), "nothing\n");
+        put(dir.filePath("lossy.txt"), sjis);
+        InFilesParams p = findIn(dir.path(), "old", "*.txt");
+        p.mode = InFilesMode::ReplaceInDirectory;
+        p.replaceWord = QStringLiteral("新\nnew");
+        Ran ran = runIn(p);
+        QCOMPARE(contents(dir.filePath("sjis.txt")),
+                 QByteArray("\x8c\x9f\x8d\xf5 \x90\x56\r\nnew\r\n\x90\x56\r\nnew\r\n"));
+        QCOMPARE(contents(dir.filePath("bom.txt")),
+                 QByteArray("\xEF\xBB\xBF\xE6\x96\xB0\nnew\nx\n"));
+        QCOMPARE(contents(dir.filePath("u16.txt")),
+                 QByteArray("\xFF\xFE\xB0\x65\r\0\n\0n\0e\0w\0\r\0\n\0", 18));
+        QCOMPARE(contents(dir.filePath("cr.txt")), QByteArray("a\r\xE6\x96\xB0\rnew\r"));
+        QCOMPARE(contents(dir.filePath("none.txt")), QByteArray("nothing\n"));
+        QCOMPARE(ran.outcome.totalHits, 7);
+        QCOMPARE(ran.outcome.changedFiles.size(), 5);
+        QVERIFY(ran.lines.contains(dir.filePath("sjis.txt") + " (1,4):検索 新"));
+        QVERIFY(ran.lines.contains("対象 : 6ファイル"));
+        QCOMPARE(ran.lines.mid(ran.lines.size() - 2),
+                 (QStringList{"7件置換しました。", "置換終了"}));
+
+        // An emoji has no Shift_JIS code.
+        put(dir.filePath("lossy.txt"), sjis);
+        p.findWord = QStringLiteral("new");
+        p.replaceWord = QStringLiteral("😀");
+        p.filter = dir.filePath("sjis.txt");
+        p.singleFile = true;
+        const QByteArray before = contents(dir.filePath("sjis.txt"));
+        ran = runIn(p);
+        QCOMPARE(contents(dir.filePath("sjis.txt")), before);
+        QVERIFY(ran.lines.contains(
+            "置換後の文字をこのファイルの文字コードで保存できないため書き込みませんでした。::" +
+            dir.filePath("sjis.txt")));
+    }
+};
+
+ZUN_TEST(TestInFilesRun)
+#include "tst_infilesrun.moc"
