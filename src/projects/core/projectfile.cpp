@@ -284,7 +284,10 @@ ProjectResult ProjectModel::saveToFile(const QString& fileName)
     const WriteResult w = writeFileAtomically(fileName, toBytes());
     if (!w.ok) {
         r.ok = false;
-        r.message = QStringLiteral("プロジェクトを保存できませんでした。\n%1").arg(w.message);
+        // The write names the file or the folder that failed; the project's own path
+        // comes first, so that the user knows which project was not saved.
+        r.message = QStringLiteral("プロジェクトを保存できませんでした。\n%1\n%2")
+                        .arg(QDir::toNativeSeparators(fileName), w.message);
         return r;
     }
     m_projectFileName = fileName;

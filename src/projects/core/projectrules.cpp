@@ -6,18 +6,35 @@
 
 namespace Zun {
 
+namespace {
+qsizetype nameStart(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1;
+#else
+    return path.lastIndexOf(u'/') + 1;
+#endif
+}
+
+// The file name without its last extension ("my.proj.zpr" -> "my.proj").
+QString baseName(const QString& path)
+{
+    const QString name = path.mid(nameStart(path));
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
+}
+} // namespace
+
 QString bookmarkFileNameFor(const QString& projectFileName)
 {
-    const QFileInfo info(projectFileName);
-    QString folder = info.path();
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder + info.completeBaseName() + u'.' + QLatin1String(BookmarkFileSuffix);
+    // A name without folder stays without one, as it was given.
+    return projectFileName.left(nameStart(projectFileName)) + baseName(projectFileName) + u'.' +
+           QLatin1String(BookmarkFileSuffix);
 }
 
 QString projectNameFor(const QString& projectFileName)
 {
-    return QFileInfo(projectFileName).completeBaseName();
+    return baseName(projectFileName);
 }
 
 QString localPathOf(const QString& storedPath)
