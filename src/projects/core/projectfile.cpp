@@ -190,11 +190,13 @@ ParsedProject parseProjectBytes(const QByteArray& bytes, const QString& locale)
     if (holder->childCount() == 0)
         return fail(1, QStringLiteral("項目がありません。"));
     if (holder->child(0)->kind() != qint32(NodeKind::Folder))
-        return fail(topKindLines[0], QStringLiteral("最初の項目 (プロジェクト) の種類が 0 ではありません。"));
+        return fail(topKindLines[0],
+                    QStringLiteral("最初の項目 (プロジェクト) の種類が 0 ではありません。"));
     if (holder->childCount() < 2)
         return fail(std::max(count, 1), QStringLiteral("ごみ箱の項目がありません。"));
     if (holder->child(1)->kind() != qint32(NodeKind::Trash))
-        return fail(topKindLines[1], QStringLiteral("2 番目の最上位の項目 (ごみ箱) の種類が 2 ではありません。"));
+        return fail(topKindLines[1],
+                    QStringLiteral("2 番目の最上位の項目 (ごみ箱) の種類が 2 ではありません。"));
     return out;
 }
 
@@ -208,7 +210,8 @@ QByteArray projectBytes(const ProjectNode* holder)
         out += text;
         out += "\r\n";
     };
-    const std::function<void(const ProjectNode*, int)> write = [&](const ProjectNode* n, int level) {
+    const std::function<void(const ProjectNode*, int)> write = [&](const ProjectNode* n,
+                                                                   int level) {
         put(level, n->caption().toUtf8());
         put(level, QByteArray::number(n->kind()));
         put(level, QByteArray::number(n->selectedImageIndex()));
@@ -257,10 +260,11 @@ ProjectResult ProjectModel::loadFromFile(const QString& fileName, const QString&
     if (parsed.errorLine > 0) {
         r.ok = false;
         r.line = parsed.errorLine;
-        r.message = QStringLiteral("プロジェクトファイルが壊れているため開けません。\n%1\n%2 行目 : %3")
-                        .arg(QDir::toNativeSeparators(fileName))
-                        .arg(parsed.errorLine)
-                        .arg(parsed.error);
+        r.message =
+            QStringLiteral("プロジェクトファイルが壊れているため開けません。\n%1\n%2 行目 : %3")
+                .arg(QDir::toNativeSeparators(fileName))
+                .arg(parsed.errorLine)
+                .arg(parsed.error);
         return r;
     }
     takeForest(std::move(parsed.top), parsed.nodeCount);

@@ -451,7 +451,8 @@ void ProjectModel::sortChildren(ProjectNode* node, bool descending)
     QModelIndexList after;
     after.reserve(held.size());
     for (qsizetype i = 0; i < held.size(); ++i)
-        after << (held[i] ? createIndex(held[i]->m_row, before[i].column(), held[i]) : QModelIndex());
+        after << (held[i] ? createIndex(held[i]->m_row, before[i].column(), held[i])
+                          : QModelIndex());
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     changed();
@@ -666,6 +667,14 @@ ProjectNode* ProjectModel::findNodeByPath(const QString& path) const
     return found;
 }
 
+ProjectModel::ItemLink ProjectModel::findItemByPath(const QString& path) const
+{
+    const ProjectNode* n = findNodeByPath(path);
+    if (!n)
+        return {};
+    return {true, n->itemNo(), m_bookmarkFileName};
+}
+
 QStringList ProjectModel::collectPathsContaining(const QString& text) const
 {
     QStringList out;
@@ -723,7 +732,6 @@ QVariant ProjectModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         return n->m_caption;
-    case Qt::ToolTipRole:
     case PathRole:
         return n->m_data.Path;
     case KindRole:

@@ -101,8 +101,9 @@ enum class DuplicateMode {
     All,       // the node and its whole subtree
 };
 
-// Called while a directory is read: files and folders added so far, and the path just
-// added. Return false to stop; what was read until then stays in the project.
+// Called while a directory is read: files and folders read so far, and the path just
+// read. Return false to stop; what was read until then is still added. The window may
+// process its events here: should the parent node be removed meanwhile, nothing is added.
 using AddProgress = std::function<bool(int added, const QString& path)>;
 // Items added between two calls of AddProgress.
 inline constexpr int AddProgressInterval = 256;
@@ -182,7 +183,10 @@ public:
     // Appends an item as the last child: caption = the path's last component, kind and
     // icon 1 for a file, 0 otherwise, a new item number. Null when canAddTo refuses.
     ProjectNode* addItem(ProjectNode* parent, const QString& path, bool isFile);
-    ProjectNode* addGroup(ProjectNode* parent, const QString& name) { return addItem(parent, name, false); }
+    ProjectNode* addGroup(ProjectNode* parent, const QString& name)
+    {
+        return addItem(parent, name, false);
+    }
     // Adds each path that is an existing file, in order; returns the new nodes.
     QList<ProjectNode*> addFiles(ProjectNode* parent, const QStringList& paths);
     // Adds the directory's contents, recursively, in the order the file system lists
@@ -235,6 +239,14 @@ public:
     // The first node in tree order whose path is `path`; case-sensitive, "\" and "/"
     // count as the same separator.
     ProjectNode* findNodeByPath(const QString& path) const;
+    // What a document learns from the project it belongs to: its item number and the
+    // project's bookmark file; nothing (0, empty) when no node has that path.
+    struct ItemLink {
+        bool found = false;
+        qint32 itemNo = 0;
+        QString bookmarkFileName;
+    };
+    ItemLink findItemByPath(const QString& path) const;
     // Every node's path that contains `text` (case-sensitive), in tree order.
     QStringList collectPathsContaining(const QString& text) const;
 
@@ -245,7 +257,11 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Drags start on every node but the root and the trash; the view's drop handler decides
+    // through canMove()/move() (the model takes no mime data).
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
 
 signals:
     void projectSavedChanged(bool saved);

@@ -129,7 +129,8 @@ ProjectNode* typeAheadTarget(const ProjectModel& model, ProjectNode* current, bo
                              QChar key)
 {
     const char16_t k = key.unicode();
-    const bool alnum = (k >= u'0' && k <= u'9') || (k >= u'A' && k <= u'Z') || (k >= u'a' && k <= u'z');
+    const bool alnum =
+        (k >= u'0' && k <= u'9') || (k >= u'A' && k <= u'Z') || (k >= u'a' && k <= u'z');
     if (!alnum)
         return nullptr;
     const char16_t want = (k >= u'A' && k <= u'Z') ? char16_t(k + 32) : k;

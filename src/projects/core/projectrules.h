@@ -55,7 +55,7 @@ int projectCommandState(const ProjectModel* model, const ProjectNode* selected);
 // nothing selected, the root is taken), or null when no sibling's caption starts with
 // the key (compared after ASCII lower-casing). `currentExpanded`: the view shows the
 // current node's children, so they are searched instead of its siblings.
-ProjectNode* typeAheadTarget(const ProjectModel& model, ProjectNode* current,
-                             bool currentExpanded, QChar key);
+ProjectNode* typeAheadTarget(const ProjectModel& model, ProjectNode* current, bool currentExpanded,
+                             QChar key);
 
 } // namespace Zun

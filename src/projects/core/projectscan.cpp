@@ -16,10 +16,7 @@ namespace {
 
 class DirectoryReader {
 public:
-    DirectoryReader(ItemNumbers& numbers, const AddProgress& progress)
-        : m_numbers(numbers), m_progress(progress)
-    {
-    }
+    explicit DirectoryReader(const AddProgress& progress) : m_progress(progress) {}
 
     // Reads `dir` (its canonical path `canonical`) into `parent`, whose level is `level`.
     void read(ProjectNode* parent, int level, const QString& dir, const QString& canonical)
@@ -37,8 +34,8 @@ public:
                 // A folder at the deepest level the file keeps is listed without contents.
                 if (level + 1 >= MaxProjectLevel)
                     continue;
-                const QString canon =
-                    info.isSymLink() ? info.canonicalFilePath() : canonical + u'/' + info.fileName();
+                const QString canon = info.isSymLink() ? info.canonicalFilePath()
+                                                       : canonical + u'/' + info.fileName();
                 // A link back to a folder being read would never end.
                 if (canon.isEmpty() || m_entered.contains(canon))
                     continue;
@@ -54,8 +51,7 @@ public:
     {
         const qint32 kind = isFile ? 1 : 0;
         ProjectNode* n = ProjectBuilder::append(
-            parent,
-            ProjectBuilder::makeNode(lastPathComponent(path), kind, kind, m_numbers.next(), path));
+            parent, ProjectBuilder::makeNode(lastPathComponent(path), kind, kind, 0, path));
         ++m_added;
         if (m_progress && m_added % AddProgressInterval == 0 && !m_progress(m_added, path))
             m_stopped = true;
@@ -65,7 +61,6 @@ public:
     int added() const { return m_added; }
 
 private:
-    ItemNumbers& m_numbers;
     const AddProgress& m_progress;
     QSet<QString> m_entered;
     int m_added = 0;
@@ -88,8 +83,11 @@ ProjectNode* ProjectModel::addDirectory(ProjectNode* parent, const QString& dir,
         return nullptr;
     const QString path = withoutTrailingSeparator(dir);
     const QFileInfo info(path);
-    ItemNumbers numbers(*this);
-    DirectoryReader reader(numbers, progress);
+    // The window repaints from the progress callback, so the project may change while
+    // the directory is read: the parent is followed by a persistent index, and item
+    // numbers are handed out only once the reading is done.
+    const QPersistentModelIndex parentIndex(indexOf(parent));
+    DirectoryReader reader(progress);
 
     // The contents are read below a detached holder and moved into the model at once.
     std::unique_ptr<ProjectNode> holder = ProjectBuilder::makeHolder();
@@ -106,13 +104,28 @@ ProjectNode* ProjectModel::addDirectory(ProjectNode* parent, const QString& dir,
         reader.read(under, contentsLevel - 1, path, canonical);
     }
 
-    ProjectNode* target = withFolder ? nullptr : parent;
+    if (!parentIndex.isValid() || nodeAt(parentIndex) != parent || !canAddTo(parent))
+        return nullptr; // the parent went away, or into the trash, meanwhile
+    int height = 0;
+    for (const auto& n : holder->m_children)
+        height = std::max(height, ProjectBuilder::height(n.get()));
+    if (parent->level() + 1 + height > MaxProjectLevel)
+        return nullptr; // moved deeper meanwhile
+    ItemNumbers numbers(*this);
     std::vector<std::unique_ptr<ProjectNode>> nodes;
     nodes.reserve(size_t(holder->childCount()));
-    for (int i = 0; i < holder->childCount(); ++i)
-        nodes.push_back(std::move(holder->m_children[size_t(i)]));
-    if (withFolder)
-        target = nodes.front().get();
+    for (auto& n : holder->m_children) {
+        std::vector<ProjectNode*> stack{n.get()};
+        while (!stack.empty()) {
+            ProjectNode* x = stack.back();
+            stack.pop_back();
+            x->m_data.ItemNo = numbers.next();
+            for (auto it = x->m_children.rbegin(); it != x->m_children.rend(); ++it)
+                stack.push_back(it->get());
+        }
+        nodes.push_back(std::move(n));
+    }
+    ProjectNode* target = withFolder ? nodes.front().get() : parent;
     insertNodes(parent, parent->childCount(), std::move(nodes));
     if (reader.added() > 0)
         changed();

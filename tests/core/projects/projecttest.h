@@ -12,13 +12,12 @@ inline QStringList dump(const Zun::ProjectModel& model)
 {
     QStringList out;
     model.forEachNode([&out](Zun::ProjectNode* n) {
-        out << QString(n->level() * 2, u' ') +
-                   QStringLiteral("%1|%2|%3|%4|%5")
-                       .arg(n->caption())
-                       .arg(n->kind())
-                       .arg(n->selectedImageIndex())
-                       .arg(n->path())
-                       .arg(n->itemNo());
+        out << QString(n->level() * 2, u' ') + QStringLiteral("%1|%2|%3|%4|%5")
+                                                   .arg(n->caption())
+                                                   .arg(n->kind())
+                                                   .arg(n->selectedImageIndex())
+                                                   .arg(n->path())
+                                                   .arg(n->itemNo());
     });
     return out;
 }
@@ -27,9 +26,8 @@ inline QStringList dump(const Zun::ProjectModel& model)
 inline QStringList shape(const Zun::ProjectModel& model)
 {
     QStringList out;
-    model.forEachNode([&out](Zun::ProjectNode* n) {
-        out << QString(n->level() * 2, u' ') + n->caption();
-    });
+    model.forEachNode(
+        [&out](Zun::ProjectNode* n) { out << QString(n->level() * 2, u' ') + n->caption(); });
     return out;
 }
 

@@ -1,7 +1,7 @@
 // The ".zpr" file: round trips, hand-edited nesting, other encodings and line breaks,
 // damaged files and failed saves.
-#include "projects/core/projectmodel.h"
 #include "platform/systemerror.h"
+#include "projects/core/projectmodel.h"
 #include "projects/core/projectrules.h"
 #include "projecttest.h"
 #include "zuntest.h"
@@ -164,7 +164,8 @@ private slots:
         auto loaded = ProjectModel::load(path);
         QVERIFY2(loaded.result.ok, qPrintable(loaded.result.message));
         QCOMPARE(loaded.model->itemCounter(), ZUN_DATA(int, counterAfterLoad));
-        ProjectNode* added = loaded.model->addItem(loaded.model->root(), QStringLiteral("/x.c"), true);
+        ProjectNode* added =
+            loaded.model->addItem(loaded.model->root(), QStringLiteral("/x.c"), true);
         QCOMPARE(added->itemNo(), ZUN_DATA(int, next));
         QVERIFY(!loaded.model->isProjectSaved());
     }
@@ -175,8 +176,8 @@ private slots:
         QVERIFY2(loaded.result.ok, qPrintable(loaded.result.message));
         // b and c sit four TABs deep right after a at one: they become a's children, and
         // d (two TABs) joins them; e jumps from d; g jumps from the trash.
-        QCOMPARE(shape(*loaded.model), (QStringList{"プロジェクト", "  a", "    b", "    c", "    d",
-                                                     "      e", "  f", "ごみ箱", "  g"}));
+        QCOMPARE(shape(*loaded.model), (QStringList{"プロジェクト", "  a", "    b", "    c",
+                                                    "    d", "      e", "  f", "ごみ箱", "  g"}));
         // Written back with the levels the nodes really have.
         auto again = ProjectModel::load(fixture(QStringLiteral("jumps.zpr")));
         QTemporaryDir dir;
@@ -191,8 +192,8 @@ private slots:
 
     void shiftJisLoadsUnderJapaneseLocale()
     {
-        auto loaded = ProjectModel::load(fixture(QStringLiteral("sjis.zpr")),
-                                         QStringLiteral("ja_JP.UTF-8"));
+        auto loaded =
+            ProjectModel::load(fixture(QStringLiteral("sjis.zpr")), QStringLiteral("ja_JP.UTF-8"));
         QVERIFY2(loaded.result.ok, qPrintable(loaded.result.message));
         // 表 and ソ end in the byte of "\": the path must not split there.
         QCOMPARE(dump(*loaded.model), (QStringList{
@@ -243,13 +244,16 @@ private slots:
         const QByteArray s = sampleBytes();
         QTest::newRow("kind is not a number") << withLine(s, 7, "\tX") << 7 << "種類の値「X」";
         QTest::newRow("icon is not a number") << withLine(s, 3, "0x1") << 3 << "アイコンの値";
-        QTest::newRow("item number is not a number") << withLine(s, 15, "\t\t3a") << 15 << "アイテム番号";
+        QTest::newRow("item number is not a number")
+            << withLine(s, 15, "\t\t3a") << 15 << "アイテム番号";
         QTest::newRow("empty number") << withLine(s, 2, "") << 2 << "数値ではありません";
-        QTest::newRow("number beyond 32 bits") << withLine(s, 20, "2147483648") << 20 << "数値ではありません";
+        QTest::newRow("number beyond 32 bits")
+            << withLine(s, 20, "2147483648") << 20 << "数値ではありません";
         QTest::newRow("unknown kind 3") << withLine(s, 12, "\t\t3") << 12 << "不明な種類「3」";
         QTest::newRow("negative kind") << withLine(s, 2, "-1") << 2 << "不明な種類「-1」";
         QTest::newRow("last block cut after three lines")
-            << s.left(s.lastIndexOf("\r\n\r\n")) + "\r\n" << 16 << "途切れています";
+            << s.left(s.lastIndexOf("\r\n\r\n")) + "\r\n"
+            << 16 << "途切れています";
         QTest::newRow("one stray line at the end") << s + "x\r\n" << 21 << "途切れています";
         QTest::newRow("33 levels") << nested(32) << 33 * 5 << "階層が深すぎます";
         QTest::newRow("first node is not top-level") << withLine(s, 5, "\t0") << 5 << "最上位";
@@ -321,7 +325,8 @@ private slots:
         const QString fileBefore = model->projectFileName();
 
         for (int i = 0; i < 200; ++i)
-            model->addItem(model->root(), QStringLiteral("/a/long/enough/path/file%1.txt").arg(i), true);
+            model->addItem(model->root(), QStringLiteral("/a/long/enough/path/file%1.txt").arg(i),
+                           true);
         QVERIFY(!model->isProjectSaved());
         ProjectResult r;
         {
@@ -334,7 +339,8 @@ private slots:
         QVERIFY2(r.message.contains(path), qPrintable(r.message));
         QVERIFY2(r.message.contains(QStringLiteral("プロジェクトを保存できませんでした")),
                  qPrintable(r.message));
-        QVERIFY2(r.message.contains(systemErrorText(diskFull ? EFBIG : ENOENT)), qPrintable(r.message));
+        QVERIFY2(r.message.contains(systemErrorText(diskFull ? EFBIG : ENOENT)),
+                 qPrintable(r.message));
         QVERIFY(!model->isProjectSaved());
         QCOMPARE(model->projectFileName(), fileBefore);
         if (diskFull) {

@@ -119,37 +119,58 @@ private slots:
         QTest::addColumn<bool>("allowed");
         QTest::addColumn<QStringList>("after"); // shape; empty when refused
         const QStringList refused;
-        QTest::newRow("the root") << "root" << "g1" << DropMode::AddChild << false << refused;
-        QTest::newRow("the trash") << "trash" << "g1" << DropMode::AddChild << false << refused;
-        QTest::newRow("onto itself") << "g1" << "g1" << DropMode::AddChild << false << refused;
-        QTest::newRow("into its own child") << "g1" << "g2" << DropMode::AddChild << false << refused;
+        QTest::newRow("the root") << "root"
+                                  << "g1" << DropMode::AddChild << false << refused;
+        QTest::newRow("the trash") << "trash"
+                                   << "g1" << DropMode::AddChild << false << refused;
+        QTest::newRow("onto itself") << "g1"
+                                     << "g1" << DropMode::AddChild << false << refused;
+        QTest::newRow("into its own child") << "g1"
+                                            << "g2" << DropMode::AddChild << false << refused;
         QTest::newRow("into its own grandchild's place")
-            << "g1" << "f2" << DropMode::InsertBefore << false << refused;
-        QTest::newRow("beside its own child") << "g1" << "g2" << DropMode::AddSibling << false << refused;
-        QTest::newRow("onto the trash") << "f3" << "trash" << DropMode::AddChild << false << refused;
-        QTest::newRow("beside the root") << "f3" << "root" << DropMode::AddSibling << false << refused;
-        QTest::newRow("before the root") << "f3" << "root" << DropMode::InsertBefore << false << refused;
-        QTest::newRow("onto a group")
-            << "f3" << "g2" << DropMode::AddChild << true
-            << QStringList{"プロジェクト", "  g1", "    f1", "    g2", "      f2", "      f3", "ごみ箱", "  t1"};
+            << "g1"
+            << "f2" << DropMode::InsertBefore << false << refused;
+        QTest::newRow("beside its own child") << "g1"
+                                              << "g2" << DropMode::AddSibling << false << refused;
+        QTest::newRow("onto the trash") << "f3"
+                                        << "trash" << DropMode::AddChild << false << refused;
+        QTest::newRow("beside the root") << "f3"
+                                         << "root" << DropMode::AddSibling << false << refused;
+        QTest::newRow("before the root") << "f3"
+                                         << "root" << DropMode::InsertBefore << false << refused;
+        QTest::newRow("onto a group") << "f3"
+                                      << "g2" << DropMode::AddChild << true
+                                      << QStringList{"プロジェクト", "  g1",     "    f1", "    g2",
+                                                     "      f2",     "      f3", "ごみ箱", "  t1"};
         QTest::newRow("onto a file goes before it")
-            << "f3" << "f1" << DropMode::AddChild << true
-            << QStringList{"プロジェクト", "  g1", "    f3", "    f1", "    g2", "      f2", "ごみ箱", "  t1"};
-        QTest::newRow("beside a group")
-            << "g2" << "g1" << DropMode::AddSibling << true
-            << QStringList{"プロジェクト", "  g1", "    f1", "  f3", "  g2", "    f2", "ごみ箱", "  t1"};
+            << "f3"
+            << "f1" << DropMode::AddChild << true
+            << QStringList{"プロジェクト", "  g1",     "    f3", "    f1",
+                           "    g2",       "      f2", "ごみ箱", "  t1"};
+        QTest::newRow("beside a group") << "g2"
+                                        << "g1" << DropMode::AddSibling << true
+                                        << QStringList{"プロジェクト", "  g1",   "    f1", "  f3",
+                                                       "  g2",         "    f2", "ごみ箱", "  t1"};
         QTest::newRow("before a group")
-            << "f3" << "g1" << DropMode::InsertBefore << true
-            << QStringList{"プロジェクト", "  f3", "  g1", "    f1", "    g2", "      f2", "ごみ箱", "  t1"};
+            << "f3"
+            << "g1" << DropMode::InsertBefore << true
+            << QStringList{"プロジェクト", "  f3",     "  g1",   "    f1",
+                           "    g2",       "      f2", "ごみ箱", "  t1"};
         QTest::newRow("before itself's next sibling is no change")
-            << "f1" << "g2" << DropMode::InsertBefore << true
-            << QStringList{"プロジェクト", "  g1", "    f1", "    g2", "      f2", "  f3", "ごみ箱", "  t1"};
+            << "f1"
+            << "g2" << DropMode::InsertBefore << true
+            << QStringList{"プロジェクト", "  g1", "    f1", "    g2",
+                           "      f2",     "  f3", "ごみ箱", "  t1"};
         QTest::newRow("before a file in the trash")
-            << "f1" << "t1" << DropMode::AddChild << true
-            << QStringList{"プロジェクト", "  g1", "    g2", "      f2", "  f3", "ごみ箱", "  f1", "  t1"};
+            << "f1"
+            << "t1" << DropMode::AddChild << true
+            << QStringList{"プロジェクト", "  g1",   "    g2", "      f2",
+                           "  f3",         "ごみ箱", "  f1",   "  t1"};
         QTest::newRow("out of the trash")
-            << "t1" << "root" << DropMode::AddChild << true
-            << QStringList{"プロジェクト", "  g1", "    f1", "    g2", "      f2", "  f3", "  t1", "ごみ箱"};
+            << "t1"
+            << "root" << DropMode::AddChild << true
+            << QStringList{"プロジェクト", "  g1", "    f1", "    g2",
+                           "      f2",     "  f3", "  t1",   "ごみ箱"};
     }
     void move()
     {
@@ -221,8 +242,8 @@ private slots:
         QCOMPARE(t.model.deleteItem(nullptr).outcome, DeleteOutcome::NoNode);
         // A deleted group goes with everything in it.
         QCOMPARE(t.model.deleteItem(t.g1).outcome, DeleteOutcome::MovedToTrash);
-        QCOMPARE(shape(t.model), (QStringList{"プロジェクト", "ごみ箱", "  t1", "  f2", "  f3", "  g1",
-                                              "    g2"}));
+        QCOMPARE(shape(t.model),
+                 (QStringList{"プロジェクト", "ごみ箱", "  t1", "  f2", "  f3", "  g1", "    g2"}));
     }
 
     void emptyTrash()
@@ -244,21 +265,21 @@ private slots:
         QTest::addColumn<DuplicateMode>("mode");
         // The copy in tree order; numbers go on above the highest (7, the item in the trash).
         QTest::addColumn<QStringList>("copy");
-        QTest::newRow("this item") << "g1" << DuplicateMode::ThisItem << QStringList{"  g1|0|0|g1|8"};
+        QTest::newRow("this item")
+            << "g1" << DuplicateMode::ThisItem << QStringList{"  g1|0|0|g1|8"};
         QTest::newRow("structure without files")
             << "g1" << DuplicateMode::Structure << QStringList{"  g1|0|0|g1|8", "    g2|0|0|g2|9"};
-        QTest::newRow("everything")
-            << "g1" << DuplicateMode::All
-            << QStringList{"  g1|0|0|g1|8", "    f1|1|1|/p/f1|9", "    g2|0|0|g2|10",
-                           "      f2|1|1|/p/f2|11"};
+        QTest::newRow("everything") << "g1" << DuplicateMode::All
+                                    << QStringList{"  g1|0|0|g1|8", "    f1|1|1|/p/f1|9",
+                                                   "    g2|0|0|g2|10", "      f2|1|1|/p/f2|11"};
         QTest::newRow("structure of a file copies the file")
             << "f3" << DuplicateMode::Structure << QStringList{"  f3|1|1|/p/f3|8"};
     }
     void duplicate()
     {
         Tree t;
-        ProjectNode* copy = t.model.duplicate(t.node(ZUN_DATA(QString, node)),
-                                              ZUN_DATA(DuplicateMode, mode));
+        ProjectNode* copy =
+            t.model.duplicate(t.node(ZUN_DATA(QString, node)), ZUN_DATA(DuplicateMode, mode));
         QVERIFY(copy);
         QCOMPARE(copy->parent(), t.model.root());
         QCOMPARE(copy->row(), t.model.root()->childCount() - 1);
@@ -305,7 +326,8 @@ private slots:
         QVERIFY(writeAll(path, project));
         auto model = ProjectModel::load(path).model;
         QVERIFY(model);
-        QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(model.get(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
 
         QVERIFY(QFile::remove(b));
         QVERIFY(QDir(dir.path()).rmdir(QStringLiteral("sub")));
@@ -326,14 +348,14 @@ private slots:
         QTest::addColumn<QStringList>("after");
         // Folders first; ASCII by code ("B" < "Z" < "a"); a node with a single child is
         // not descended into, so "inner" keeps its order.
-        QTest::newRow("ascending") << false
-                                   << QStringList{"プロジェクト", "  B", "  Z", "    w", "    x", "    y",
-                                                  "  a", "  one", "    inner", "      2", "      1",
-                                                  "  A.txt", "  b.txt", "  日本", "ごみ箱"};
-        QTest::newRow("descending") << true
-                                    << QStringList{"プロジェクト", "  one", "    inner", "      2",
-                                                   "      1", "  a", "  Z", "    w", "    y", "    x",
-                                                   "  B", "  日本", "  b.txt", "  A.txt", "ごみ箱"};
+        QTest::newRow("ascending")
+            << false << QStringList{"プロジェクト", "  B",     "  Z",     "    w",     "    x",
+                                    "    y",        "  a",     "  one",   "    inner", "      2",
+                                    "      1",      "  A.txt", "  b.txt", "  日本",    "ごみ箱"};
+        QTest::newRow("descending")
+            << true << QStringList{"プロジェクト", "  one",  "    inner", "      2", "      1",
+                                   "  a",          "  Z",    "    w",     "    y",   "    x",
+                                   "  B",          "  日本", "  b.txt",   "  A.txt", "ごみ箱"};
     }
     void sort()
     {
@@ -377,6 +399,12 @@ private slots:
         QCOMPARE(found("/home/user/full/src/メイン.c"), 8);
         QCOMPARE(found("/home/user/消した.txt"), 14); // the trash is searched too
         QCOMPARE(found("/home/user/full"), -1);
+        const ProjectModel::ItemLink link =
+            model->findItemByPath(QStringLiteral("/home/user/full/readme.txt"));
+        QVERIFY(link.found);
+        QCOMPARE(link.itemNo, 2);
+        QCOMPARE(link.bookmarkFileName, fixture(QStringLiteral("full.zbk")));
+        QCOMPARE(model->findItemByPath(QStringLiteral("/nowhere")).bookmarkFileName, QString());
         QCOMPARE(model->collectPathsContaining(QStringLiteral("full/d")),
                  (QStringList{"/home/user/full/docs", "/home/user/full/docs/a b.md"}));
         QVERIFY(model->collectPathsContaining(QString()).isEmpty());
@@ -418,7 +446,10 @@ private slots:
                 if (c == t.f2)
                     continue;
                 const QString name = prefix + c->caption();
-                added << QStringLiteral("%1 %2 %3").arg(name).arg(c->kind()).arg(c->path().mid(d.size()));
+                added << QStringLiteral("%1 %2 %3")
+                             .arg(name)
+                             .arg(c->kind())
+                             .arg(c->path().mid(d.size()));
                 numbers << c->itemNo();
                 walk(c, name + u'/');
             }
@@ -430,9 +461,13 @@ private slots:
         walk(under, QString());
         QCOMPARE(t.model.nodeCount() - before, added.size());
         // The file system's order is its own: compare as sets, numbers in tree order.
-        QStringList expected{"x.txt 1 /x.txt", ".hidden 1 /.hidden", "sub 0 /sub",
-                             "sub/y.txt 1 /sub/y.txt", "sub/deeper 0 /sub/deeper",
-                             "sub/deeper/z.txt 1 /sub/deeper/z.txt", "sub/loop 0 /sub/loop",
+        QStringList expected{"x.txt 1 /x.txt",
+                             ".hidden 1 /.hidden",
+                             "sub 0 /sub",
+                             "sub/y.txt 1 /sub/y.txt",
+                             "sub/deeper 0 /sub/deeper",
+                             "sub/deeper/z.txt 1 /sub/deeper/z.txt",
+                             "sub/loop 0 /sub/loop",
                              "empty 0 /empty"};
         if (withFolder)
             expected << QStringLiteral("d 0 ");
@@ -462,9 +497,23 @@ private slots:
         QCOMPARE(m.root()->childCount(), 600);
 
         ProjectModel stopped;
-        stopped.addDirectory(stopped.root(), tmp.path(), true, [](int, const QString&) { return false; });
+        stopped.addDirectory(stopped.root(), tmp.path(), true,
+                             [](int, const QString&) { return false; });
         // The folder itself counts; what was read before the stop stays.
         QCOMPARE(stopped.root()->child(0)->childCount(), 255);
+
+        // The window runs its events from the callback: the parent may be gone after it.
+        ProjectModel changing;
+        QAbstractItemModelTester tester(&changing, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ProjectNode* group = changing.addGroup(changing.root(), QStringLiteral("g"));
+        const ProjectNode* under =
+            changing.addDirectory(group, tmp.path(), true, [&](int, const QString&) {
+                changing.deleteItem(group);
+                changing.emptyTrash();
+                return true;
+            });
+        QCOMPARE(under, nullptr);
+        QCOMPARE(shape(changing), (QStringList{"プロジェクト", "ごみ箱"}));
     }
 
     void commandState_data()
@@ -500,14 +549,22 @@ private slots:
         QTest::addColumn<bool>("expanded");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("nothing selected: the root's children") << "" << false << "b" << "banana";
-        QTest::newRow("next sibling with the letter") << "apple" << false << "a" << "avocado";
-        QTest::newRow("upper-case key") << "apple" << false << "A" << "avocado";
-        QTest::newRow("last sibling wraps to the first") << "avocado" << false << "a" << "apple";
-        QTest::newRow("expanded node: its children") << "basket" << true << "c" << "cherry";
-        QTest::newRow("collapsed node: its siblings") << "basket" << false << "c" << "";
-        QTest::newRow("top level: the root's children") << "trash" << false << "b" << "banana";
-        QTest::newRow("not a letter or digit") << "apple" << false << "-" << "";
+        QTest::newRow("nothing selected: the root's children") << "" << false << "b"
+                                                               << "banana";
+        QTest::newRow("next sibling with the letter") << "apple" << false << "a"
+                                                      << "avocado";
+        QTest::newRow("upper-case key") << "apple" << false << "A"
+                                        << "avocado";
+        QTest::newRow("last sibling wraps to the first") << "avocado" << false << "a"
+                                                         << "apple";
+        QTest::newRow("expanded node: its children") << "basket" << true << "c"
+                                                     << "cherry";
+        QTest::newRow("collapsed node: its siblings") << "basket" << false << "c"
+                                                      << "";
+        QTest::newRow("top level: the root's children") << "trash" << false << "b"
+                                                        << "banana";
+        QTest::newRow("not a letter or digit") << "apple" << false << "-"
+                                               << "";
     }
     void typeAhead()
     {
@@ -518,10 +575,11 @@ private slots:
         m.addItem(basket, QStringLiteral("/cherry"), true);
         m.addItem(m.root(), QStringLiteral("/avocado"), true);
         const QString current = ZUN_DATA(QString, current);
-        ProjectNode* cur = current.isEmpty() ? nullptr
+        ProjectNode* cur = current.isEmpty()     ? nullptr
                            : current == u"trash" ? m.trash()
                                                  : byCaption(m, current);
-        ProjectNode* hit = typeAheadTarget(m, cur, ZUN_DATA(bool, expanded), ZUN_DATA(QString, key)[0]);
+        ProjectNode* hit =
+            typeAheadTarget(m, cur, ZUN_DATA(bool, expanded), ZUN_DATA(QString, key)[0]);
         QCOMPARE(hit ? hit->caption() : QString(), ZUN_DATA(QString, expected));
     }
 
@@ -530,12 +588,24 @@ private slots:
         QTest::addColumn<QString>("project");
         QTest::addColumn<QString>("bookmarks");
         QTest::addColumn<QString>("name");
-        QTest::newRow("plain") << "/work/sample.zpr" << "/work/sample.zbk" << "sample";
-        QTest::newRow("dots in the name") << "/work/my.proj.zpr" << "/work/my.proj.zbk" << "my.proj";
-        QTest::newRow("upper-case extension") << "/作業/プロ.ZPR" << "/作業/プロ.zbk" << "プロ";
-        QTest::newRow("no extension") << "/work/plain" << "/work/plain.zbk" << "plain";
-        QTest::newRow("dot in the folder only") << "/w.d/plain" << "/w.d/plain.zbk" << "plain";
-        QTest::newRow("no folder") << "sample.zpr" << "sample.zbk" << "sample";
+        QTest::newRow("plain") << "/work/sample.zpr"
+                               << "/work/sample.zbk"
+                               << "sample";
+        QTest::newRow("dots in the name") << "/work/my.proj.zpr"
+                                          << "/work/my.proj.zbk"
+                                          << "my.proj";
+        QTest::newRow("upper-case extension") << "/作業/プロ.ZPR"
+                                              << "/作業/プロ.zbk"
+                                              << "プロ";
+        QTest::newRow("no extension") << "/work/plain"
+                                      << "/work/plain.zbk"
+                                      << "plain";
+        QTest::newRow("dot in the folder only") << "/w.d/plain"
+                                                << "/w.d/plain.zbk"
+                                                << "plain";
+        QTest::newRow("no folder") << "sample.zpr"
+                                   << "sample.zbk"
+                                   << "sample";
     }
     void bookmarkFileName()
     {
@@ -564,8 +634,8 @@ private slots:
         QVERIFY(isProjectFileName(QStringLiteral("/a/b.ZpR")));
         QVERIFY(!isProjectFileName(QStringLiteral("/a/b.zpr.bak")));
         QVERIFY(!isProjectFileName(QStringLiteral("/a/zpr")));
-        QVERIFY(isProjectNameOpen(QStringLiteral("/x/Sample.zpr"), {QStringLiteral("other"),
-                                                                    QStringLiteral("sAMPLE")}));
+        QVERIFY(isProjectNameOpen(QStringLiteral("/x/Sample.zpr"),
+                                  {QStringLiteral("other"), QStringLiteral("sAMPLE")}));
         QVERIFY(!isProjectNameOpen(QStringLiteral("/x/Sample.zpr"), {QStringLiteral("Sample2")}));
     }
 
@@ -577,7 +647,8 @@ private slots:
         QTest::newRow("both exist") << QStringList{"a", "b"} << true << QStringList{"a", "b"};
         QTest::newRow("only the first two are looked at")
             << QStringList{"gone", "a", "b"} << true << QStringList{"a"};
-        QTest::newRow("a missing one is skipped") << QStringList{"a", "gone"} << true << QStringList{"a"};
+        QTest::newRow("a missing one is skipped")
+            << QStringList{"a", "gone"} << true << QStringList{"a"};
         QTest::newRow("switched off") << QStringList{"a", "b"} << false << QStringList{};
         QTest::newRow("empty list") << QStringList{} << true << QStringList{};
     }
@@ -591,12 +662,15 @@ private slots:
     void captionAndPath()
     {
         Tree t;
-        QVERIFY(t.model.setCaptionAndPath(t.f1, QStringLiteral("new.c"), QStringLiteral("/q/new.c")));
+        QVERIFY(
+            t.model.setCaptionAndPath(t.f1, QStringLiteral("new.c"), QStringLiteral("/q/new.c")));
         QCOMPARE(t.model.data(t.model.indexOf(t.f1)).toString(), QStringLiteral("new.c"));
         QCOMPARE(t.model.data(t.model.indexOf(t.f1), ProjectModel::PathRole).toString(),
                  QStringLiteral("/q/new.c"));
-        QVERIFY(!t.model.setCaptionAndPath(t.model.root(), QStringLiteral("x"), QStringLiteral("x")));
-        QVERIFY(!t.model.setCaptionAndPath(t.model.trash(), QStringLiteral("x"), QStringLiteral("x")));
+        QVERIFY(
+            !t.model.setCaptionAndPath(t.model.root(), QStringLiteral("x"), QStringLiteral("x")));
+        QVERIFY(
+            !t.model.setCaptionAndPath(t.model.trash(), QStringLiteral("x"), QStringLiteral("x")));
     }
 };
 
