@@ -353,9 +353,12 @@ void ProjectModel::resetItemNumbers()
     if (ProjectNode* r = root()) {
         for (int i = 0; i < r->childCount(); ++i)
             preorder(r->child(i), [this](ProjectNode* n) { n->m_data.ItemNo = ++m_itemCounter; });
-        if (r->hasChildren())
-            emit dataChanged(index(0, 0, indexOf(r)), index(r->childCount() - 1, 0, indexOf(r)),
-                             {ItemNoRole});
+        // One notice per group of siblings that was renumbered.
+        preorder(r, [this](ProjectNode* n) {
+            if (n->hasChildren())
+                emit dataChanged(indexOf(n->child(0)), indexOf(n->child(n->childCount() - 1)),
+                                 {ItemNoRole});
+        });
     }
     changed();
 }
