@@ -18,14 +18,15 @@ int menuState(MenuCategory category, const PageFacts& f)
             return f.editReadOnly ? EditMenu::ReadOnly : EditMenu::Editable;
         return f.hexReadOnly ? EditMenu::ReadOnly : EditMenu::Hex;
     case MenuCategory::Search:
-        if (!f.page)
-            return SearchMenu::NoEditor;
-        if (f.editFocused)
-            return f.inFilesRunning ? SearchMenu::InFiles
-                                    : (f.editReadOnly ? SearchMenu::ReadOnly : SearchMenu::Editable);
-        if (f.hexFocused)
+        // A run in files holds the menu wherever no hex editor has the focus: only its
+        // stop command is offered, so runs never overlap.
+        if (f.page && f.hexFocused && !f.editFocused)
             return f.hexReadOnly ? SearchMenu::HexReadOnly : SearchMenu::Hex;
-        return SearchMenu::NoEditor;
+        if (f.inFilesRunning)
+            return SearchMenu::InFiles;
+        if (!f.page || !f.editFocused)
+            return SearchMenu::NoEditor;
+        return f.editReadOnly ? SearchMenu::ReadOnly : SearchMenu::Editable;
     case MenuCategory::Project:
         return f.projectOpen ? ProjectMenu::Project : ProjectMenu::NoProject;
     case MenuCategory::Tool:

@@ -75,6 +75,8 @@ TForm1Zunfor::TForm1Zunfor(const Options& options, QWidget* parent) : QMainWindo
 
 TForm1Zunfor::~TForm1Zunfor()
 {
+    // A run in files never outlives the window whose pane it writes to.
+    delete m_searchThread.data();
     FormDestroy();
     // Children are torn down after this: focus and page-change events they send on the
     // way must not reach handlers that walk the half-destroyed window.

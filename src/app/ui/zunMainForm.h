@@ -9,6 +9,7 @@
 #include "documents/core/document.h"
 #include "config/core/extgroups.h"
 #include "config/core/settings.h"
+#include "search/core/searchthread.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -128,6 +129,8 @@ public:
     QPointer<TZunEditHex> HexEdit;
     // The find and replace dialog: created once, it keeps the last texts and options.
     TForm4FindReplace* Form4FindReplace = nullptr;
+    // Runs in files: true from the in-files dialog's opening until its run has ended.
+    bool InFilesRunning = false;
     int CurrentPageIndex = -1;
     QString CurrentCaption, CurrentDir;
 
@@ -227,6 +230,17 @@ public slots:
     void procOnBackFindRE();
     void procOnReplace();
     void procOnReplaceAll();
+    void menuSearchInFilesClick();
+    void menuReplaceInFilesClick();
+    void menuSearchReplaceInFilesStopClick();
+    void procOnStopSearch();
+    void procOnSearchtop();
+    void procOnFindInDirectory();
+    void procOnReplaceInDirectory();
+    void procOnFindInProject();
+    void procOnReplaceInProject();
+    // The run going on, if any (tests wait for it).
+    TZunSearchThread* searchThread() const { return m_searchThread; }
 
     // ---- output lists ----
     void procAddRecentClip(const QString& text);
@@ -281,6 +295,12 @@ private:
     // One find from the selection; false when nothing was found (said in the status bar).
     bool procFindInDocument(bool backward, bool reportBadPattern);
     bool funcReplaceAllowed(const Zun::TextSearch& search);
+    void procShowInFilesDialog(bool replace);
+    void procStartInFiles(bool project, bool directory);
+    void procStartSearchThread(const QList<Zun::InFilesParams>& runs);
+    bool funcProjectRunParams(Zun::InFilesParams& params);
+    void procCheckChangedFiles(const QStringList& files);
+    QPointer<TZunSearchThread> m_searchThread;
     TZunListBox* outputList(int tab) const;
     // The history line action: the caret line of `list` in place of the editor's selection.
     void insertHistoryLine(TZunListBox* list);

@@ -171,7 +171,8 @@ PageFacts TForm1Zunfor::funcPageFacts() const
     f.editReadOnly = FocusedEdit && FocusedEdit->isReadOnly();
     f.hexReadOnly = HexEdit && HexEdit->ReadOnlyView;
     f.projectOpen = PageControlZunTree->count() > 0;
-    // The find-in-files run and the console set their facts once they exist.
+    f.inFilesRunning = InFilesRunning;
+    // The console sets its fact once it exists.
     return f;
 }
 
@@ -274,6 +275,10 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
         {QStringLiteral("menuSearchReplace"), &TForm1Zunfor::menuSearchReplaceClick},
         {QStringLiteral("menuSearchNext"), &TForm1Zunfor::menuSearchNextClick},
         {QStringLiteral("menuSearchPreview"), &TForm1Zunfor::menuSearchPreviewClick},
+        {QStringLiteral("menuSearchInFiles"), &TForm1Zunfor::menuSearchInFilesClick},
+        {QStringLiteral("menuReplaceInFiles"), &TForm1Zunfor::menuReplaceInFilesClick},
+        {QStringLiteral("menuSearchReplaceInFilesStop"),
+         &TForm1Zunfor::menuSearchReplaceInFilesStopClick},
         {QStringLiteral("menuEditSortOneUp"), &TForm1Zunfor::menuEditSortOneUpClick},
         {QStringLiteral("menuEditSortOneDown"), &TForm1Zunfor::menuEditSortOneDownClick},
         {QStringLiteral("menuSearchJumpLineNumber"),

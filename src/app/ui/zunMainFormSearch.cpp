@@ -3,11 +3,17 @@
 #include "app/ui/zunMainForm.h"
 
 #include "app/core/windowparts.h"
+#include "documents/ui/zunAppPage.h"
 #include "documents/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
 #include "search/core/textsearch.h"
 #include "search/ui/zunFindReplaceForm.h"
+#include "tools/ui/zunListBox.h"
 #include "tools/ui/zunMessage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTabWidget>
 
 using namespace Zun;
 
@@ -59,6 +65,8 @@ void TForm1Zunfor::connectFindDialog()
             [this](bool backward) { backward ? menuSearchPreviewClick() : menuSearchNextClick(); });
     connect(Form4FindReplace, &TForm4FindReplace::replaceRequested, this,
             [this](bool one) { one ? procOnReplace() : procOnReplaceAll(); });
+    connect(Form4FindReplace, &TForm4FindReplace::inFilesRequested, this,
+            &TForm1Zunfor::procStartInFiles);
 }
 
 // The word at the caret (or the selection) starts the dialog.
@@ -213,4 +221,153 @@ void TForm1Zunfor::procOnReplaceAll()
         edit->SendScintilla(Sci::SCI_REPLACETARGET, long(tail.size()), tail.constData());
     }
     procSetStatusBarString(StatusPanel::Message, QStringLiteral("%1件置換しました。").arg(r.count));
+}
+
+// ---- runs in files ------------------------------------------------------------------
+
+namespace {
+enum : int { SearchResultTab = 0 };
+} // namespace
+
+void TForm1Zunfor::menuSearchInFilesClick() { procShowInFilesDialog(false); }
+void TForm1Zunfor::menuReplaceInFilesClick() { procShowInFilesDialog(true); }
+
+// The folder of the current document (of the program without one) and the word at its
+// caret start the dialog.
+void TForm1Zunfor::procShowInFilesDialog(bool replace)
+{
+    if (m_searchThread)
+        return; // one run at a time
+    procRefresh();
+    QString directory = QDir::toNativeSeparators(m_programDir);
+    QString word;
+    if (CurrentPageIndex >= 0 && FocusedEdit) {
+        word = funcInitialFindWord();
+        if (!FocusedEdit->FileName().isEmpty())
+            directory = QFileInfo(FocusedEdit->FileName()).absolutePath();
+    }
+    procSetStatusBarString(StatusPanel::Message, QString());
+    if (replace)
+        Form4FindReplace->procSetupReplaceInFiles(directory, word);
+    else
+        Form4FindReplace->procSetupFindInFiles(directory, word, PageControlZunTree->count() > 0);
+    InFilesRunning = true;
+    Form4FindReplace->exec();
+    InFilesRunning = !m_searchThread.isNull();
+}
+
+void TForm1Zunfor::menuSearchReplaceInFilesStopClick() { procOnStopSearch(); }
+
+void TForm1Zunfor::procOnStopSearch()
+{
+    InFilesRunning = false;
+    if (m_searchThread)
+        m_searchThread->requestStop();
+}
+
+void TForm1Zunfor::procOnSearchtop() { enableCategory(MenuCategory::Search); }
+
+namespace {
+
+InFilesParams runParams(const TForm4FindReplace* d, bool replace)
+{
+    InFilesParams p;
+    p.filter = d->FilterText;
+    p.singleFile = d->SingleFileFilter;
+    p.findWord = d->FindWord;
+    p.replaceWord = replace ? d->ReplaceWord : QString();
+    p.options = SearchOptions{d->OptMatchCase, d->OptWholeWord, d->OptRegExp, d->OptRegExp};
+    p.locale = processLocale();
+    return p;
+}
+
+} // namespace
+
+void TForm1Zunfor::procStartInFiles(bool project, bool directory)
+{
+    const bool replace = Form4FindReplace->DialogMode == TForm4FindReplace::ReplaceInFiles;
+    QList<InFilesParams> runs;
+    if (project) {
+        InFilesParams p = runParams(Form4FindReplace, replace);
+        p.mode = replace ? InFilesMode::ReplaceInProject : InFilesMode::FindInProject;
+        if (!funcProjectRunParams(p)) {
+            showMessage(this, QStringLiteral("プロジェクトを選択して下さい。"));
+            if (replace)
+                InFilesRunning = false;
+            return;
+        }
+        runs << p;
+    }
+    if (directory) {
+        InFilesParams p = runParams(Form4FindReplace, replace);
+        p.mode = replace ? InFilesMode::ReplaceInDirectory : InFilesMode::FindInDirectory;
+        p.descend = true;
+        p.directory = QDir::fromNativeSeparators(Form4FindReplace->DirectoryText);
+        runs << p;
+    }
+    if (!runs.isEmpty())
+        procStartSearchThread(runs);
+}
+
+void TForm1Zunfor::procOnFindInDirectory() { procStartInFiles(false, true); }
+void TForm1Zunfor::procOnReplaceInDirectory() { procStartInFiles(false, true); }
+void TForm1Zunfor::procOnFindInProject() { procStartInFiles(true, false); }
+void TForm1Zunfor::procOnReplaceInProject() { procStartInFiles(true, false); }
+
+bool TForm1Zunfor::funcProjectRunParams(InFilesParams& params)
+{
+    Q_UNUSED(params)
+    return false;
+}
+
+void TForm1Zunfor::procStartSearchThread(const QList<InFilesParams>& runs)
+{
+    procOpenOutputArea();
+    PageControlZunOutPut->setCurrentIndex(SearchResultTab);
+    TZunListBox* pane = ListBoxZunSearchResult;
+    pane->clear();
+    pane->ResultFirstLine = pane->ResultLastLine = -1;
+    const InFilesParams& first = runs.first();
+    const bool replace = first.mode == InFilesMode::ReplaceInDirectory ||
+                         first.mode == InFilesMode::ReplaceInProject;
+    // Plain finds select what they found when a result is opened.
+    pane->ResultMatchLength = replace || first.options.regExp ? 0 : int(first.findWord.size());
+
+    auto* thread = new TZunSearchThread(runs, this);
+    m_searchThread = thread;
+    InFilesRunning = true;
+    connect(thread, &TZunSearchThread::linesReady, pane, &TZunListBox::addLines);
+    connect(thread, &TZunSearchThread::runFinished, this,
+            [this, thread, pane](const InFilesOutcome& outcome) {
+                pane->ResultFirstLine = outcome.firstResultLine;
+                pane->ResultLastLine = outcome.lastResultLine;
+                pane->moveCursor(QTextCursor::End);
+                pane->ensureCursorVisible();
+                InFilesRunning = false;
+                Form4FindReplace->DialogMode = TForm4FindReplace::Closed;
+                if (m_searchThread == thread)
+                    m_searchThread = nullptr;
+                thread->deleteLater();
+                procOnSearchtop();
+                // Pages whose files were rewritten offer to reload them; the question is
+                // a modal box, so it runs from the window's own queue, not from here.
+                if (!outcome.changedFiles.isEmpty()) {
+                    const QStringList changed = outcome.changedFiles;
+                    QMetaObject::invokeMethod(
+                        this, [this, changed] { procCheckChangedFiles(changed); },
+                        Qt::QueuedConnection);
+                }
+            });
+    thread->start();
+}
+
+void TForm1Zunfor::procCheckChangedFiles(const QStringList& files)
+{
+    for (int i = 0; i < PageControlZunEdit->count(); ++i) {
+        auto* edit = PageControlZunEdit->widget(i)->findChild<TZunEdit*>(QStringLiteral("zunEditS"));
+        if (edit && !edit->FileName().isEmpty() &&
+            files.contains(QFileInfo(edit->FileName()).absoluteFilePath()))
+            procCheckFileStamp(edit);
+    }
+    updateStatusFromPage();
 }

@@ -20,6 +20,14 @@ QStringList TZunListBox::lines() const
 
 void TZunListBox::setLines(const QStringList& lines) { setPlainText(lines.join(u'\n')); }
 
+void TZunListBox::addLines(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    // One edit per batch: a hundred thousand result lines arrive in a few hundred.
+    appendPlainText(lines.join(u'\n'));
+}
+
 int TZunListBox::lineCount() const { return document()->isEmpty() ? 0 : blockCount(); }
 
 int TZunListBox::caretLine() const { return textCursor().blockNumber(); }

@@ -22,6 +22,8 @@ public:
 
     QStringList lines() const;
     void setLines(const QStringList& lines);
+    // Appends lines below the last one; the view follows when it showed the end.
+    void addLines(const QStringList& lines);
     int lineCount() const;
     // 0-based index of the caret line, and its text.
     int caretLine() const;

@@ -136,6 +136,11 @@ private slots:
         row("search: no page", M::Search, none, SearchMenu::NoEditor);
         row("search: text", M::Search, text, SearchMenu::Editable);
         row("search: in-files run", M::Search, inFiles, SearchMenu::InFiles);
+        row("search: in-files run without a page", M::Search,
+            [] { PageFacts f; f.inFilesRunning = true; return f; }(), SearchMenu::InFiles);
+        row("search: in-files run, hex focused", M::Search,
+            [&] { auto f = binary; f.inFilesRunning = true; return f; }(), SearchMenu::Hex);
+        row("search: text unfocused", M::Search, unfocused, SearchMenu::NoEditor);
         row("search: hex read-only", M::Search, binaryReadOnly, SearchMenu::HexReadOnly);
         row("project: none", M::Project, text, ProjectMenu::NoProject);
         row("project: open", M::Project, project, ProjectMenu::Project);

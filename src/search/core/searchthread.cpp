@@ -1,0 +1,39 @@
+#include "search/core/searchthread.h"
+
+TZunSearchThread::TZunSearchThread(QList<Zun::InFilesParams> runs, QObject* parent)
+    : QThread(parent), m_runs(std::move(runs))
+{
+    qRegisterMetaType<Zun::InFilesOutcome>();
+    // Deep folders and long lines never come near the default stack's end.
+    setStackSize(4 * 1024 * 1024);
+}
+
+TZunSearchThread::~TZunSearchThread()
+{
+    requestStop();
+    wait();
+}
+
+void TZunSearchThread::run()
+{
+    Zun::InFilesOutcome total;
+    int lines = 0;
+    for (const Zun::InFilesParams& params : std::as_const(m_runs)) {
+        if (m_stop.load())
+            break;
+        Zun::InFilesRun run(params, [this, &lines](const QStringList& batch) {
+            lines += int(batch.size());
+            emit linesReady(batch);
+        }, m_stop);
+        const int before = lines;
+        const Zun::InFilesOutcome o = run.run();
+        if (total.firstResultLine < 0 && o.firstResultLine >= 0)
+            total.firstResultLine = before + o.firstResultLine;
+        if (o.lastResultLine >= 0)
+            total.lastResultLine = before + o.lastResultLine;
+        total.totalHits += o.totalHits;
+        total.changedFiles << o.changedFiles;
+        total.listedAny = total.listedAny || o.listedAny;
+    }
+    emit runFinished(total);
+}
