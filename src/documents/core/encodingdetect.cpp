@@ -350,7 +350,8 @@ qsizetype resync(const uchar* s, qsizetype begin, qsizetype end)
     return end;
 }
 
-void readCp932(const uchar* s, qsizetype i, qsizetype end, Scorer& sc)
+// `cut`: the range ends inside the file, so a character it cuts short is not broken.
+void readCp932(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& sc)
 {
     const Tables& t = tables();
     while (i < end) {
@@ -365,6 +366,8 @@ void readCp932(const uchar* s, qsizetype i, qsizetype end, Scorer& sc)
             const quint8 cls = t.sjis[size_t(row)][s[i + 1]];
             sc.add(cls);
             i += cls == Bad ? 1 : 2;
+        } else if (cut && end - i < 2) {
+            break;
         } else {
             sc.add(Bad);
             ++i;
@@ -372,7 +375,7 @@ void readCp932(const uchar* s, qsizetype i, qsizetype end, Scorer& sc)
     }
 }
 
-void readEucJp(const uchar* s, qsizetype i, qsizetype end, Scorer& sc)
+void readEucJp(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& sc)
 {
     const Tables& t = tables();
     const auto high = [](uchar b) { return b >= 0xA1 && b <= 0xFE; };
@@ -390,6 +393,8 @@ void readEucJp(const uchar* s, qsizetype i, qsizetype end, Scorer& sc)
         } else if (c == 0x8F && end - i >= 3 && high(s[i + 1]) && high(s[i + 2])) {
             sc.add(Rare); // JIS X 0212
             i += 3;
+        } else if (cut && end - i < 3) {
+            break;
         } else {
             sc.add(Bad);
             ++i;
@@ -397,7 +402,8 @@ void readEucJp(const uchar* s, qsizetype i, qsizetype end, Scorer& sc)
     }
 }
 
-void readUtf16(const uchar* s, qsizetype i, qsizetype end, bool bigEndian, Scorer& sc)
+void readUtf16(const uchar* s, qsizetype i, qsizetype end, bool bigEndian, bool cut,
+               Scorer& sc)
 {
     const Tables& t = tables();
     const auto unit = [&](qsizetype k) {
@@ -411,6 +417,8 @@ void readUtf16(const uchar* s, qsizetype i, qsizetype end, bool bigEndian, Score
         } else if (U16_IS_LEAD(u) && end - i >= 2 && U16_IS_TRAIL(unit(i))) {
             sc.add(Rare);
             i += 2;
+        } else if (cut && end - i < 2) {
+            break;
         } else {
             sc.add(Bad);
         }
@@ -427,18 +435,19 @@ JapaneseReading readAsJapanese(QByteArrayView bytes, JapaneseCandidate candidate
     Scorer sc;
     for (const Range& r : sampleRanges(bytes.size())) {
         qsizetype begin = r.begin;
+        const bool cut = r.end < bytes.size();
         sc.prev = Ascii;
         switch (candidate) {
         case JapaneseCandidate::Cp932:
-            readCp932(s, r.begin ? resync(s, begin, r.end) : 0, r.end, sc);
+            readCp932(s, r.begin ? resync(s, begin, r.end) : 0, r.end, cut, sc);
             break;
         case JapaneseCandidate::EucJp:
-            readEucJp(s, r.begin ? resync(s, begin, r.end) : 0, r.end, sc);
+            readEucJp(s, r.begin ? resync(s, begin, r.end) : 0, r.end, cut, sc);
             break;
         case JapaneseCandidate::Utf16Le:
         case JapaneseCandidate::Utf16Be:
             begin &= ~qsizetype(1);
-            readUtf16(s, begin, r.end, candidate == JapaneseCandidate::Utf16Be, sc);
+            readUtf16(s, begin, r.end, candidate == JapaneseCandidate::Utf16Be, cut, sc);
             break;
         }
     }
@@ -590,9 +599,15 @@ bool sameReading(const char* charset, const char* page, QByteArrayView sample)
 // The single-byte page ICU's detector sees with some confidence; empty otherwise.
 constexpr int32_t MinSingleByteConfidence = 40;
 
+// Fewer bytes above ASCII than this say too little about a language to leave the locale.
+constexpr qsizetype MinSingleByteEvidence = 8;
+
 QString singleBytePage(QByteArrayView bytes)
 {
     const QByteArrayView sample = bytes.first(std::min(bytes.size(), HeadBytes));
+    if (std::count_if(sample.begin(), sample.end(), [](char c) { return uchar(c) >= 0x80; }) <
+        MinSingleByteEvidence)
+        return {};
     UErrorCode err = U_ZERO_ERROR;
     std::unique_ptr<UCharsetDetector, DetectorCloser> det(ucsdet_open(&err));
     if (U_FAILURE(err))
