@@ -294,6 +294,61 @@ private slots:
         QCOMPARE(reading.bad, 0);
         QVERIFY(reading.characters < bytes.size() / 2); // a sample, not the whole file
     }
+
+    // What a document records and status panel 4 shows.
+    void recordedName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("recorded");
+        QTest::newRow("guessed EUC-JP") << "EUC-JP"
+                                        << "EUC-JP";
+        QTest::newRow("chosen by short name") << "eucjp"
+                                              << "EUC-JP";
+        QTest::newRow("ISO-2022-JP") << "iso2022jp"
+                                     << "ISO-2022-JP";
+        QTest::newRow("mark-less UTF-16 LE") << "utf16le"
+                                             << "UTF-16LE";
+        QTest::newRow("mark-less UTF-16 BE") << "UTF16BE"
+                                             << "UTF-16BE";
+        QTest::newRow("table row stays upper case") << "cp932"
+                                                    << "CP932";
+        QTest::newRow("UCS-2 with mark as before") << "ucs2le"
+                                                   << "UCS2LE";
+        QTest::newRow("C-locale fallback as before") << "ISO-8859-1"
+                                                     << "ISO-8859-1";
+    }
+    void recordedName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, recorded);
+        QCOMPARE(Zun::encodingNameFor(name), recorded);
+    }
+
+    // The reopen choices: the table first, in its order, then every other encoding a file
+    // can be read in; each one decodes, and reading by hand records the usual name.
+    void reopenChoices()
+    {
+        QSet<QString> seen;
+        for (size_t i = 0; i < Zun::ReopenEncodingChoices.size(); ++i) {
+            const Zun::EncodingChoice& c = Zun::ReopenEncodingChoices[i];
+            const QString name = QString::fromLatin1(c.shortName);
+            if (i < Zun::EncodingNames.size()) {
+                QCOMPARE(name, QString::fromLatin1(Zun::EncodingNames[i]));
+                QCOMPARE(QString::fromUtf8(c.caption), QString::fromUtf8(Zun::EncodingCaptions[i]));
+            }
+            QCOMPARE(Zun::canonicalEncoding(name), name);
+            QVERIFY2(!seen.contains(name), c.shortName);
+            seen.insert(name);
+            const Zun::DecodeResult r = Zun::decodeFileBytesAs(QByteArray("abc\r\n"), name);
+            QVERIFY2(r.ok, c.shortName);
+        }
+        for (const char* guessed : {"eucjp", "iso2022jp", "utf16le", "utf16be"})
+            QVERIFY2(seen.contains(QLatin1String(guessed)), guessed);
+        const Zun::DecodeResult r =
+            Zun::decodeFileBytesAs(icuEncoded(ShortProse, "EUC-JP"), u"eucjp");
+        QCOMPARE(QString::fromUtf8(r.text), ShortProse);
+        QCOMPARE(Zun::encodingNameFor(r.encoding), QStringLiteral("EUC-JP"));
+    }
 };
 
 ZUN_TEST(TestEncodingDetect)
