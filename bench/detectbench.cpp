@@ -36,8 +36,9 @@ struct Target {
     const char* icuName; // the converter that writes the file
 };
 constexpr Target Targets[] = {
-    {"utf8", "UTF-8"},           {"sjis", "windows-31j"},     {"eucjp", "EUC-JP"},
-    {"iso2022jp", "ISO-2022-JP"}, {"utf16le", "UTF-16LE"},     {"utf16be", "UTF-16BE"},
+    {"utf8", "UTF-8"},       {"sjis", "windows-31j"},
+    {"eucjp", "EUC-JP"},     {"iso2022jp", "ISO-2022-JP"},
+    {"utf16le", "UTF-16LE"}, {"utf16be", "UTF-16BE"},
 };
 constexpr qsizetype Sizes[] = {64, 256, 1024, 4096, 65536, 1048576};
 
@@ -53,9 +54,9 @@ QByteArray encodeStrict(const QString& text, const char* icuName, bool* ok)
     UConverter* cnv = ucnv_open(icuName, &err);
     ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
     QByteArray out(text.size() * 4 + 16, Qt::Uninitialized);
-    const int32_t n = ucnv_fromUChars(cnv, out.data(), int32_t(out.size()),
-                                      reinterpret_cast<const UChar*>(text.utf16()),
-                                      int32_t(text.size()), &err);
+    const int32_t n =
+        ucnv_fromUChars(cnv, out.data(), int32_t(out.size()),
+                        reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &err);
     ucnv_close(cnv);
     *ok = U_SUCCESS(err);
     out.resize(*ok ? n : 0);
@@ -72,9 +73,8 @@ QString decodeWith(const QByteArray& bytes, const char* icuName, bool* ok)
     }
     ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
     QString out(bytes.size() + 16, Qt::Uninitialized);
-    const int32_t n =
-        ucnv_toUChars(cnv, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
-                      bytes.constData(), int32_t(bytes.size()), &err);
+    const int32_t n = ucnv_toUChars(cnv, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+                                    bytes.constData(), int32_t(bytes.size()), &err);
     ucnv_close(cnv);
     *ok = U_SUCCESS(err);
     out.resize(*ok ? n : 0);
@@ -85,8 +85,9 @@ QString toHalfWidthKatakana(const QString& text)
 {
     UErrorCode err = U_ZERO_ERROR;
     static const QString id = QStringLiteral("[\\u30A1-\\u30FC]; Fullwidth-Halfwidth");
-    UTransliterator* t = utrans_openU(reinterpret_cast<const UChar*>(id.utf16()),
-                                      int32_t(id.size()), UTRANS_FORWARD, nullptr, 0, nullptr, &err);
+    UTransliterator* t =
+        utrans_openU(reinterpret_cast<const UChar*>(id.utf16()), int32_t(id.size()), UTRANS_FORWARD,
+                     nullptr, 0, nullptr, &err);
     if (U_FAILURE(err))
         return text;
     QString buf = text;
@@ -133,7 +134,8 @@ int makeCorpus(const QString& dir)
     QDir().mkpath(dir + QStringLiteral("/files"));
     QDir().mkpath(dir + QStringLiteral("/expected"));
     int files = 0;
-    for (const QString kind : {QStringLiteral("prose"), QStringLiteral("code"), QStringLiteral("prose_hankaku"), QStringLiteral("code_hankaku")}) {
+    for (const QString kind : {QStringLiteral("prose"), QStringLiteral("code"),
+                               QStringLiteral("prose_hankaku"), QStringLiteral("code_hankaku")}) {
         for (const Target& target : Targets) {
             for (const qsizetype size : Sizes) {
                 for (int v = 0; v < variantsOf(size); ++v) {
@@ -234,14 +236,16 @@ int run(const QString& dir, const QString& uchardetList)
                                 line.mid(colon + 2).trimmed());
         }
     }
-    const QStringList names = QDir(dir + QStringLiteral("/files")).entryList(QDir::Files, QDir::Name);
+    const QStringList names =
+        QDir(dir + QStringLiteral("/files")).entryList(QDir::Files, QDir::Name);
     Tally ours, theirs, icu;
     QMap<qsizetype, Tally> oursBySize, theirsBySize;
     QMap<QString, Tally> oursByKind;
     QList<QByteArray> all;
     const bool verbose = qEnvironmentVariableIsSet("BENCH_DETECT_VERBOSE");
     for (const QString& name : names) {
-        QFile f(dir + QStringLiteral("/files/") + name), e(dir + QStringLiteral("/expected/") + name);
+        QFile f(dir + QStringLiteral("/files/") + name),
+            e(dir + QStringLiteral("/expected/") + name);
         if (!f.open(QIODevice::ReadOnly) || !e.open(QIODevice::ReadOnly))
             return 1;
         const QByteArray bytes = f.readAll();

@@ -24,8 +24,8 @@ namespace {
 // ---- character classes --------------------------------------------------------------
 
 enum Class : quint8 {
-    Ascii,       // printable ASCII, tab, line breaks, form feed
-    Control,     // other C0 and C1 controls, DEL
+    Ascii,   // printable ASCII, tab, line breaks, form feed
+    Control, // other C0 and C1 controls, DEL
     Hiragana,
     Katakana,    // full width, with the prolonged sound mark
     Punct,       // Japanese punctuation and brackets (JIS row 1)
@@ -226,20 +226,20 @@ struct ClassModel {
     double stay;
 };
 constexpr std::array<ClassModel, ClassCount> Model{{
-    {0.30, 98, 0.85},      // Ascii
-    {0.0001, 60, 0},       // Control
-    {0.25, 86, 0.50},      // Hiragana
-    {0.06, 90, 0.65},      // Katakana
-    {0.07, 80, 0},         // Punct
-    {0.14, 400, 0},        // KanjiCommon
-    {0.08, 2600, 0},       // Kanji1
-    {0.008, 3800, 0},      // Kanji2
-    {0.01, 62, 0.6},       // FullAlnum
-    {0.01, 400, 0},        // Symbol
-    {0.005, 58, 0.80},     // HalfKana
-    {0.002, 5, 0},         // HalfPunct
-    {0.0005, 20000, 0},    // Rare
-    {0.00001, 10000, 0},   // Bad
+    {0.30, 98, 0.85},    // Ascii
+    {0.0001, 60, 0},     // Control
+    {0.25, 86, 0.50},    // Hiragana
+    {0.06, 90, 0.65},    // Katakana
+    {0.07, 80, 0},       // Punct
+    {0.14, 400, 0},      // KanjiCommon
+    {0.08, 2600, 0},     // Kanji1
+    {0.008, 3800, 0},    // Kanji2
+    {0.01, 62, 0.6},     // FullAlnum
+    {0.01, 400, 0},      // Symbol
+    {0.005, 58, 0.80},   // HalfKana
+    {0.002, 5, 0},       // HalfPunct
+    {0.0005, 20000, 0},  // Rare
+    {0.00001, 10000, 0}, // Bad
 }};
 
 struct LogTable {
@@ -402,8 +402,7 @@ void readEucJp(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& sc)
     }
 }
 
-void readUtf16(const uchar* s, qsizetype i, qsizetype end, bool bigEndian, bool cut,
-               Scorer& sc)
+void readUtf16(const uchar* s, qsizetype i, qsizetype end, bool bigEndian, bool cut, Scorer& sc)
 {
     const Tables& t = tables();
     const auto unit = [&](qsizetype k) {
@@ -528,8 +527,8 @@ QString utf16ByNuls(QByteArrayView bytes)
         const qsizetype high = zeros[bigEndian ? 0 : 1], low = zeros[bigEndian ? 1 : 0];
         if (high * 8 < units || low * 4 > high)
             continue;
-        const JapaneseReading r = readAsJapanese(
-            bytes, bigEndian ? JapaneseCandidate::Utf16Be : JapaneseCandidate::Utf16Le);
+        const JapaneseReading r = readAsJapanese(bytes, bigEndian ? JapaneseCandidate::Utf16Be
+                                                                  : JapaneseCandidate::Utf16Le);
         if (r.bad * 100 <= r.characters)
             return QStringLiteral("UTF-16%1").arg(bigEndian ? u"BE" : u"LE");
     }

@@ -24,12 +24,12 @@ namespace Internal {
 
 // How well the bytes read as Japanese text in one encoding, over the sampled part.
 struct JapaneseReading {
-    double logLikelihood = 0;  // of the characters under a model of Japanese text
-    qsizetype characters = 0;  // decoded in the sample
-    qsizetype nonAscii = 0;    // of which not ASCII
-    qsizetype hallmark = 0;    // kana, Japanese punctuation and the most common kanji
-    qsizetype halfWidth = 0;   // half-width katakana and its punctuation
-    qsizetype bad = 0;         // undecodable, unassigned, private use, stray controls
+    double logLikelihood = 0; // of the characters under a model of Japanese text
+    qsizetype characters = 0; // decoded in the sample
+    qsizetype nonAscii = 0;   // of which not ASCII
+    qsizetype hallmark = 0;   // kana, Japanese punctuation and the most common kanji
+    qsizetype halfWidth = 0;  // half-width katakana and its punctuation
+    qsizetype bad = 0;        // undecodable, unassigned, private use, stray controls
 };
 enum class JapaneseCandidate { Cp932, EucJp, Utf16Le, Utf16Be };
 JapaneseReading readAsJapanese(QByteArrayView bytes, JapaneseCandidate candidate);

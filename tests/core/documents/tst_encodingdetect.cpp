@@ -16,31 +16,31 @@ QByteArray icuEncoded(const QString& text, const char* icuName)
     UConverter* cnv = ucnv_open(icuName, &err);
     ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
     QByteArray out(text.size() * 4 + 16, Qt::Uninitialized);
-    const int32_t n = ucnv_fromUChars(cnv, out.data(), int32_t(out.size()),
-                                      reinterpret_cast<const UChar*>(text.utf16()),
-                                      int32_t(text.size()), &err);
+    const int32_t n =
+        ucnv_fromUChars(cnv, out.data(), int32_t(out.size()),
+                        reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &err);
     ucnv_close(cnv);
     return U_SUCCESS(err) ? out.left(n) : QByteArray();
 }
 
 const QString ShortProse = QStringLiteral("今日は朝から雨が降っている。");
-const QString LongProse = QStringLiteral(
-    "駅前の古い喫茶店では、今日も常連の客がコーヒーを片手に新聞を読んでいる。\n"
-    "私たちは来週の会議に向けて、資料の準備を急がなければならない。\n"
-    "この問題を解決するためには、まず原因を正確に調べる必要がある。\n"
-    "お問い合わせの件につきましては、担当者より改めてご連絡いたします。\n");
-const QString CodeComment = QStringLiteral(
-    "int count = 0; // 見つかった件数\r\n"
-    "logError(\"設定ファイルを開けませんでした: %s\", path);\r\n");
+const QString LongProse =
+    QStringLiteral("駅前の古い喫茶店では、今日も常連の客がコーヒーを片手に新聞を読んでいる。\n"
+                   "私たちは来週の会議に向けて、資料の準備を急がなければならない。\n"
+                   "この問題を解決するためには、まず原因を正確に調べる必要がある。\n"
+                   "お問い合わせの件につきましては、担当者より改めてご連絡いたします。\n");
+const QString CodeComment =
+    QStringLiteral("int count = 0; // 見つかった件数\r\n"
+                   "logError(\"設定ファイルを開けませんでした: %s\", path);\r\n");
 // What old programs wrote in Shift_JIS: half-width katakana, and nothing else Japanese.
 const QString HalfWidthOnly = QStringLiteral("MsgBox \"ﾌｧｲﾙｶﾞ ﾐﾂｶﾘﾏｾﾝ｡ ｾｯﾃｲｦ ｶｸﾆﾝ ｼﾃｸﾀﾞｻｲ\"\r\n");
 const QString HalfWidthMixed =
     QStringLiteral("ﾃﾞｰﾀを保存しました。ｴﾗｰが発生した場合は、ﾛｸﾞを確認してください。");
 
-const QString Russian = QStringLiteral(
-    "Вчера вечером мы долго гуляли по старому парку и разговаривали о будущем. "
-    "Погода была тёплой, и на скамейках сидели пожилые люди, читавшие газеты. "
-    "Потом мы зашли в маленькое кафе, где подавали вкусный яблочный пирог.\n");
+const QString Russian =
+    QStringLiteral("Вчера вечером мы долго гуляли по старому парку и разговаривали о будущем. "
+                   "Погода была тёплой, и на скамейках сидели пожилые люди, читавшие газеты. "
+                   "Потом мы зашли в маленькое кафе, где подавали вкусный яблочный пирог.\n");
 const QString Greek = QStringLiteral(
     "Χθες το βράδυ περπατήσαμε για πολύ ώρα στο παλιό πάρκο και μιλήσαμε για το μέλλον. "
     "Ο καιρός ήταν ζεστός και οι ηλικιωμένοι διάβαζαν εφημερίδες στα παγκάκια. "
@@ -108,8 +108,8 @@ private slots:
                     << t.text->toUtf8() << locale << "utf8";
             }
         }
-        QTest::newRow("ISO-2022-JP, prose") << icuEncoded(LongProse, "ISO-2022-JP") << c
-                                            << "ISO-2022-JP";
+        QTest::newRow("ISO-2022-JP, prose")
+            << icuEncoded(LongProse, "ISO-2022-JP") << c << "ISO-2022-JP";
         QTest::newRow("ISO-2022-JP, short, Japanese locale")
             << icuEncoded(ShortProse, "ISO-2022-JP") << ja << "ISO-2022-JP";
         QTest::newRow("ISO-2022-JP, old JIS designation and JIS-Roman")
@@ -135,15 +135,15 @@ private slots:
 
         // Weak evidence: the locale's fallback, as before.
         QTest::newRow("ASCII") << QByteArray("int main() { return 0; }\n") << c << "utf8";
-        QTest::newRow("ASCII with one high byte, C") << QByteArray("caf\xE9 au lait\n") << c
-                                                     << "ISO-8859-1";
+        QTest::newRow("ASCII with one high byte, C")
+            << QByteArray("caf\xE9 au lait\n") << c << "ISO-8859-1";
         QTest::newRow("ASCII with one high byte, Japanese")
             << QByteArray("caf\xE9 au lait\n") << ja << "cp932";
         QTest::newRow("ASCII with one high byte, Russian")
             << QByteArray("caf\xE9 au lait\n") << "ru_RU.UTF-8"
             << "cp1251";
-        QTest::newRow("one Shift_JIS character, C") << QByteArray("x = '\x82\xA0';\n") << c
-                                                    << "ISO-8859-1";
+        QTest::newRow("one Shift_JIS character, C")
+            << QByteArray("x = '\x82\xA0';\n") << c << "ISO-8859-1";
         QTest::newRow("UTF-16 of one character") << QByteArray("a\0", 2) << c << "utf8";
         QTest::newRow("binary data, C") << randomBytes(4096) << c << "ISO-8859-1";
         QTest::newRow("binary data, Japanese") << randomBytes(4096) << ja << "cp932";
@@ -153,16 +153,15 @@ private slots:
             << QByteArray("\x01\0\x02\0\x03\0\x04\0\x05\0\x06\0", 12) << ja << "utf8";
 
         // Single-byte pages that the locale does not name.
-        QTest::newRow("cp1251 Russian, C") << icuEncoded(Russian, "windows-1251") << c
-                                           << "cp1251";
-        QTest::newRow("cp1251 Russian, English") << icuEncoded(Russian, "windows-1251") << en
-                                                 << "cp1251";
-        QTest::newRow("cp1251 Russian, Japanese") << icuEncoded(Russian, "windows-1251") << ja
-                                                  << "cp1251";
-        QTest::newRow("cp1253 Greek, English") << icuEncoded(Greek, "windows-1253") << en
-                                               << "cp1253";
-        QTest::newRow("cp1250 Polish, English") << icuEncoded(Polish, "windows-1250") << en
-                                                << "cp1250";
+        QTest::newRow("cp1251 Russian, C") << icuEncoded(Russian, "windows-1251") << c << "cp1251";
+        QTest::newRow("cp1251 Russian, English")
+            << icuEncoded(Russian, "windows-1251") << en << "cp1251";
+        QTest::newRow("cp1251 Russian, Japanese")
+            << icuEncoded(Russian, "windows-1251") << ja << "cp1251";
+        QTest::newRow("cp1253 Greek, English")
+            << icuEncoded(Greek, "windows-1253") << en << "cp1253";
+        QTest::newRow("cp1250 Polish, English")
+            << icuEncoded(Polish, "windows-1250") << en << "cp1250";
     }
     void guess()
     {
@@ -203,8 +202,8 @@ private slots:
         QTest::addColumn<QString>("locale");
         const QString ja = QStringLiteral("ja_JP.UTF-8");
         const QString en = QStringLiteral("en_US.UTF-8");
-        for (const QString* t : {&ShortProse, &LongProse, &CodeComment, &HalfWidthOnly,
-                                 &HalfWidthMixed})
+        for (const QString* t :
+             {&ShortProse, &LongProse, &CodeComment, &HalfWidthOnly, &HalfWidthMixed})
             QTest::addRow("Shift_JIS, %d characters", int(t->size()))
                 << icuEncoded(*t, "windows-31j") << ja;
         QTest::newRow("Shift_JIS names in level-2 kanji")
@@ -215,8 +214,7 @@ private slots:
             << icuEncoded(QStringLiteral("┌──┐①②③"), "windows-31j") << ja;
         QTest::newRow("cp1252 German") << icuEncoded(German, "windows-1252") << en;
         QTest::newRow("cp1252 one accented word") << QByteArray("Caf\xE9\n") << en;
-        QTest::newRow("cp1251 Russian") << icuEncoded(Russian, "windows-1251")
-                                        << "ru_RU.UTF-8";
+        QTest::newRow("cp1251 Russian") << icuEncoded(Russian, "windows-1251") << "ru_RU.UTF-8";
         QTest::newRow("cp1250 Polish") << icuEncoded(Polish, "windows-1250") << "pl_PL.UTF-8";
         QTest::newRow("cp1253 Greek") << icuEncoded(Greek, "windows-1253") << "el_GR.UTF-8";
         QTest::newRow("Latin-1 in the C locale") << icuEncoded(German, "ISO-8859-1") << "C";
@@ -226,8 +224,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, locale);
         QVERIFY(!bytes.isEmpty());
-        const QByteArray before =
-            Zun::decodeFileBytesAs(bytes, Zun::systemCodePage(locale)).text;
+        const QByteArray before = Zun::decodeFileBytesAs(bytes, Zun::systemCodePage(locale)).text;
         QCOMPARE(Zun::decodeFileBytes(bytes, locale).text, before);
     }
 
@@ -239,14 +236,14 @@ private slots:
         QTest::addColumn<int>("right");
         QTest::addColumn<int>("wrong");
         using C = Zun::Internal::JapaneseCandidate;
-        QTest::newRow("EUC-JP prose") << icuEncoded(ShortProse, "EUC-JP") << int(C::EucJp)
-                                      << int(C::Cp932);
-        QTest::newRow("Shift_JIS half-width") << icuEncoded(HalfWidthOnly, "windows-31j")
-                                              << int(C::Cp932) << int(C::EucJp);
+        QTest::newRow("EUC-JP prose")
+            << icuEncoded(ShortProse, "EUC-JP") << int(C::EucJp) << int(C::Cp932);
+        QTest::newRow("Shift_JIS half-width")
+            << icuEncoded(HalfWidthOnly, "windows-31j") << int(C::Cp932) << int(C::EucJp);
         QTest::newRow("Shift_JIS full-width read as UTF-16BE")
             << icuEncoded(ShortProse, "windows-31j") << int(C::Cp932) << int(C::Utf16Be);
-        QTest::newRow("UTF-16LE prose") << utf16(ShortProse, false) << int(C::Utf16Le)
-                                        << int(C::Utf16Be);
+        QTest::newRow("UTF-16LE prose")
+            << utf16(ShortProse, false) << int(C::Utf16Le) << int(C::Utf16Be);
     }
     void readingsOfTheSameBytes()
     {
