@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds what the benchmarks need and runs them: all, or those named (highlight, open,
-# longlines, editing, replace, projects).
+# longlines, editing, replace, projects, detect).
 # Each figure is one line "BENCH <name> <value> <unit>"; each comparison with a reference
 # tool measured in the same run is one line "RATIO <name> <ours/reference>" (time over
 # time: below 1 means we are faster). Corpora are generated in a temporary folder.
@@ -84,6 +84,37 @@ bench_longlines() {
   return 0
 }
 
+# A Debian package that only a benchmark compares against, installed the way
+# scripts/deps.sh installs the build's (and skipped with it by ZUN_SKIP_DEPS=1).
+bench_package() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed' && return 0
+  if [ -n "${ZUN_SKIP_DEPS:-}" ] && [ "${ZUN_SKIP_DEPS}" != 0 ]; then
+    echo "bench/run.sh: $1 is missing and ZUN_SKIP_DEPS is set." >&2
+    return 1
+  fi
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  echo "Installing: $1" >&2
+  "${sudo[@]}" apt-get update >&2
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$1" >&2
+}
+
+# Encoding recognition on a corpus of Japanese prose and code in every Japanese encoding,
+# 64 bytes to 1 MB, against uchardet on the same files.
+bench_detect() {
+  build bench_detect
+  local corpus
+  corpus=$(mktemp -d)
+  trap 'rm -rf "$corpus"' RETURN
+  build/bench/bench_detect corpus "$corpus" >/dev/null
+  local list=""
+  if bench_package uchardet; then
+    list="$corpus/uchardet.txt"
+    (cd "$corpus" && uchardet files/*) >"$list"
+  fi
+  build/bench/bench_detect run "$corpus" $list
+}
+
 for n in "${names[@]}"; do
   case "$n" in
     highlight)
@@ -93,6 +124,7 @@ for n in "${names[@]}"; do
       ;;
     open) bench_open ;;
     longlines) bench_longlines ;;
+    detect) bench_detect ;;
     editing)
       build bench_editing
       build/bench/bench_editing

@@ -1,5 +1,6 @@
 #include "documents/core/encoding.h"
 
+#include "documents/core/encodingdetect.h"
 #include "documents/core/textcodec_p.h"
 
 #include <cstring>
@@ -54,6 +55,13 @@ QString unsupportedMessage(QStringView name)
 }
 
 } // namespace
+
+QString encodingNameFor(QStringView name)
+{
+    if (const EncodingEntry* enc = findEncoding(name); enc && enc->recordedName)
+        return QString::fromLatin1(enc->recordedName);
+    return name.toString().toUpper();
+}
 
 QString canonicalEncoding(QStringView name)
 {
@@ -118,9 +126,13 @@ Guess guess(QByteArrayView bytes, QStringView locale)
         }
     }
 
+    if (QString detected = detectBeforeUtf8(bytes); !detected.isEmpty())
+        return {detected};
     if (isValidUtf8(bytes.data(), bytes.size()))
         return {QStringLiteral("utf8"), true};
-    return {systemCodePage(locale)};
+    const QString fallback = systemCodePage(locale);
+    const QString detected = detectLegacyEncoding(bytes, fallback);
+    return {detected.isEmpty() ? fallback : detected};
 }
 
 } // namespace

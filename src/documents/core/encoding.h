@@ -45,11 +45,44 @@ inline constexpr const char* ConvertReadOnlyMessage =
 // hyphens and underscores; an empty name means "utf8". Empty when unsupported.
 QString canonicalEncoding(QStringView name);
 
-// The value a document records in `EncodingName` for a short name: its upper case.
-inline QString encodingNameFor(QStringView shortName)
-{
-    return shortName.toString().toUpper();
-}
+// The value a document records in `EncodingName` and the status bar shows: the upper
+// case of the name, except for the encodings read and written in their own encoding but
+// not offered as conversion targets, which keep their usual spelling ("EUC-JP",
+// "ISO-2022-JP", "UTF-16LE", "UTF-16BE").
+QString encodingNameFor(QStringView name);
+
+// Every encoding a file can be read in, for choosing one by hand ("reopen with"): the rows
+// of the encoding table, then the ones that are read and saved but are no conversion
+// targets. Captions are UTF-8.
+struct EncodingChoice {
+    const char* shortName;
+    const char* caption;
+};
+inline constexpr std::array<EncodingChoice, 23> ReopenEncodingChoices{{
+    {"utf8", "UTF-8"},
+    {"iso88591", "西欧(Latin-1)"},
+    {"iso885915", "西欧(Latin-9)"},
+    {"iso88592", "東欧(Latin-2)"},
+    {"cp1250", "中欧(cp1250)"},
+    {"cp1251", "Cyrillic(cp1251)"},
+    {"cp1252", "西欧(cp1252)"},
+    {"cp1253", "Greek(cp1253)"},
+    {"cp1254", "Trukish(cp1254)"},
+    {"cp1255", "Hebrew(cp1255)"},
+    {"cp1256", "Arabic(cp1256)"},
+    {"cp1257", "Baltic(cp1257)"},
+    {"cp1258", "Vietnam(cp1258)"},
+    {"cp437", "米･ｶﾅﾀﾞ(cp437)"},
+    {"cp874", "Thai(cp874)"},
+    {"cp932", "SJIS(cp932)"},
+    {"eucjp", "EUC-JP"},
+    {"iso2022jp", "JIS(ISO-2022-JP)"},
+    {"utf8bom", "UTF-8 (BOM付き)"},
+    {"ucs2le", "UTF-16LE (BOM付き)"},
+    {"ucs2be", "UTF-16BE (BOM付き)"},
+    {"utf16le", "UTF-16LE (BOMなし)"},
+    {"utf16be", "UTF-16BE (BOMなし)"},
+}};
 
 // ---- the guess ------------------------------------------------------------------
 
@@ -63,7 +96,9 @@ QString systemCodePage(QStringView locale);
 
 // Guesses the encoding of file bytes, in this order: marks EF BB BF "utf8bom",
 // FF FE "ucs2le", FE FF "ucs2be"; a leading "{%encoding NAME}" naming a supported
-// encoding; "utf8" for valid UTF-8 (pure ASCII and empty included); else
+// encoding; "ISO-2022-JP" and mark-less "UTF-16LE"/"UTF-16BE" recognised by their
+// structure; "utf8" for valid UTF-8 (pure ASCII and empty included); what the bytes
+// clearly read as ("EUC-JP", "cp932", a single-byte page, mark-less UTF-16); else
 // systemCodePage(locale).
 QString guessEncoding(QByteArrayView bytes, QStringView locale);
 
@@ -99,7 +134,8 @@ struct DecodeResult {
 // files are not copied at all). Empty bytes give "utf8": a document keeps its own
 // EncodingName when its file is empty.
 DecodeResult decodeFileBytes(QByteArray bytes, QStringView locale);
-// Decodes from a named encoding (a leading mark of utf8bom/ucs2le/ucs2be is dropped).
+// Decodes from a named encoding, any of ReopenEncodingChoices (a leading mark of
+// utf8bom/ucs2le/ucs2be is dropped).
 DecodeResult decodeFileBytesAs(QByteArray bytes, QStringView encoding);
 
 // ---- writing ----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <unicode/ucnv_cb.h>
 #include <unicode/unorm2.h>
 #include <unicode/uset.h>
+#include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
@@ -44,6 +45,11 @@ constexpr EncodingEntry Encodings[] = {
     {"cp874", Codec::CodePage, "windows-874"},
     // Never "ibm-943": it reads 5C as the yen sign and 8160 as U+301C.
     {"cp932", Codec::CodePage, "windows-31j"},
+    // Read and written in their own encoding, never offered as conversion targets.
+    {"utf16le", Codec::Utf16Le, nullptr, "UTF-16LE"},
+    {"utf16be", Codec::Utf16Be, nullptr, "UTF-16BE"},
+    {"eucjp", Codec::Stateful, "EUC-JP", "EUC-JP"},
+    {"iso2022jp", Codec::Stateful, "ISO-2022-JP", "ISO-2022-JP"},
 };
 
 constexpr qsizetype EncodeChunk = 1 << 16;
@@ -235,6 +241,10 @@ qsizetype chunkEnd(const char* s, qsizetype pos, qsizetype n, qsizetype want)
 
 struct FromUContext {
     UnmappablePolicy policy = UnmappablePolicy::Report;
+    // ISO-2022-JP: a raw "?" byte written while the converter sits in a double-byte set
+    // would pair up with the next byte; the "?" must go through the converter, which
+    // shifts back to ASCII first.
+    bool shifting = false;
     // cp1258 only: its letters are a base letter plus a combining tone mark, so
     // precomposed Vietnamese (what input methods produce) is written decomposed.
     USet* roundTrip = nullptr;
@@ -302,7 +312,13 @@ void U_CALLCONV fromUCallback(const void* context, UConverterFromUnicodeArgs* ar
         // not read back) and 1A in the ISO and Windows pages (Ctrl-Z, the end of a file
         // to DOS tools). "?" is in every page of the table, at 3F.
         *err = U_ZERO_ERROR;
-        ucnv_cbFromUWriteBytes(args, "?", 1, 0, err);
+        if (ctx.shifting) {
+            static constexpr UChar question[] = {u'?'};
+            const UChar* from = question;
+            ucnv_cbFromUWriteUChars(args, &from, question + 1, 0, err);
+        } else {
+            ucnv_cbFromUWriteBytes(args, "?", 1, 0, err);
+        }
     }
     // Report: the error stays set and ucnv_fromUnicode stops behind the character.
 }
@@ -590,6 +606,94 @@ Decoded decodeCodePage(const EncodingEntry& enc, QByteArray&& bytes)
     return {std::move(bytes)};
 }
 
+struct ToUContext {
+    const char* base = nullptr; // start of the input of the current call
+    qsizetype chunkOffset = 0;  // offset of `base` in the file
+    qsizetype invalid = 0;
+    qsizetype firstInvalid = -1;
+};
+
+// One U+FFFD per undecodable unit, counted; ICU's own substitute for these converters is
+// U+001A in places, which a save would write back as a control character.
+void U_CALLCONV toUCallback(const void* context, UConverterToUnicodeArgs* args,
+                            const char*, int32_t length, UConverterCallbackReason reason,
+                            UErrorCode* err)
+{
+    if (reason > UCNV_IRREGULAR)
+        return;
+    auto& ctx = *static_cast<ToUContext*>(const_cast<void*>(context));
+    if (ctx.invalid == 0)
+        ctx.firstInvalid =
+            std::max<qsizetype>(0, ctx.chunkOffset + (args->source - ctx.base) - length);
+    ctx.invalid += std::max(length, 1);
+    *err = U_ZERO_ERROR;
+    static constexpr UChar replacement[] = {0xFFFD};
+    ucnv_cbToUWriteUChars(args, replacement, 1, 0, err);
+}
+
+// Through ICU, in chunks: the input is stateful (shifts, three-byte characters), so the
+// chunks share one converter and only the last call flushes it.
+Decoded decodeStateful(const EncodingEntry& enc, QByteArray&& bytes)
+{
+    QString error;
+    ConverterPtr cnv = openConverter(enc.icuName, &error);
+    if (!cnv) {
+        qWarning("%s", qPrintable(error));
+        return {std::move(bytes)};
+    }
+    ToUContext ctx;
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setToUCallBack(cnv.get(), toUCallback, &ctx, nullptr, nullptr, &err);
+    const char* s = bytes.constData();
+    const qsizetype n = bytes.size();
+    Output out(n + n / 2);
+    std::vector<UChar> units(size_t(EncodeChunk + 64));
+    UChar pendingLead = 0; // a lead surrogate at the end of one chunk's output
+    qsizetype pos = 0;
+    do {
+        const qsizetype end = std::min(n, pos + EncodeChunk);
+        const char* src = s + pos;
+        ctx.base = src;
+        ctx.chunkOffset = pos;
+        const bool flush = end == n;
+        for (;;) {
+            UChar* target = units.data();
+            if (pendingLead)
+                *target++ = pendingLead;
+            pendingLead = 0;
+            err = U_ZERO_ERROR;
+            ucnv_toUnicode(cnv.get(), &target, units.data() + units.size(), &src, s + end,
+                           nullptr, flush, &err);
+            qsizetype count = target - units.data();
+            if (count > 0 && U16_IS_LEAD(units[size_t(count - 1)]) && !flush) {
+                pendingLead = units[size_t(count - 1)];
+                --count;
+            }
+            char* d = out.room(count * 3 + 4);
+            int32_t written = 0;
+            UErrorCode utf8Err = U_ZERO_ERROR;
+            u_strToUTF8WithSub(d, int32_t(out.end() - d), &written, units.data(), int32_t(count),
+                               0xFFFD, nullptr, &utf8Err);
+            out.setUsed(d + written);
+            if (err == U_BUFFER_OVERFLOW_ERROR)
+                continue;
+            break;
+        }
+        pos = end;
+    } while (pos < n);
+    Decoded result;
+    QByteArray text = out.take();
+    bytes = QByteArray();
+    result.invalidBytes = ctx.invalid;
+    if (ctx.invalid > 0) {
+        result.firstInvalidInput = ctx.firstInvalid;
+        // Neither encoding has U+FFFD: the first one in the text is the first replacement.
+        result.firstInvalidOutput = text.indexOf("\xEF\xBF\xBD");
+    }
+    result.text = std::move(text);
+    return result;
+}
+
 Unmappable locateUnmappable(const QByteArray& text, qsizetype chunkStart, qsizetype chunkEnd,
                             Break br, qsizetype unitIndex, char32_t character)
 {
@@ -616,6 +720,7 @@ Encoded encodeIcu(const EncodingEntry& enc, const QByteArray& text, Break br,
         return result;
     FromUContext ctx;
     ctx.policy = policy;
+    ctx.shifting = enc.codec == Codec::Stateful && ucnv_getType(cnv.get()) == UCNV_ISO_2022;
     SetPtr roundTrip;
     UErrorCode err = U_ZERO_ERROR;
     if (isCp1258(enc)) {
@@ -677,7 +782,7 @@ Encoded encodeIcu(const EncodingEntry& enc, const QByteArray& text, Break br,
     return result;
 }
 
-Encoded encodeUtf16(const QByteArray& text, Break br, bool bigEndian)
+Encoded encodeUtf16(const QByteArray& text, Break br, bool bigEndian, bool mark)
 {
     const qsizetype n = text.size();
     // The mark, then at most two bytes per input byte, four where LF becomes CR LF.
@@ -688,7 +793,8 @@ Encoded encodeUtf16(const QByteArray& text, Break br, bool bigEndian)
         d[bigEndian ? 1 : 0] = uchar(u & 0xFF);
         d += 2;
     };
-    put(0xFEFF, nullptr);
+    if (mark)
+        put(0xFEFF, nullptr);
     const auto* s = reinterpret_cast<const uchar*>(text.constData());
     walkUtf16(s, s + n, br, put);
     out.resize(reinterpret_cast<char*>(d) - out.constData());
@@ -994,11 +1100,15 @@ Decoded decode(const EncodingEntry& enc, QByteArray&& bytes, bool validUtf8)
         }
         return decodeUtf8(std::move(bytes), 0);
     case Codec::Ucs2Le:
+    case Codec::Utf16Le:
         return decodeUtf16(std::move(bytes), false);
     case Codec::Ucs2Be:
+    case Codec::Utf16Be:
         return decodeUtf16(std::move(bytes), true);
     case Codec::CodePage:
         return decodeCodePage(enc, std::move(bytes));
+    case Codec::Stateful:
+        return decodeStateful(enc, std::move(bytes));
     }
     return {};
 }
@@ -1017,10 +1127,15 @@ Encoded encode(const EncodingEntry& enc, const QByteArray& utf8Text, Break br,
         return {true, std::move(out), {}, {}};
     }
     case Codec::Ucs2Le:
-        return encodeUtf16(utf8Text, br, false);
+        return encodeUtf16(utf8Text, br, false, true);
     case Codec::Ucs2Be:
-        return encodeUtf16(utf8Text, br, true);
+        return encodeUtf16(utf8Text, br, true, true);
+    case Codec::Utf16Le:
+        return encodeUtf16(utf8Text, br, false, false);
+    case Codec::Utf16Be:
+        return encodeUtf16(utf8Text, br, true, false);
     case Codec::CodePage:
+    case Codec::Stateful:
         return encodeIcu(enc, utf8Text, br, policy);
     }
     return {};

@@ -13,12 +13,17 @@
 
 namespace Zun::Internal {
 
-enum class Codec { Utf8, Utf8Bom, Ucs2Le, Ucs2Be, CodePage };
+// Ucs2Le/Ucs2Be are written with a byte-order mark, Utf16Le/Utf16Be (files that came
+// without one) without. Stateful: converters that are neither a byte table nor
+// stateless (EUC-JP has three-byte characters, ISO-2022-JP shifts between sets).
+enum class Codec { Utf8, Utf8Bom, Ucs2Le, Ucs2Be, Utf16Le, Utf16Be, CodePage, Stateful };
 
 struct EncodingEntry {
     const char* shortName; // canonical short name (lower case, as in the menus)
     Codec codec;
-    const char* icuName; // for Codec::CodePage: ICU's converter
+    const char* icuName; // for Codec::CodePage and Codec::Stateful: ICU's converter
+    // What a document records and the status bar shows; null: the upper-cased name.
+    const char* recordedName = nullptr;
 };
 
 // Looks a name up without regard to case, hyphens and underscores; empty = utf8.

@@ -60,7 +60,8 @@ const char* icuNameOf(const QString& encoding)
         {"cp1250", "windows-1250"}, {"cp1251", "windows-1251"},   {"cp1252", "windows-1252"},
         {"cp1253", "windows-1253"}, {"cp1254", "windows-1254"},   {"cp1255", "windows-1255"},
         {"cp1256", "windows-1256"}, {"cp1257", "windows-1257"},   {"cp1258", "windows-1258"},
-        {"cp437", "ibm-437"},       {"cp874", "windows-874"},     {"cp932", "windows-31j"}};
+        {"cp437", "ibm-437"},       {"cp874", "windows-874"},     {"cp932", "windows-31j"},
+        {"eucjp", "EUC-JP"},        {"iso2022jp", "ISO-2022-JP"}};
     return names.value(encoding);
 }
 
@@ -136,6 +137,26 @@ private slots:
         QTest::newRow("Latin-1 in the C locale") << QByteArray("caf\xE9\r\x80\x9F\xFF\r") << "C"
                                                  << "ISO-8859-1"
                                                  << "CR";
+        // あいう漢字ｱｲ①, then 0212's 丂 (8F B0 A1), in EUC-JP and ISO-2022-JP.
+        QTest::newRow("EUC-JP in the C locale, half-width and JIS X 0212")
+            << QByteArray("\xA4\xA2\xA4\xA4\xA4\xA6\xB4\xC1\xBB\xFA\x8E\xB1\x8E\xB2\xAD\xA1\r\n"
+                          "\x8F\xB0\xA1\xA4\xC7\xA4\xB9\xA1\xA3\r\n")
+            << "C"
+            << "EUC-JP"
+            << "CRLF";
+        QTest::newRow("ISO-2022-JP mail, shifts on every line")
+            << QByteArray("Subject: test\n\x1B$B$\"$$$&4A;z\x1B(B ok\n\x1B$B$G$9!#\x1B(B\n")
+            << "ja_JP.UTF-8"
+            << "ISO-2022-JP"
+            << "LF";
+        QTest::newRow("UTF-16LE without mark")
+            << utf16("int x; // \xE5\x80\xA4\r\n\xF0\x9F\x98\x80\r\n", false, false) << "C"
+            << "UTF-16LE"
+            << "CRLF";
+        QTest::newRow("UTF-16BE without mark")
+            << utf16("Hello, \xE4\xB8\x96\xE7\x95\x8C\n", true, false) << "ja_JP.UTF-8"
+            << "UTF-16BE"
+            << "LF";
     }
     void roundTripFile()
     {
@@ -333,6 +354,14 @@ private slots:
             << "cp1257" << QByteArray("a\xA1") << 1 << "a" + R << 1 << 1;
         QTest::newRow("cp1255, D9 undefined")
             << "cp1255" << QByteArray("\r\xE0\xD9") << 1 << "\r\xD7\x90" + R << 2 << 2;
+        QTest::newRow("EUC-JP, lead byte before ASCII")
+            << "eucjp" << QByteArray("x\r\n\xA4y") << 1 << "x\r\n" + R + "y" << 2 << 3;
+        QTest::newRow("EUC-JP, pair cut by the end")
+            << "eucjp" << QByteArray("\xA4\xA2\n\xA4") << 1 << "\xE3\x81\x82\n" + R << 2 << 3;
+        QTest::newRow("ISO-2022-JP, pair without a character")
+            << "iso2022jp" << QByteArray("a\n\x1B$B\x29\x21\x1B(Bb") << 2 << "a\n" + R + "b" << 2 << 5;
+        QTest::newRow("UTF-16LE without mark, odd last byte")
+            << "utf16le" << raw("a\0b", 3) << 1 << "a" + R << 1 << 2;
         QTest::newRow("cp1255, every undefined byte counts")
             << "cp1255" << QByteArray("\xCA\xD9\xDA\xDB\xDC\xDD\xDE\xDF\xFB\xFC\xFF") << 11
             << R.repeated(11) << 1 << 0;
@@ -488,6 +517,9 @@ private slots:
         row("cp874", "ก", "é");
         // The wave dash has a cp932 byte only as a fallback, which stays off.
         row("cp932", "あ①ｶ\\~", "〜");
+        row("eucjp", "あ①ｶ\\~", "ก");
+        // The "?" must reach the file in ASCII, not as half of a double-byte pair.
+        row("iso2022jp", "あ①", "ｶ");
     }
     void unmappableReplacedOnRequest()
     {

@@ -24,6 +24,12 @@ private slots:
                                                    << "cp932";
         QTest::newRow("ucs2 big endian") << "Ucs2-BE"
                                          << "ucs2be";
+        QTest::newRow("EncodingName of EUC-JP") << "EUC-JP"
+                                                << "eucjp";
+        QTest::newRow("EncodingName of ISO-2022-JP") << "ISO-2022-JP"
+                                                     << "iso2022jp";
+        QTest::newRow("EncodingName of mark-less UTF-16") << "UTF-16LE"
+                                                          << "utf16le";
         QTest::newRow("ICU alias is not ours") << "shift_jis"
                                                << "";
         QTest::newRow("code page outside the table") << "cp936"
@@ -183,6 +189,14 @@ private slots:
         QTest::newRow("C locale") << QByteArray("\xE9\r") << "C"
                                   << "ISO-8859-1"
                                   << "CR";
+        QTest::newRow("EUC-JP shows its usual name")
+            << QByteArray("\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4\xCF\xA1\xA3\n") << "ja_JP.UTF-8"
+            << "EUC-JP"
+            << "LF";
+        QTest::newRow("ISO-2022-JP shows its usual name")
+            << QByteArray("\x1B$B$3$s$K$A$O\x1B(B\r\n") << "C"
+            << "ISO-2022-JP"
+            << "CRLF";
         QTest::newRow("no line break") << QByteArray("abc") << "C"
                                        << "UTF8"
                                        << "NONE";

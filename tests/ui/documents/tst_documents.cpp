@@ -197,9 +197,11 @@ private slots:
             << QByteArray("C.UTF-8");
         QTest::newRow("Shift_JIS with an undefined byte")
             << QByteArray("ok\n\x80\n") << "2 行目" << QByteArray("ja_JP.UTF-8");
-        // Read as UTF-8 with NULs: CR NUL LF NUL looks like two kinds of line break.
-        QTest::newRow("utf16 without a mark") << QByteArray("a\0\r\0\n\0b\0", 8) << "混在"
-                                              << QByteArray("C.UTF-8");
+        // An odd length is no UTF-16: read as UTF-8 with NULs, CR NUL LF NUL looks like two
+        // kinds of line break. (With its last byte, the same text is UTF-16LE and reads
+        // cleanly.)
+        QTest::newRow("NULs of cut UTF-16") << QByteArray("a\0\r\0\n\0b", 7) << "混在"
+                                            << QByteArray("C.UTF-8");
         QTest::newRow("mixed line breaks") << QByteArray("a\r\nb\nc\r\n") << "混在"
                                            << QByteArray("C.UTF-8");
     }
