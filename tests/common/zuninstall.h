@@ -34,6 +34,7 @@ public:
     }
     void write(const QString& rel, const QByteArray& bytes) const
     {
+        QDir().mkpath(QFileInfo(path(rel)).path());
         QFile f(path(rel));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);

@@ -229,8 +229,14 @@ namespace {
 enum : int { SearchResultTab = 0 };
 } // namespace
 
-void TForm1Zunfor::menuSearchInFilesClick() { procShowInFilesDialog(false); }
-void TForm1Zunfor::menuReplaceInFilesClick() { procShowInFilesDialog(true); }
+void TForm1Zunfor::menuSearchInFilesClick()
+{
+    procShowInFilesDialog(false);
+}
+void TForm1Zunfor::menuReplaceInFilesClick()
+{
+    procShowInFilesDialog(true);
+}
 
 // The folder of the current document (of the program without one) and the word at its
 // caret start the dialog.
@@ -256,7 +262,10 @@ void TForm1Zunfor::procShowInFilesDialog(bool replace)
     InFilesRunning = !m_searchThread.isNull();
 }
 
-void TForm1Zunfor::menuSearchReplaceInFilesStopClick() { procOnStopSearch(); }
+void TForm1Zunfor::menuSearchReplaceInFilesStopClick()
+{
+    procOnStopSearch();
+}
 
 void TForm1Zunfor::procOnStopSearch()
 {
@@ -265,7 +274,10 @@ void TForm1Zunfor::procOnStopSearch()
         m_searchThread->requestStop();
 }
 
-void TForm1Zunfor::procOnSearchtop() { enableCategory(MenuCategory::Search); }
+void TForm1Zunfor::procOnSearchtop()
+{
+    enableCategory(MenuCategory::Search);
+}
 
 namespace {
 
@@ -309,10 +321,22 @@ void TForm1Zunfor::procStartInFiles(bool project, bool directory)
         procStartSearchThread(runs);
 }
 
-void TForm1Zunfor::procOnFindInDirectory() { procStartInFiles(false, true); }
-void TForm1Zunfor::procOnReplaceInDirectory() { procStartInFiles(false, true); }
-void TForm1Zunfor::procOnFindInProject() { procStartInFiles(true, false); }
-void TForm1Zunfor::procOnReplaceInProject() { procStartInFiles(true, false); }
+void TForm1Zunfor::procOnFindInDirectory()
+{
+    procStartInFiles(false, true);
+}
+void TForm1Zunfor::procOnReplaceInDirectory()
+{
+    procStartInFiles(false, true);
+}
+void TForm1Zunfor::procOnFindInProject()
+{
+    procStartInFiles(true, false);
+}
+void TForm1Zunfor::procOnReplaceInProject()
+{
+    procStartInFiles(true, false);
+}
 
 bool TForm1Zunfor::funcProjectRunParams(InFilesParams& params)
 {
@@ -364,7 +388,8 @@ void TForm1Zunfor::procStartSearchThread(const QList<InFilesParams>& runs)
 void TForm1Zunfor::procCheckChangedFiles(const QStringList& files)
 {
     for (int i = 0; i < PageControlZunEdit->count(); ++i) {
-        auto* edit = PageControlZunEdit->widget(i)->findChild<TZunEdit*>(QStringLiteral("zunEditS"));
+        auto* edit =
+            PageControlZunEdit->widget(i)->findChild<TZunEdit*>(QStringLiteral("zunEditS"));
         if (edit && !edit->FileName().isEmpty() &&
             files.contains(QFileInfo(edit->FileName()).absoluteFilePath()))
             procCheckFileStamp(edit);

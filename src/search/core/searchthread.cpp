@@ -21,10 +21,13 @@ void TZunSearchThread::run()
     for (const Zun::InFilesParams& params : std::as_const(m_runs)) {
         if (m_stop.load())
             break;
-        Zun::InFilesRun run(params, [this, &lines](const QStringList& batch) {
-            lines += int(batch.size());
-            emit linesReady(batch);
-        }, m_stop);
+        Zun::InFilesRun run(
+            params,
+            [this, &lines](const QStringList& batch) {
+                lines += int(batch.size());
+                emit linesReady(batch);
+            },
+            m_stop);
         const int before = lines;
         const Zun::InFilesOutcome o = run.run();
         if (total.firstResultLine < 0 && o.firstResultLine >= 0)

@@ -18,7 +18,10 @@ QStringList TZunListBox::lines() const
     return lineCount() == 0 ? QStringList() : toPlainText().split(u'\n');
 }
 
-void TZunListBox::setLines(const QStringList& lines) { setPlainText(lines.join(u'\n')); }
+void TZunListBox::setLines(const QStringList& lines)
+{
+    setPlainText(lines.join(u'\n'));
+}
 
 void TZunListBox::addLines(const QStringList& lines)
 {
@@ -28,11 +31,20 @@ void TZunListBox::addLines(const QStringList& lines)
     appendPlainText(lines.join(u'\n'));
 }
 
-int TZunListBox::lineCount() const { return document()->isEmpty() ? 0 : blockCount(); }
+int TZunListBox::lineCount() const
+{
+    return document()->isEmpty() ? 0 : blockCount();
+}
 
-int TZunListBox::caretLine() const { return textCursor().blockNumber(); }
+int TZunListBox::caretLine() const
+{
+    return textCursor().blockNumber();
+}
 
-QString TZunListBox::caretLineText() const { return textCursor().block().text(); }
+QString TZunListBox::caretLineText() const
+{
+    return textCursor().block().text();
+}
 
 void TZunListBox::setCaretLine(int line)
 {
@@ -87,4 +99,7 @@ void TZunListBox::mousePressEvent(QMouseEvent* e)
     QPlainTextEdit::mousePressEvent(e);
 }
 
-void TZunListBox::contextMenuEvent(QContextMenuEvent* e) { e->accept(); }
+void TZunListBox::contextMenuEvent(QContextMenuEvent* e)
+{
+    e->accept();
+}

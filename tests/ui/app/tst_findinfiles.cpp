@@ -1,0 +1,122 @@
+// Runs in files from the window: the result pane, the Search menu while a run goes on,
+// opening a result, stopping, and pages that a replace rewrote.
+#include "app/ui/zunMainForm.h"
+#include "search/ui/zunFindReplaceForm.h"
+#include "tools/ui/zunListBox.h"
+#include "tools/ui/zunMessage.h"
+#include "zuninstall.h"
+#include "zuntest.h"
+
+#include <QAction>
+
+using namespace Zun;
+
+class TestFindInFiles : public QObject {
+    Q_OBJECT
+private:
+    static void startRun(TForm1Zunfor* form, int mode, const QString& directory,
+                         const QString& word, const QString& replacement = {})
+    {
+        TForm4FindReplace* d = form->Form4FindReplace;
+        d->DialogMode = mode;
+        d->FindWord = word;
+        d->ReplaceWord = replacement;
+        d->FilterText = QStringLiteral("*.txt");
+        d->DirectoryText = directory;
+        d->SingleFileFilter = false;
+        form->procOnFindInDirectory();
+    }
+
+    static TZunListBox* pane(TForm1Zunfor* form)
+    {
+        return form->findChild<TZunListBox*>(QStringLiteral("ListBoxZunSearchResult"));
+    }
+
+private slots:
+    void init()
+    {
+        setMessageHook([](const MessageRequest&) { return QMessageBox::Yes; });
+    }
+    void cleanup() { setMessageHook({}); }
+
+    void findRunFillsThePaneAndOpensResults()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("src/a.txt", "one\n"));
+        page.inst.write("tree/b.txt", "x\n  needle here\n");
+        const QString b = page.inst.path("tree/b.txt");
+        TForm1Zunfor* form = page.form.get();
+        startRun(form, TForm4FindReplace::FindInFiles, page.inst.path("tree"), "needle");
+        QVERIFY(form->InFilesRunning);
+        QTRY_VERIFY(!form->searchThread());
+        QVERIFY(!form->InFilesRunning);
+        QCOMPARE(form->Form4FindReplace->DialogMode, int(TForm4FindReplace::Closed));
+        TZunListBox* results = pane(form);
+        QCOMPARE(results->lines(),
+                 (QStringList{"ディレクトリから検索", "ファイルを抽出しています。",
+                              "対象ファイル : 1", "ディレクトリでneedleを検索しています。",
+                              b + " (2,3):  needle here", "1件見つかりました。", "検索終了"}));
+        QCOMPARE(results->ResultFirstLine, 4);
+        QCOMPARE(results->ResultLastLine, 4);
+
+        results->setCaretLine(4);
+        form->procOnListBoxZunSearchResultDblClick();
+        QCOMPARE(form->FocusedEdit->FileName(), b);
+        QCOMPARE(form->FocusedEdit->selectedText(), QStringLiteral("needle"));
+    }
+
+    // While a run goes on the Search menu offers only its stop command.
+    void menuWhileRunning()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("a.txt", "one\n"));
+        TForm1Zunfor* form = page.form.get();
+        form->InFilesRunning = true;
+        QCOMPARE(form->funcMenuState(MenuCategory::Search), int(SearchMenu::InFiles));
+        form->procOnStopSearch();
+        QCOMPARE(form->funcMenuState(MenuCategory::Search), int(SearchMenu::Editable));
+    }
+
+    void stopEndsTheRun()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("a.txt", "one\n"));
+        for (int i = 0; i < 200; ++i)
+            page.inst.write(QStringLiteral("many/%1.txt").arg(i),
+                            QByteArray("hit\n").repeated(200));
+        TForm1Zunfor* form = page.form.get();
+        startRun(form, TForm4FindReplace::FindInFiles, page.inst.path("many"), "hit");
+        form->menuSearchReplaceInFilesStopClick();
+        QTRY_VERIFY(!form->searchThread());
+        const QStringList lines = pane(form)->lines();
+        QCOMPARE(lines.last(), QStringLiteral("検索終了"));
+        QVERIFY(lines.contains(QStringLiteral("終了コマンドが発行されました。")));
+    }
+
+    // A replace run rewrites an open page's file: the page reloads it.
+    void replaceReloadsOpenPages()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("tree/a.txt", "old text\n"));
+        TForm1Zunfor* form = page.form.get();
+        startRun(form, TForm4FindReplace::ReplaceInFiles, page.inst.path("tree"), "old", "new");
+        QTRY_VERIFY(!form->searchThread());
+        QTRY_COMPARE(form->FocusedEdit->text(), QStringLiteral("new text\n"));
+        QVERIFY(pane(form)->lines().contains(QStringLiteral("置換終了")));
+    }
+
+    // The window waits for a run it is closed during.
+    void windowOutlivesNoRun()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("a.txt", "one\n"));
+        for (int i = 0; i < 50; ++i)
+            page.inst.write(QStringLiteral("many/%1.txt").arg(i),
+                            QByteArray("hit\n").repeated(500));
+        startRun(page.form.get(), TForm4FindReplace::FindInFiles, page.inst.path("many"), "hit");
+        page.form.reset();
+    }
+};
+
+ZUN_TEST(TestFindInFiles)
+#include "tst_findinfiles.moc"
