@@ -19,7 +19,8 @@ void TZunSearchThread::run()
     Zun::InFilesOutcome total;
     int lines = 0;
     for (const Zun::InFilesParams& params : std::as_const(m_runs)) {
-        if (m_stop.load())
+        // A stopped run still says so and sums up; the runs after it do not start.
+        if (m_stop.load() && &params != &m_runs.first())
             break;
         Zun::InFilesRun run(
             params,

@@ -89,6 +89,7 @@ private slots:
         form->menuSearchReplaceInFilesStopClick();
         QTRY_VERIFY(!form->searchThread());
         const QStringList lines = pane(form)->lines();
+        QVERIFY(!lines.isEmpty());
         QCOMPARE(lines.last(), QStringLiteral("検索終了"));
         QVERIFY(lines.contains(QStringLiteral("終了コマンドが発行されました。")));
     }
