@@ -146,7 +146,8 @@ int OutlineContext::addRoot(const QString& text, int line, LineKind kind)
 
 int OutlineContext::addChild(int parent, const QString& text, int line, int column, LineKind kind)
 {
-    if (text.isEmpty() || inCommentOrString(line, column))
+    // Tested after normalising: a caption of blanks alone would show as an empty node.
+    if (normalizedCaption(text).isEmpty() || inCommentOrString(line, column))
         return -1;
     return append(parent, text, line, kind);
 }

@@ -63,7 +63,7 @@ public:
 
     // Makes the node without any test; the caller has tested the text.
     int addRoot(const QString& text, int line, LineKind kind);
-    // No node (-1) when `text` is empty or `column` lies in a comment or a string.
+    // No node (-1) when the caption would be empty or `column` lies in a comment or a string.
     int addChild(int parent, const QString& text, int line, int column, LineKind kind);
 
     const QString& caption(int node) const { return m_outline.nodes[node].caption; }

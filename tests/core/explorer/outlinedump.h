@@ -7,6 +7,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <chrono>
+#include <future>
 
 namespace ZunTest {
 
@@ -134,12 +137,25 @@ inline QStringList editorLines(const QString& text)
     return lines;
 }
 
+// A parser that never ends would hang the whole run: the watchdog turns it into a failure
+// that names the input.
+inline Zun::Outline parseWithWatchdog(Zun::OutlineLanguage language, const QStringList& lines,
+                                      const QString& scannerFile, int caretLine = 0)
+{
+    auto done = std::async(std::launch::async, [&] {
+        Zun::ScannerColumnClassifier columns(scannerFor(scannerFile), lines);
+        return Zun::parseOutline(language, lines, columns, caretLine);
+    });
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+        qFatal("the outline parser did not end on %s", QTest::currentDataTag());
+    return done.get();
+}
+
 // Parses as the window will: parser from the extension, columns from the scanner.
 inline Zun::Outline outlineOf(const QString& fileName, const QStringList& lines, int caretLine = 0)
 {
-    Zun::ScannerColumnClassifier columns(scannerFor(fileName), lines);
-    return Zun::parseOutline(Zun::outlineLanguageFor(Zun::outlineExtensionOf(fileName)), lines,
-                             columns, caretLine);
+    return parseWithWatchdog(Zun::outlineLanguageFor(Zun::outlineExtensionOf(fileName)), lines,
+                             fileName, caretLine);
 }
 
 } // namespace ZunTest
