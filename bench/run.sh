@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds what the benchmarks need and runs them: all, or those named (highlight, open,
-# longlines, editing, replace).
+# longlines, editing, replace, outline).
 # Each figure is one line "BENCH <name> <value> <unit>"; each comparison with a reference
 # tool measured in the same run is one line "RATIO <name> <ours/reference>" (time over
 # time: below 1 means we are faster). Corpora are generated in a temporary folder.
@@ -100,6 +100,10 @@ for n in "${names[@]}"; do
     replace)
       build bench_editing
       build/bench/bench_editing replace
+      ;;
+    outline)
+      build bench_outline
+      build/bench/bench_outline
       ;;
     *) echo "unknown benchmark: $n" >&2; exit 2 ;;
   esac

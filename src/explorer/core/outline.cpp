@@ -242,12 +242,12 @@ OutlineLanguage outlineLanguageFor(QStringView extension)
         OutlineLanguage language;
     };
     static constexpr Entry kTable[] = {
-        {u".pas", OutlineLanguage::Pascal},       {u".pp", OutlineLanguage::Pascal},
-        {u".inc", OutlineLanguage::Pascal},       {u".c", OutlineLanguage::CFamily},
-        {u".cpp", OutlineLanguage::CFamily},      {u".cs", OutlineLanguage::CFamily},
-        {u".h", OutlineLanguage::CFamily},        {u".hpp", OutlineLanguage::CFamily},
-        {u".java", OutlineLanguage::Java},        {u".vb", OutlineLanguage::VisualBasic},
-        {u".bas", OutlineLanguage::VisualBasic},  {u".cls", OutlineLanguage::VisualBasic},
+        {u".pas", OutlineLanguage::Pascal},      {u".pp", OutlineLanguage::Pascal},
+        {u".inc", OutlineLanguage::Pascal},      {u".c", OutlineLanguage::CFamily},
+        {u".cpp", OutlineLanguage::CFamily},     {u".cs", OutlineLanguage::CFamily},
+        {u".h", OutlineLanguage::CFamily},       {u".hpp", OutlineLanguage::CFamily},
+        {u".java", OutlineLanguage::Java},       {u".vb", OutlineLanguage::VisualBasic},
+        {u".bas", OutlineLanguage::VisualBasic}, {u".cls", OutlineLanguage::VisualBasic},
     };
     for (const Entry& e : kTable)
         if (extension == QStringView(e.extension))
@@ -267,8 +267,8 @@ QString outlineExtensionOf(QStringView fileName)
     return {};
 }
 
-Outline parseOutline(OutlineLanguage language, const QStringList& lines,
-                     ColumnClassifier& columns, int caretLine)
+Outline parseOutline(OutlineLanguage language, const QStringList& lines, ColumnClassifier& columns,
+                     int caretLine)
 {
     Internal::OutlineContext cx(lines, columns, caretLine);
     switch (language) {

@@ -93,7 +93,7 @@ QString outlineExtensionOf(QStringView fileName);
 
 // `lines` without their line breaks; `caretLine` is 1-based (it only picks Outline::selected).
 // The classifier must answer for these same lines. Ends on every input.
-Outline parseOutline(OutlineLanguage language, const QStringList& lines,
-                     ColumnClassifier& columns, int caretLine = 0);
+Outline parseOutline(OutlineLanguage language, const QStringList& lines, ColumnClassifier& columns,
+                     int caretLine = 0);
 
 } // namespace Zun

@@ -90,12 +90,12 @@ CLine CParser::words(int i)
 {
     CLine w;
     const QString& t = m_cx.line(i);
-    w.type = keywordWords(t, t, {u"namespace", u"class", u"enum", u"struct", u"union"},
-                          kDelimiters);
-    w.modifier = keywordWords(t, t,
-                              {u"const", u"enum", u"struct", u"union", u"public", u"private",
-                               u"published", u"protected"},
-                              kDelimiters);
+    w.type =
+        keywordWords(t, t, {u"namespace", u"class", u"enum", u"struct", u"union"}, kDelimiters);
+    w.modifier = keywordWords(
+        t, t,
+        {u"const", u"enum", u"struct", u"union", u"public", u"private", u"published", u"protected"},
+        kDelimiters);
     const qsizetype scope = t.indexOf(u"::");
     if (!m_java && scope >= 0) {
         qsizetype s = scope;
@@ -115,8 +115,7 @@ CLine CParser::words(int i)
     const int headOpen = head(u'(');
     if (headHash == 0 && headOpen >= 2 && m_cx.keywordPos(u"if", i) == 0 &&
         m_cx.keywordPos(u"for", i) == 0 && m_cx.keywordPos(u"while", i) == 0) {
-        w.function = !m_java && scope >= 0 ? t.mid(scope + 2)
-                                            : withoutLeadingBlanks(t).toString();
+        w.function = !m_java && scope >= 0 ? t.mid(scope + 2) : withoutLeadingBlanks(t).toString();
     }
 
     const int hash = code(u'#');

@@ -40,12 +40,18 @@ LineKind keywordKind(QStringView lowerWord)
         const char16_t* word;
         LineKind kind;
     } kWords[] = {
-        {u"function", LineKind::Function},      {u"procedure", LineKind::Procedure},
-        {u"implementation", LineKind::Implementation}, {u"destructor", LineKind::Destructor},
-        {u"constructor", LineKind::Constructor}, {u"var", LineKind::Variable},
-        {u"type", LineKind::TypeSection},       {u"label", LineKind::LabelSection},
-        {u"const", LineKind::Constant},         {u"record", LineKind::Record},
-        {u"class", LineKind::Class},            {u"end.", LineKind::EndOfUnit},
+        {u"function", LineKind::Function},
+        {u"procedure", LineKind::Procedure},
+        {u"implementation", LineKind::Implementation},
+        {u"destructor", LineKind::Destructor},
+        {u"constructor", LineKind::Constructor},
+        {u"var", LineKind::Variable},
+        {u"type", LineKind::TypeSection},
+        {u"label", LineKind::LabelSection},
+        {u"const", LineKind::Constant},
+        {u"record", LineKind::Record},
+        {u"class", LineKind::Class},
+        {u"end.", LineKind::EndOfUnit},
     };
     for (const auto& e : kWords)
         if (lowerWord == QStringView(e.word))

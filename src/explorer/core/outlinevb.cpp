@@ -72,8 +72,8 @@ VbLine VbParser::words(int i)
     const QString& t = m_cx.line(i);
     const QString lo = m_cx.lower(i);
     w.words = keywordWords(lo, t,
-                           {u"namespace", u"class", u"property", u"interface", u"sub",
-                            u"function", u"enum", u"dim", u"const"},
+                           {u"namespace", u"class", u"property", u"interface", u"sub", u"function",
+                            u"enum", u"dim", u"const"},
                            u"\t '.");
     w.tokenKind = tokenKindOf(w.words.token);
     if (occursInCode(i, u"dim") || occursInCode(i, u"const"))
@@ -141,8 +141,8 @@ void VbParser::run()
                                                             : LineKind::Function);
             // The body is skipped up to its "End Sub" or "End Function".
             while (stop < m_count &&
-                   !(m_cx.keywordPos(u"end", stop) > 0 && (m_cx.keywordPos(u"sub", stop) > 0 ||
-                                                           m_cx.keywordPos(u"function", stop) > 0)))
+                   !(m_cx.keywordPos(u"end", stop) > 0 &&
+                     (m_cx.keywordPos(u"sub", stop) > 0 || m_cx.keywordPos(u"function", stop) > 0)))
                 ++stop;
             i = stop + 1;
             continue;

@@ -108,13 +108,14 @@ inline QString dumpOutline(const Zun::Outline& outline)
 inline QList<Zun::HighlightGroup> outlineTestGroups()
 {
     return {
-        {"C/C++", "char class const else enum for if int namespace private public return static "
-                  "struct union void while",
+        {"C/C++",
+         "char class const else enum for if int namespace private public return static "
+         "struct union void while",
          "size_t", "*.c *.cpp *.h *.hpp *.cs", 0},
         {"Pascal", "begin class end function procedure record type unit var", "writeln",
          "*.pas *.pp *.inc", 0},
-        {"Java", "class import int package private public return static void", "String",
-         "*.java", 0},
+        {"Java", "class import int package private public return static void", "String", "*.java",
+         0},
         {"Visual Basic", "as class dim end function namespace sub", "msgbox", "*.vb *.bas *.cls",
          0},
     };

@@ -69,13 +69,19 @@ QStringList repeated(const QStringList& head, const QString& pattern, int count)
 QStringList shuffledTokens(quint32 seed, int lineCount)
 {
     static const char* const pieces[] = {
-        "{",      "}",       "(",        ")",          ";",        "end;",     "end",
-        "begin",  "class ",  "struct ",  "union ",     "enum ",    "namespace ", "Namespace ",
-        "End ",   "Sub ",    "sub ",     "function ",  "procedure ", "type",   "var",
-        "record", "=",       "::",       "#define ",   "'",        "\"",       "//",
-        "/*",     "*/",      "{ ",       " }",         "(*",       "*)",       "\t",
-        " ",      "  ",      "Foo",      "TBar.",      "public:",  "try",      ".",
-        ",",      "implementation", "end.", "Property ", "Exit ",  "if ",      "case ",
+        "{",          "}",          "(",          ")",
+        ";",          "end;",       "end",        "begin",
+        "class ",     "struct ",    "union ",     "enum ",
+        "namespace ", "Namespace ", "End ",       "Sub ",
+        "sub ",       "function ",  "procedure ", "type",
+        "var",        "record",     "=",          "::",
+        "#define ",   "'",          "\"",         "//",
+        "/*",         "*/",         "{ ",         " }",
+        "(*",         "*)",         "\t",         " ",
+        "  ",         "Foo",        "TBar.",      "public:",
+        "try",        ".",          ",",          "implementation",
+        "end.",       "Property ",  "Exit ",      "if ",
+        "case ",
     };
     QRandomGenerator random(seed);
     QStringList lines;
@@ -116,49 +122,72 @@ void TestOutline::edgeCases_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("generic: every line is examined, the last two too")
-        << "a.txt" << "one\ntwo\nthree"
+        << "a.txt"
+        << "one\ntwo\nthree"
         << "\"one\" nothing L1\n\"two\" nothing L2\n\"three\" nothing L3\n";
-    QTest::newRow("generic: empty document") << "a.txt" << "" << "";
-    QTest::newRow("generic: one line, no extension") << "README" << "Title"
+    QTest::newRow("generic: empty document") << "a.txt"
+                                             << ""
+                                             << "";
+    QTest::newRow("generic: one line, no extension") << "README"
+                                                     << "Title"
                                                      << "\"Title\" nothing L1\n";
-    QTest::newRow("generic: a TAB becomes a blank")
-        << "a.txt" << "Name\tValue" << "\"Name Value\" nothing L1\n";
+    QTest::newRow("generic: a TAB becomes a blank") << "a.txt"
+                                                    << "Name\tValue"
+                                                    << "\"Name Value\" nothing L1\n";
     QTest::newRow("generic: two bytes are too short, two kana are not")
-        << "a.txt" << "ab\nあい\n\xe3\x80\x80indented" << "\"あい\" nothing L2\n";
-    QTest::newRow("unit.PAS gets the generic outline")
-        << "unit.PAS" << "var\n  x: Integer;" << "\"var\" nothing L1\n";
+        << "a.txt"
+        << "ab\nあい\n\xe3\x80\x80indented"
+        << "\"あい\" nothing L2\n";
+    QTest::newRow("unit.PAS gets the generic outline") << "unit.PAS"
+                                                       << "var\n  x: Integer;"
+                                                       << "\"var\" nothing L1\n";
 
-    QTest::newRow("c: one-line document") << "a.c" << "int x;" << "\"int x;\" variable L1\n";
-    QTest::newRow("c: two blanks after class leave the name empty")
-        << "a.cpp" << "class  Foo\n{\n};" << "\"class\" class L1\n";
+    QTest::newRow("c: one-line document") << "a.c"
+                                          << "int x;"
+                                          << "\"int x;\" variable L1\n";
+    QTest::newRow("c: two blanks after class leave the name empty") << "a.cpp"
+                                                                    << "class  Foo\n{\n};"
+                                                                    << "\"class\" class L1\n";
     QTest::newRow("c: sections")
-        << "a.h" << "class Foo\n{\npublic slots:\n    void run();\npublic: int x;\n};"
+        << "a.h"
+        << "class Foo\n{\npublic slots:\n    void run();\npublic: int x;\n};"
         << "\"Foo\" class L1\n  \"public slots:\" public L3\n    \"void run();\" function L4\n";
     QTest::newRow("c: the qualifier group keeps later plain functions")
-        << "a.cpp" << "void Foo::bar() {\n}\nvoid baz()\n{\n}"
+        << "a.cpp"
+        << "void Foo::bar() {\n}\nvoid baz()\n{\n}"
         << "\"Foo\" class L1\n  \"bar() {\" function L1\n  \"void baz()\" function L3\n";
     QTest::newRow("c: no top-level declarations once both braces were counted")
-        << "a.c" << "int x;\n{\n}\nint y;" << "\"int x;\" variable L1\n";
+        << "a.c"
+        << "int x;\n{\n}\nint y;"
+        << "\"int x;\" variable L1\n";
     QTest::newRow("c: a class body ends at its brace after an inline method")
         << "a.cpp"
         << "class A\n{\npublic:\n    int f() {\n        return 1;\n    }\n};\nint B::g()\n{\n}"
         << "\"A\" class L1\n  \"public\" public L3\n    \"int f() {\" function L4\n"
            "\"B\" class L8\n  \"g()\" function L8\n";
     QTest::newRow("c: the last enum member keeps its value")
-        << "a.c" << "enum E\n{\n  A = 1,\n  B = 2\n};"
+        << "a.c"
+        << "enum E\n{\n  A = 1,\n  B = 2\n};"
         << "\"E\" enum L1\n  \"A \" constant L3\n  \"B = 2\" constant L4\n";
 
-    QTest::newRow("java: empty document") << "A.java" << "" << "";
+    QTest::newRow("java: empty document") << "A.java"
+                                          << ""
+                                          << "";
     QTest::newRow("java: package and import are root nodes")
-        << "A.java" << "package a.b;\nimport java.util.List;"
+        << "A.java"
+        << "package a.b;\nimport java.util.List;"
         << "\"package a.b;\" variable L1\n\"import java.util.List;\" variable L2\n";
     QTest::newRow("java: a top-level function goes under the last declaration")
-        << "A.java" << "int x;\nvoid f() {\n}"
+        << "A.java"
+        << "int x;\nvoid f() {\n}"
         << "\"int x;\" variable L1\n  \"void f() {\" function L2\n";
 
-    QTest::newRow("pascal: one-line document") << "u.pas" << "unit A;" << "";
+    QTest::newRow("pascal: one-line document") << "u.pas"
+                                               << "unit A;"
+                                               << "";
     QTest::newRow("pascal: one blank before var opens a section, two do not")
-        << "u.pas" << " var\n  a: Integer;\n  var\n  b: Integer;"
+        << "u.pas"
+        << " var\n  a: Integer;\n  var\n  b: Integer;"
         << "\"var\" variable L1\n  \"a\" variable L2\n";
     QTest::newRow("pascal: implementation groups in written case")
         << "u.pas"
@@ -168,21 +197,33 @@ void TestOutline::edgeCases_data()
            "    \"constructor Create\" constructor L2-4 \"end;\"\n  \"TForm1\" class L5\n"
            "    \"Button1Click\" procedure L5-7 \"end;\"\n";
     QTest::newRow("pascal: top-level groups are lower case")
-        << "u.pas" << "procedure TFoo.Bar;\nbegin\nend;"
+        << "u.pas"
+        << "procedure TFoo.Bar;\nbegin\nend;"
         << "\"tfoo\" class L1\n  \"Bar\" procedure L1-3 \"end;\"\n";
     QTest::newRow("pascal: the end of a try block does not end the routine")
-        << "u.pas" << "procedure P;\nbegin\n  try\n    X;\n  finally\n    Y;\n  end;\nend;"
+        << "u.pas"
+        << "procedure P;\nbegin\n  try\n    X;\n  finally\n    Y;\n  end;\nend;"
         << "\"P\" procedure L1-8 \"end;\"\n";
-    QTest::newRow("pascal: end. stops the parse") << "u.pas" << "end.\nvar\n  x: Integer;" << "";
+    QTest::newRow("pascal: end. stops the parse") << "u.pas"
+                                                  << "end.\nvar\n  x: Integer;"
+                                                  << "";
     QTest::newRow("pascal: a heading in a comment is no routine")
-        << "u.pas" << "{procedure Hidden;}\n(* function Gone: Integer; *)" << "";
+        << "u.pas"
+        << "{procedure Hidden;}\n(* function Gone: Integer; *)"
+        << "";
 
-    QTest::newRow("vb: empty document") << "m.vb" << "" << "";
-    QTest::newRow("vb: Sub in column 1 is no routine") << "m.vb" << "Sub Main()\nEnd Sub" << "";
-    QTest::newRow("vb: an indented Sub is")
-        << "m.vb" << "    Sub Main()\n    End Sub" << "\"Sub Main()\" procedure L1\n";
-    QTest::newRow("vb: a commented declaration is skipped") << "m.bas" << "' Dim x As Integer"
-                                                           << "";
+    QTest::newRow("vb: empty document") << "m.vb"
+                                        << ""
+                                        << "";
+    QTest::newRow("vb: Sub in column 1 is no routine") << "m.vb"
+                                                       << "Sub Main()\nEnd Sub"
+                                                       << "";
+    QTest::newRow("vb: an indented Sub is") << "m.vb"
+                                            << "    Sub Main()\n    End Sub"
+                                            << "\"Sub Main()\" procedure L1\n";
+    QTest::newRow("vb: a commented declaration is skipped") << "m.bas"
+                                                            << "' Dim x As Integer"
+                                                            << "";
 }
 
 void TestOutline::edgeCases()
@@ -200,14 +241,15 @@ void TestOutline::endsOnEveryInput_data()
     QTest::addColumn<QStringList>("lines");
 
     const QDir dir(ZunTest::dataDir() + "/explorer");
-    const QStringList fixtures = dir.entryList(QDir::Files).filter(QRegularExpression("^[^.]+\\.[a-z]+$"));
+    const QStringList fixtures =
+        dir.entryList(QDir::Files).filter(QRegularExpression("^[^.]+\\.[a-z]+$"));
     QVERIFY(fixtures.size() >= 10);
     QList<QPair<QString, QStringList>> inputs;
     for (const QString& f : fixtures)
         inputs.append({f, ZunTest::editorLines(fixtureText(f))});
     // Deep nesting must neither loop nor exhaust the stack.
-    inputs.append({"5000 routine declarations in a row",
-                   repeated({"interface"}, "procedure P%1;", 5000)});
+    inputs.append(
+        {"5000 routine declarations in a row", repeated({"interface"}, "procedure P%1;", 5000)});
     inputs.append({"5000 nested struct lines", repeated({}, "struct S%1", 5000)});
     inputs.append({"5000 nested class lines", repeated({}, "class C%1", 5000)});
     inputs.append({"5000 nested namespaces", repeated({}, "Namespace N%1", 5000)});
@@ -228,8 +270,7 @@ void TestOutline::endsOnEveryInput()
 {
     QFETCH(OutlineLanguage, language);
     QFETCH(QStringList, lines);
-    const Outline outline =
-        ZunTest::parseWithWatchdog(language, lines, scannerFileOf(language));
+    const Outline outline = ZunTest::parseWithWatchdog(language, lines, scannerFileOf(language));
     for (int i = 0; i < int(outline.nodes.size()); ++i) {
         const OutlineNode& n = outline.nodes[i];
         QVERIFY2(n.parent < i, "a parent must come before its children");
@@ -247,16 +288,25 @@ void TestOutline::languageByExtension_data()
         const char* extension;
         OutlineLanguage language;
     } rows[] = {
-        {".pas", OutlineLanguage::Pascal},      {".pp", OutlineLanguage::Pascal},
-        {".inc", OutlineLanguage::Pascal},      {".c", OutlineLanguage::CFamily},
-        {".cpp", OutlineLanguage::CFamily},     {".cs", OutlineLanguage::CFamily},
-        {".h", OutlineLanguage::CFamily},       {".hpp", OutlineLanguage::CFamily},
-        {".java", OutlineLanguage::Java},       {".vb", OutlineLanguage::VisualBasic},
-        {".bas", OutlineLanguage::VisualBasic}, {".cls", OutlineLanguage::VisualBasic},
+        {".pas", OutlineLanguage::Pascal},
+        {".pp", OutlineLanguage::Pascal},
+        {".inc", OutlineLanguage::Pascal},
+        {".c", OutlineLanguage::CFamily},
+        {".cpp", OutlineLanguage::CFamily},
+        {".cs", OutlineLanguage::CFamily},
+        {".h", OutlineLanguage::CFamily},
+        {".hpp", OutlineLanguage::CFamily},
+        {".java", OutlineLanguage::Java},
+        {".vb", OutlineLanguage::VisualBasic},
+        {".bas", OutlineLanguage::VisualBasic},
+        {".cls", OutlineLanguage::VisualBasic},
         // The comparison keeps case, and the dot belongs to the extension.
-        {".PAS", OutlineLanguage::Generic},     {".Java", OutlineLanguage::Generic},
-        {"pas", OutlineLanguage::Generic},      {".cxx", OutlineLanguage::Generic},
-        {".txt", OutlineLanguage::Generic},     {"", OutlineLanguage::Generic},
+        {".PAS", OutlineLanguage::Generic},
+        {".Java", OutlineLanguage::Generic},
+        {"pas", OutlineLanguage::Generic},
+        {".cxx", OutlineLanguage::Generic},
+        {".txt", OutlineLanguage::Generic},
+        {"", OutlineLanguage::Generic},
     };
     for (const auto& r : rows)
         QTest::addRow("%s", *r.extension ? r.extension : "(none)")
@@ -274,13 +324,20 @@ void TestOutline::extensionOf_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("extension");
-    QTest::newRow("plain") << "main.cpp" << ".cpp";
-    QTest::newRow("case kept") << "unit.PAS" << ".PAS";
-    QTest::newRow("last dot wins") << "archive.tar.gz" << ".gz";
-    QTest::newRow("no dot") << "Makefile" << "";
-    QTest::newRow("dot in a folder name only") << "src.d/Makefile" << "";
-    QTest::newRow("dot in a Windows folder name only") << "C:\\src.d\\Makefile" << "";
-    QTest::newRow("trailing dot") << "name." << ".";
+    QTest::newRow("plain") << "main.cpp"
+                           << ".cpp";
+    QTest::newRow("case kept") << "unit.PAS"
+                               << ".PAS";
+    QTest::newRow("last dot wins") << "archive.tar.gz"
+                                   << ".gz";
+    QTest::newRow("no dot") << "Makefile"
+                            << "";
+    QTest::newRow("dot in a folder name only") << "src.d/Makefile"
+                                               << "";
+    QTest::newRow("dot in a Windows folder name only") << "C:\\src.d\\Makefile"
+                                                       << "";
+    QTest::newRow("trailing dot") << "name."
+                                  << ".";
 }
 
 void TestOutline::extensionOf()
@@ -306,8 +363,7 @@ void TestOutline::selectionFollowsCaret()
     QFETCH(int, caretLine);
     QFETCH(QString, selected);
     const Outline outline = ZunTest::outlineOf(
-        "a.cpp",
-        ZunTest::editorLines("class Foo\n{\npublic:\n    void a();\n\n    void b();\n};"),
+        "a.cpp", ZunTest::editorLines("class Foo\n{\npublic:\n    void a();\n\n    void b();\n};"),
         caretLine);
     QCOMPARE(outline.selected < 0 ? QString() : outline.nodes[outline.selected].caption, selected);
 }
@@ -339,17 +395,21 @@ void TestOutline::scannerColumns_data()
     QTest::newRow("identifier after a surrogate pair")
         << "a.c" << astral << 0 << 11 << C::Identifier;
     QTest::newRow("block comment carried to the next line")
-        << "a.c" << "/* open\nstill */ int y;" << 1 << 3 << C::Comment;
+        << "a.c"
+        << "/* open\nstill */ int y;" << 1 << 3 << C::Comment;
     QTest::newRow("code after a carried comment closes")
-        << "a.c" << "/* open\nstill */ int y;" << 1 << 10 << C::ReservedWord;
-    QTest::newRow("preprocessor") << "a.c" << "#define X 1" << 0 << 3 << C::Preprocessor;
-    QTest::newRow("pascal brace comment") << "u.pas" << "x := 1; { note }" << 0 << 10
-                                          << C::Comment;
-    QTest::newRow("pascal comment carried")
-        << "u.pas" << "{ open\nend; }\nend;" << 1 << 1 << C::Comment;
-    QTest::newRow("vb apostrophe comment") << "m.vb" << "Dim a ' note" << 0 << 7 << C::Comment;
-    QTest::newRow("text after a NUL") << "a.c" << QString("int") + QChar(0) + "x" << 0 << 5
-                                      << C::None;
+        << "a.c"
+        << "/* open\nstill */ int y;" << 1 << 10 << C::ReservedWord;
+    QTest::newRow("preprocessor") << "a.c"
+                                  << "#define X 1" << 0 << 3 << C::Preprocessor;
+    QTest::newRow("pascal brace comment") << "u.pas"
+                                          << "x := 1; { note }" << 0 << 10 << C::Comment;
+    QTest::newRow("pascal comment carried") << "u.pas"
+                                            << "{ open\nend; }\nend;" << 1 << 1 << C::Comment;
+    QTest::newRow("vb apostrophe comment") << "m.vb"
+                                           << "Dim a ' note" << 0 << 7 << C::Comment;
+    QTest::newRow("text after a NUL")
+        << "a.c" << QString("int") + QChar(0) + "x" << 0 << 5 << C::None;
 }
 
 void TestOutline::scannerColumns()
