@@ -146,15 +146,13 @@ double bestSeconds(const QString& text, const QString& fileName,
 {
     Zun::Scanner scanner;
     scanner.setConfig(Zun::chooseHighlight(groups, fileName, {}).config);
-    const Zun::OutlineLanguage language =
-        Zun::outlineLanguageFor(Zun::outlineExtensionOf(fileName));
+    const QString extension = Zun::outlineExtensionOf(fileName);
     double best = 1e9;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
         const QStringList lines = text.split(u'\n');
-        Zun::ScannerColumnClassifier columns(scanner, lines);
-        const Zun::Outline outline = Zun::parseOutline(language, lines, columns, 1);
+        const Zun::Outline outline = Zun::parseOutlineWithScanner(extension, lines, scanner, 1);
         best = std::min(best, timer.nsecsElapsed() / 1e9);
         lineCount = lines.size();
         nodeCount = qsizetype(outline.nodes.size());

@@ -91,4 +91,11 @@ ColumnCategory ScannerColumnClassifier::categoryAt(int line, int column)
     return byte < t.start + t.length ? categoryOf(t.kind) : ColumnCategory::None;
 }
 
+Outline parseOutlineWithScanner(QStringView extension, const QStringList& lines,
+                                const Scanner& scanner, int caretLine)
+{
+    ScannerColumnClassifier columns(scanner, lines);
+    return parseOutline(outlineLanguageFor(extension), lines, columns, caretLine);
+}
+
 } // namespace Zun

@@ -33,4 +33,9 @@ private:
     std::vector<int> m_byteOfUnit;
 };
 
+// One outline request as the explorer makes it: the parser chosen by `extension` (".pas"),
+// the columns answered by a copy of the document's scanner.
+Outline parseOutlineWithScanner(QStringView extension, const QStringList& lines,
+                                const Scanner& scanner, int caretLine);
+
 } // namespace Zun
