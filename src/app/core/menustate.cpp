@@ -27,7 +27,11 @@ int menuState(MenuCategory category, const PageFacts& f)
             return f.hexReadOnly ? SearchMenu::HexReadOnly : SearchMenu::Hex;
         return SearchMenu::NoEditor;
     case MenuCategory::Project:
-        return f.projectOpen ? ProjectMenu::Project : ProjectMenu::NoProject;
+        if (!f.projectOpen)
+            return ProjectMenu::NoProject;
+        return f.projectNodeState >= ProjectMenu::NoProject && f.projectNodeState <= ProjectMenu::File
+                   ? f.projectNodeState
+                   : ProjectMenu::NoProject;
     case MenuCategory::Tool:
         if (f.editFocused)
             return f.console ? ToolMenu::Console : ToolMenu::Editor;
