@@ -35,7 +35,10 @@ namespace {
 
 const QString kProjectFilter = QStringLiteral("プロジェクトファイル (*.zpr)");
 
-QString tr8(const char* text) { return QString::fromUtf8(text); }
+QString tr8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 } // namespace
 
@@ -64,7 +67,10 @@ ProjectNode* TForm1Zunfor::selectedProjectNode() const
     return tree ? tree->selectedNode() : nullptr;
 }
 
-int TForm1Zunfor::projectCount() const { return PageControlZunTree->count(); }
+int TForm1Zunfor::projectCount() const
+{
+    return PageControlZunTree->count();
+}
 
 QStringList TForm1Zunfor::projectTabCaptions() const
 {
@@ -93,9 +99,9 @@ TZunTree* TForm1Zunfor::addProjectTab(std::unique_ptr<ProjectModel> model, const
     auto* tree = new TZunTree(std::move(model), page);
     layout->addWidget(tree);
     page->setFocusProxy(tree);
-    tree->setFont(QFont(m_settings.projectFontName.isEmpty() ? defaultFontName()
-                                                             : m_settings.projectFontName,
-                        m_settings.projectFontSize > 0 ? m_settings.projectFontSize : 9));
+    tree->setFont(
+        QFont(m_settings.projectFontName.isEmpty() ? defaultFontName() : m_settings.projectFontName,
+              m_settings.projectFontSize > 0 ? m_settings.projectFontSize : 9));
     connect(tree, &TZunTree::escapePressed, this, &TForm1Zunfor::procCtrlSetFocus);
     connect(tree, &TZunTree::popupRequested, this, &TForm1Zunfor::PopupMenuProjectPopup);
     connect(tree, &TZunTree::openRequested, this, &TForm1Zunfor::popMenuProjectsOpenItemMainClick);
@@ -265,7 +271,10 @@ bool TForm1Zunfor::procOpenProject(const QString& fileName)
     return true;
 }
 
-void TForm1Zunfor::menuProjectsSaveClick() { procOnSaveProject(); }
+void TForm1Zunfor::menuProjectsSaveClick()
+{
+    procOnSaveProject();
+}
 
 bool TForm1Zunfor::procOnSaveProject(TZunTree* tree)
 {
@@ -445,8 +454,14 @@ bool TForm1Zunfor::funcProjectCommandChecks(const char* trashMessage)
     return true;
 }
 
-void TForm1Zunfor::menuProjectsMakeGroupClick() { procMakeGroup(false); }
-void TForm1Zunfor::popMenuProjectsMakeGroupClick() { procMakeGroup(true); }
+void TForm1Zunfor::menuProjectsMakeGroupClick()
+{
+    procMakeGroup(false);
+}
+void TForm1Zunfor::popMenuProjectsMakeGroupClick()
+{
+    procMakeGroup(true);
+}
 
 void TForm1Zunfor::procMakeGroup(bool save)
 {
@@ -465,9 +480,18 @@ void TForm1Zunfor::procMakeGroup(bool save)
     }
 }
 
-void TForm1Zunfor::menuProjectsAddItemOpenedFileClick() { procAddOpenedFile(true); }
-void TForm1Zunfor::popMenuProjectsAddItemOpenedFileClick() { procAddOpenedFile(true); }
-void TForm1Zunfor::popMenuEditAddFileProjectClick() { procAddOpenedFile(false); }
+void TForm1Zunfor::menuProjectsAddItemOpenedFileClick()
+{
+    procAddOpenedFile(true);
+}
+void TForm1Zunfor::popMenuProjectsAddItemOpenedFileClick()
+{
+    procAddOpenedFile(true);
+}
+void TForm1Zunfor::popMenuEditAddFileProjectClick()
+{
+    procAddOpenedFile(false);
+}
 
 void TForm1Zunfor::procAddOpenedFile(bool save)
 {
@@ -501,8 +525,14 @@ void TForm1Zunfor::procAddOpenedFile(bool save)
         procOnSaveProject(tree);
 }
 
-void TForm1Zunfor::menuProjectsAddItemFileFromPCClick() { procAddFiles(false); }
-void TForm1Zunfor::popMenuProjectsAddItemFileFromPCClick() { procAddFiles(true); }
+void TForm1Zunfor::menuProjectsAddItemFileFromPCClick()
+{
+    procAddFiles(false);
+}
+void TForm1Zunfor::popMenuProjectsAddItemFileFromPCClick()
+{
+    procAddFiles(true);
+}
 
 void TForm1Zunfor::procAddFiles(bool save)
 {
@@ -525,8 +555,14 @@ void TForm1Zunfor::procAddFiles(bool save)
         procOnSaveProject(tree);
 }
 
-void TForm1Zunfor::menuProjectsAddItemDirFromPCClick() { procAddDirectory(false); }
-void TForm1Zunfor::popMenuProjectsAddItemDirFromPCClick() { procAddDirectory(true); }
+void TForm1Zunfor::menuProjectsAddItemDirFromPCClick()
+{
+    procAddDirectory(false);
+}
+void TForm1Zunfor::popMenuProjectsAddItemDirFromPCClick()
+{
+    procAddDirectory(true);
+}
 
 void TForm1Zunfor::procAddDirectory(bool save)
 {
@@ -605,8 +641,7 @@ void TForm1Zunfor::menuProjectsDeleteItemsClick()
     if (missing.count() == 0)
         return;
     const auto answer = showMessage(
-        this,
-        QStringLiteral("%1件のファイルが存在しません。\n削除しますか？").arg(missing.count()),
+        this, QStringLiteral("%1件のファイルが存在しません。\n削除しますか？").arg(missing.count()),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QStringLiteral("削除確認"));
     if (answer == QMessageBox::Yes)
         model->deleteMissing(model->root(), missing);
@@ -624,24 +659,37 @@ void TForm1Zunfor::popMenuProjectsClearTrashClick()
     procOnSaveProject(tree);
 }
 
-void TForm1Zunfor::menuProjectsDuplicateOneClick() { procDuplicate(int(DuplicateMode::ThisItem)); }
+void TForm1Zunfor::menuProjectsDuplicateOneClick()
+{
+    procDuplicate(int(DuplicateMode::ThisItem));
+}
 void TForm1Zunfor::menuProjectsDuplicateDirClick()
 {
     procDuplicate(int(DuplicateMode::Structure));
 }
-void TForm1Zunfor::menuProjectsDuplicateAllClick() { procDuplicate(int(DuplicateMode::All)); }
+void TForm1Zunfor::menuProjectsDuplicateAllClick()
+{
+    procDuplicate(int(DuplicateMode::All));
+}
 
 void TForm1Zunfor::procDuplicate(int mode)
 {
     if (!funcProjectCommandChecks(MsgNoGroupInTrash))
         return;
     TZunTree* tree = currentProjectTree();
-    if (ProjectNode* copy = tree->projectModel()->duplicate(tree->selectedNode(), DuplicateMode(mode)))
+    if (ProjectNode* copy =
+            tree->projectModel()->duplicate(tree->selectedNode(), DuplicateMode(mode)))
         tree->scrollTo(tree->projectModel()->indexOf(copy));
 }
 
-void TForm1Zunfor::popMenuProjectsMoveUpClick() { procMoveProjectNode(true); }
-void TForm1Zunfor::popMenuProjectsMoveDownClick() { procMoveProjectNode(false); }
+void TForm1Zunfor::popMenuProjectsMoveUpClick()
+{
+    procMoveProjectNode(true);
+}
+void TForm1Zunfor::popMenuProjectsMoveDownClick()
+{
+    procMoveProjectNode(false);
+}
 
 void TForm1Zunfor::procMoveProjectNode(bool up)
 {
@@ -651,8 +699,14 @@ void TForm1Zunfor::procMoveProjectNode(bool up)
         tree->selectNode(node);
 }
 
-void TForm1Zunfor::popMenuProjectsSortNodeAClick() { procSortProjectNode(false); }
-void TForm1Zunfor::popMenuProjectsSortNodeDClick() { procSortProjectNode(true); }
+void TForm1Zunfor::popMenuProjectsSortNodeAClick()
+{
+    procSortProjectNode(false);
+}
+void TForm1Zunfor::popMenuProjectsSortNodeDClick()
+{
+    procSortProjectNode(true);
+}
 
 void TForm1Zunfor::procSortProjectNode(bool descending)
 {
@@ -672,8 +726,14 @@ void TForm1Zunfor::popMenuProjectsResetItemIndexClick()
 
 // ---- opening items ---------------------------------------------------------------------
 
-void TForm1Zunfor::popMenuProjectsOpenItemMainClick() { procOnOpenFileProjectNode(false); }
-void TForm1Zunfor::popMenuProjectsOpenItemBinMainClick() { procOnOpenFileProjectNode(true); }
+void TForm1Zunfor::popMenuProjectsOpenItemMainClick()
+{
+    procOnOpenFileProjectNode(false);
+}
+void TForm1Zunfor::popMenuProjectsOpenItemBinMainClick()
+{
+    procOnOpenFileProjectNode(true);
+}
 
 void TForm1Zunfor::procOnOpenFileProjectNode(bool binary)
 {

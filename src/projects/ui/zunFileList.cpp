@@ -46,8 +46,7 @@ TForm3FileList::TForm3FileList(QWidget* parent) : QDialog(parent)
             [this](int, int) { procChoose(); });
 }
 
-void TForm3FileList::procFill(const QList<std::pair<QString, QString>>& rows, int mode,
-                              int current)
+void TForm3FileList::procFill(const QList<std::pair<QString, QString>>& rows, int mode, int current)
 {
     ListMode = mode;
     if (mode == 1)
@@ -62,8 +61,14 @@ void TForm3FileList::procFill(const QList<std::pair<QString, QString>>& rows, in
         ValueListFilePath->selectRow(qBound(0, current, int(rows.size()) - 1));
 }
 
-int TForm3FileList::rowCount() const { return ValueListFilePath->rowCount(); }
-int TForm3FileList::currentRow() const { return ValueListFilePath->currentRow(); }
+int TForm3FileList::rowCount() const
+{
+    return ValueListFilePath->rowCount();
+}
+int TForm3FileList::currentRow() const
+{
+    return ValueListFilePath->currentRow();
+}
 
 void TForm3FileList::showEvent(QShowEvent* event)
 {

@@ -85,8 +85,8 @@ TForm5PrjProperty::TForm5PrjProperty(QWidget* parent) : QDialog(parent)
             &TForm5PrjProperty::ButtonOpenLinkFileClick);
 }
 
-void TForm5PrjProperty::procShowNode(int kind, bool fixed, const QString& name,
-                                     const QString& path, qint32 itemNo)
+void TForm5PrjProperty::procShowNode(int kind, bool fixed, const QString& name, const QString& path,
+                                     qint32 itemNo)
 {
     (kind == 1 ? RadioFile : RadioFolder)->setChecked(true);
     EditNodeName->setText(name);
@@ -103,7 +103,10 @@ void TForm5PrjProperty::procShowNode(int kind, bool fixed, const QString& name,
     EditNodeName->setFocus();
 }
 
-int TForm5PrjProperty::nodeKind() const { return RadioFile->isChecked() ? 1 : 0; }
+int TForm5PrjProperty::nodeKind() const
+{
+    return RadioFile->isChecked() ? 1 : 0;
+}
 
 void TForm5PrjProperty::ButtonOpenLinkFileClick()
 {

@@ -41,8 +41,9 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         const bool selected = option->state & QStyle::State_Selected;
-        const int image = index.data(selected ? ProjectModel::SelectedImageIndexRole
-                                              : ProjectModel::ImageIndexRole)
+        const int image = index
+                              .data(selected ? ProjectModel::SelectedImageIndexRole
+                                             : ProjectModel::ImageIndexRole)
                               .toInt();
         option->icon = kindIcon(image);
         option->features |= QStyleOptionViewItem::HasDecoration;
@@ -162,13 +163,13 @@ void TZunTree::keyPressEvent(QKeyEvent* event)
         }
         return;
     }
-    const bool typeAheadKey = (key >= Qt::Key_0 && key <= Qt::Key_9) ||
-                              (key >= Qt::Key_A && key <= Qt::Key_Z);
+    const bool typeAheadKey =
+        (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
     if (typeAheadKey && !mods) {
         ProjectNode* current = selectedNode();
         const bool expanded = current && isExpanded(m_model->indexOf(current));
-        if (ProjectNode* target = typeAheadTarget(*m_model, current, expanded,
-                                                  QChar(char16_t(key)).toLower()))
+        if (ProjectNode* target =
+                typeAheadTarget(*m_model, current, expanded, QChar(char16_t(key)).toLower()))
             selectNode(target);
         return;
     }
@@ -320,4 +321,26 @@ void TZunTree::paintEvent(QPaintEvent* event)
         p.drawLine(m_dropRect.bottomLeft(), QPoint(viewport()->width(), m_dropRect.bottom()));
         break;
     }
+}
+
+void TZunTree::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
+{
+    const QVariant lineColour = property("treeLineColor");
+    if (!lineColour.isValid()) {
+        QTreeView::drawBranches(painter, rect, index);
+        return;
+    }
+    if (!model()->hasChildren(index))
+        return;
+    // The sign sits in the last indentation step, just left of the item.
+    const int step = indentation();
+    const QPoint c(rect.right() - step / 2, rect.center().y());
+    const QRect box(c.x() - 4, c.y() - 4, 8, 8);
+    painter->save();
+    painter->setPen(lineColour.value<QColor>());
+    painter->drawRect(box);
+    painter->drawLine(box.left() + 2, c.y(), box.right() - 2, c.y());
+    if (!isExpanded(index))
+        painter->drawLine(c.x(), box.top() + 2, c.x(), box.bottom() - 2);
+    painter->restore();
 }

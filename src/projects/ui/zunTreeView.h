@@ -55,6 +55,10 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Expand signs in the tree-line colour the window gives ("treeLineColor"): the
+    // style's own arrows vanish on a dark project background.
+    void drawBranches(QPainter* painter, const QRect& rect,
+                      const QModelIndex& index) const override;
     bool event(QEvent* event) override;
 
 public:

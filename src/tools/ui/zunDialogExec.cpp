@@ -12,7 +12,10 @@ DialogExecHook& hook()
 }
 } // namespace
 
-void setDialogExecHook(DialogExecHook h) { hook() = std::move(h); }
+void setDialogExecHook(DialogExecHook h)
+{
+    hook() = std::move(h);
+}
 
 int execDialog(QDialog* dialog)
 {

@@ -1,7 +1,7 @@
 // The project commands of the main window: building, saving, closing and reopening a
 // project, the refusals and questions on the way, and the menu states of a selection.
-#include "projectwindow.h"
 #include "projects/core/projectrules.h"
+#include "projectwindow.h"
 
 #include <QTabWidget>
 
@@ -36,8 +36,8 @@ private slots:
         w.run("menuProjectsAddItemDirFromPC");
         QCOMPARE(w.messages.last(), QStringLiteral("アイテム登録|アイテムを追加しました。"));
         QCOMPARE(ProjectUi::shape(*w.model()),
-                 QStringList({"プロジェクト", "  src", "    a.txt", "    b.txt", "  dir",
-                              "    sub", "      c.txt", "ごみ箱"}));
+                 QStringList({"プロジェクト", "  src", "    a.txt", "    b.txt", "  dir", "    sub",
+                              "      c.txt", "ごみ箱"}));
         QVERIFY(!w.model()->isProjectSaved());
 
         const QString prj = w.inst.path("prj/mine.zpr");
@@ -73,8 +73,7 @@ private slots:
         QCOMPARE(QFileInfo(w.form->FocusedEdit->FileName()), QFileInfo(c));
         QCOMPARE(w.form->FocusedEdit->doc().projectItemNo, item->itemNo());
         QCOMPARE(w.form->FocusedEdit->doc().projectName, QStringLiteral("mine"));
-        QCOMPARE(w.form->FocusedEdit->doc().projectBookmarkFile,
-                 w.inst.path("prj/mine.zbk"));
+        QCOMPARE(w.form->FocusedEdit->doc().projectBookmarkFile, w.inst.path("prj/mine.zbk"));
     }
 
     void addDirectoryWithOrWithoutItself_data()
@@ -82,8 +81,8 @@ private slots:
         QTest::addColumn<QMessageBox::StandardButton>("answer");
         QTest::addColumn<QStringList>("shape");
         QTest::newRow("yes: the directory and its contents")
-            << QMessageBox::Yes
-            << QStringList{"プロジェクト", "  g", "    dir", "      sub", "        c.txt", "ごみ箱"};
+            << QMessageBox::Yes << QStringList{"プロジェクト", "  g",           "    dir",
+                                               "      sub",    "        c.txt", "ごみ箱"};
         QTest::newRow("no: the contents directly under the selection")
             << QMessageBox::No
             << QStringList{"プロジェクト", "  g", "    sub", "      c.txt", "ごみ箱"};
@@ -185,8 +184,7 @@ private slots:
         QVERIFY(QFile::remove(a));
         w.run("menuProjectsDeleteItems");
         QDir::setCurrent(cwd);
-        QCOMPARE(w.messages,
-                 QStringList{"削除確認|1件のファイルが存在しません。\n削除しますか？"});
+        QCOMPARE(w.messages, QStringList{"削除確認|1件のファイルが存在しません。\n削除しますか？"});
         QCOMPARE(ProjectUi::shape(*w.model()),
                  QStringList({"プロジェクト", "  g", "    b.txt", "ごみ箱"}));
     }
@@ -214,14 +212,15 @@ private slots:
         QTest::newRow("the name of an open project") << "open.zpr" << good << "";
         QTest::newRow("a field that is not a number")
             << "bad.zpr" << QByteArray("プロジェクト\r\nx\r\n0\r\n\r\n0\r\n") << "2 行目";
-        QTest::newRow("a truncated item") << "cut.zpr" << QByteArray("プロジェクト\r\n0\r\n0\r\n")
-                                          << "1 行目からの項目が";
+        QTest::newRow("a truncated item")
+            << "cut.zpr" << QByteArray("プロジェクト\r\n0\r\n0\r\n") << "1 行目からの項目が";
     }
     void openRefusals()
     {
         Window w;
         w.start();
-        w.inst.write("prj/open.zpr", "プロジェクト\r\n0\r\n0\r\n\r\n0\r\nごみ箱\r\n2\r\n2\r\n\r\n1\r\n");
+        w.inst.write("prj/open.zpr",
+                     "プロジェクト\r\n0\r\n0\r\n\r\n0\r\nごみ箱\r\n2\r\n2\r\n\r\n1\r\n");
         QVERIFY(w.form->procOpenProject(w.inst.path("prj/open.zpr")));
         QDir().mkpath(w.inst.path("other"));
         const QString path = w.inst.path("other/" + ZUN_DATA(QString, name));
@@ -254,9 +253,10 @@ private slots:
         w.answers << QMessageBox::Yes << QMessageBox::No;
         w.run("menuProjectsSave");
         QCOMPARE(w.messages,
-                 QStringList({"重複確認 : alpha|プロジェクトは開かれています。\n別の名称を適用して下さい。",
-                              "上書き確認: " + w.inst.path("work/taken.zpr") +
-                                  "|プロジェクトは存在します。\n上書きしますか？"}));
+                 QStringList(
+                     {"重複確認 : alpha|プロジェクトは開かれています。\n別の名称を適用して下さい。",
+                      "上書き確認: " + w.inst.path("work/taken.zpr") +
+                          "|プロジェクトは存在します。\n上書きしますか？"}));
         QCOMPARE(w.fileRequests.size(), 4);
         QCOMPARE(w.inst.read("work/taken.zpr"), QByteArray("old"));
         QVERIFY(QFileInfo::exists(w.inst.path("work/beta.zpr")));
@@ -297,8 +297,8 @@ private slots:
         Window w;
         w.start();
         w.newProjectWithGroup("g", {});
-        w.answers << QMessageBox::Yes; // save the project
-        w.run("menuProjectsMakePrj");  // a second, unchanged one: closed without a question
+        w.answers << QMessageBox::Yes;      // save the project
+        w.run("menuProjectsMakePrj");       // a second, unchanged one: closed without a question
         w.answers.prepend(QMessageBox::No); // the untitled page is not kept
         // Cancelling the save dialog keeps the program open with its project.
         QVERIFY(!w.closeWhenIdle());
@@ -328,11 +328,12 @@ private slots:
             {"menuProjectsAddItem", "popMenuProjectsSortNode", "popMenuProjectsDeleteItem"},
             {"menuProjectsDeleteItem", "menuProjectsDuplicateItems"});
         row("empty trash", "ごみ箱", 4, {"menuProjectsSave"},
-            {"popMenuProjectsClearTrash", "menuProjectsMakeGroup", "popMenuProjectsResetItemIndex"});
+            {"popMenuProjectsClearTrash", "menuProjectsMakeGroup",
+             "popMenuProjectsResetItemIndex"});
         row("empty group", "empty", 6, {"menuProjectsDeleteItem", "popMenuEditAddFileProject"},
             {"popMenuProjectsOpenItem", "popMenuProjectsClearTrash"});
-        row("group with children", "g", 7,
-            {"popMenuProjectsSortNode", "menuProjectsDuplicateAll"}, {"popMenuProjectsOpenItem"});
+        row("group with children", "g", 7, {"popMenuProjectsSortNode", "menuProjectsDuplicateAll"},
+            {"popMenuProjectsOpenItem"});
         row("file", "a.txt", 8, {"popMenuProjectsOpenItem", "menuProjectsMoveUp"},
             {"menuProjectsAddItem", "popMenuProjectsSortNode", "menuProjectsMakeGroup"});
     }
@@ -370,8 +371,7 @@ private slots:
         w.select(QStringLiteral("ごみ箱"));
         w.files << Window::chosen({w.inst.path("prj/t.zpr")});
         w.run("popMenuProjectsClearTrash");
-        QCOMPARE(ProjectUi::shape(*w.model()),
-                 QStringList({"プロジェクト - t", "  g", "ごみ箱"}));
+        QCOMPARE(ProjectUi::shape(*w.model()), QStringList({"プロジェクト - t", "  g", "ごみ箱"}));
         QVERIFY(w.model()->isProjectSaved());
     }
 };

@@ -1,7 +1,7 @@
 // The project tree's keys and drops, the item property dialog and the file list.
-#include "projectwindow.h"
 #include "projects/ui/zunFileList.h"
 #include "projects/ui/zunPrjProperty.h"
+#include "projectwindow.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -63,26 +63,36 @@ private slots:
         QTest::addColumn<QStringList>("shape"); // empty: refused, nothing moves
         const QString root = QStringLiteral("プロジェクト");
         QTest::newRow("on a group: its last child")
-            << "g2" << "g1" << Where::OnItem
+            << "g2"
+            << "g1" << Where::OnItem
             << QStringList{root, "  g1", "    f1", "    g2", "  f2", "ごみ箱", "  old"};
         QTest::newRow("on a file: before it")
-            << "f2" << "f1" << Where::OnItem
+            << "f2"
+            << "f1" << Where::OnItem
             << QStringList{root, "  g1", "    f2", "    f1", "  g2", "ごみ箱", "  old"};
         QTest::newRow("right of an item: its last sibling")
-            << "f1" << "g2" << Where::RightOfItem
+            << "f1"
+            << "g2" << Where::RightOfItem
             << QStringList{root, "  g1", "  g2", "  f2", "  f1", "ごみ箱", "  old"};
         QTest::newRow("on the indent: before it")
-            << "f2" << "g2" << Where::Indent
+            << "f2"
+            << "g2" << Where::Indent
             << QStringList{root, "  g1", "    f1", "  f2", "  g2", "ごみ箱", "  old"};
         QTest::newRow("out of the trash onto a group")
-            << "old" << "g2" << Where::OnItem
+            << "old"
+            << "g2" << Where::OnItem
             << QStringList{root, "  g1", "    f1", "  g2", "    old", "  f2", "ごみ箱"};
-        QTest::newRow("on the trash: refused") << "f2" << "ごみ箱" << Where::OnItem << QStringList();
-        QTest::newRow("into its own subtree: refused") << "g1" << "f1" << Where::OnItem << QStringList();
-        QTest::newRow("on itself: refused") << "g1" << "g1" << Where::OnItem << QStringList();
+        QTest::newRow("on the trash: refused") << "f2"
+                                               << "ごみ箱" << Where::OnItem << QStringList();
+        QTest::newRow("into its own subtree: refused") << "g1"
+                                                       << "f1" << Where::OnItem << QStringList();
+        QTest::newRow("on itself: refused") << "g1"
+                                            << "g1" << Where::OnItem << QStringList();
         QTest::newRow("the root: refused") << root << "g2" << Where::OnItem << QStringList();
-        QTest::newRow("the trash: refused") << "ごみ箱" << "g2" << Where::OnItem << QStringList();
-        QTest::newRow("below all items: refused") << "f2" << "g1" << Where::BelowAll << QStringList();
+        QTest::newRow("the trash: refused") << "ごみ箱"
+                                            << "g2" << Where::OnItem << QStringList();
+        QTest::newRow("below all items: refused") << "f2"
+                                                  << "g1" << Where::BelowAll << QStringList();
         QTest::newRow("beside the root: no third top-level node")
             << "f2" << root << Where::RightOfItem << QStringList();
     }
@@ -137,22 +147,33 @@ private slots:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("signal"); // empty: none
         QTest::addColumn<QString>("selected");
-        QTest::newRow("enter opens") << "f1" << int(Qt::Key_Return) << 0 << "openRequested" << "f1";
-        QTest::newRow("enter without selection") << "" << int(Qt::Key_Return) << 0 << "" << "";
+        QTest::newRow("enter opens") << "f1" << int(Qt::Key_Return) << 0 << "openRequested"
+                                     << "f1";
+        QTest::newRow("enter without selection") << "" << int(Qt::Key_Return) << 0 << ""
+                                                 << "";
         QTest::newRow("shift+enter does not open")
-            << "f1" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "" << "f1";
-        QTest::newRow("delete") << "f1" << int(Qt::Key_Delete) << 0 << "deleteRequested" << "f1";
-        QTest::newRow("escape") << "f1" << int(Qt::Key_Escape) << 0 << "escapePressed" << "f1";
+            << "f1" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << ""
+            << "f1";
+        QTest::newRow("delete") << "f1" << int(Qt::Key_Delete) << 0 << "deleteRequested"
+                                << "f1";
+        QTest::newRow("escape") << "f1" << int(Qt::Key_Escape) << 0 << "escapePressed"
+                                << "f1";
         QTest::newRow("ctrl+tab") << "f1" << int(Qt::Key_Tab) << int(Qt::ControlModifier)
-                                  << "nextProjectRequested" << "f1";
-        QTest::newRow("context key") << "f1" << int(Qt::Key_Menu) << 0 << "popupRequested" << "f1";
-        QTest::newRow("type-ahead among siblings") << "g1" << int(Qt::Key_F) << 0 << "" << "f2";
+                                  << "nextProjectRequested"
+                                  << "f1";
+        QTest::newRow("context key") << "f1" << int(Qt::Key_Menu) << 0 << "popupRequested"
+                                     << "f1";
+        QTest::newRow("type-ahead among siblings") << "g1" << int(Qt::Key_F) << 0 << ""
+                                                   << "f2";
         QTest::newRow("type-ahead with nothing selected starts at the root")
-            << "" << int(Qt::Key_G) << 0 << "" << "g1";
+            << "" << int(Qt::Key_G) << 0 << ""
+            << "g1";
         QTest::newRow("type-ahead ignores shifted letters")
-            << "g1" << int(Qt::Key_F) << int(Qt::ShiftModifier) << "" << "g1";
+            << "g1" << int(Qt::Key_F) << int(Qt::ShiftModifier) << ""
+            << "g1";
         QTest::newRow("type-ahead without a match keeps the selection")
-            << "g1" << int(Qt::Key_Z) << 0 << "" << "g1";
+            << "g1" << int(Qt::Key_Z) << 0 << ""
+            << "g1";
     }
     void keys()
     {
@@ -285,7 +306,7 @@ private slots:
     void openSelectionAsProjectFile_data()
     {
         QTest::addColumn<QString>("selection");
-        QTest::addColumn<int>("listed"); // rows offered in the list; 0: not shown
+        QTest::addColumn<int>("listed");     // rows offered in the list; 0: not shown
         QTest::addColumn<QString>("opened"); // file name of the page opened; empty: none
         QTest::newRow("one hit opens at once") << "alpha" << 0 << "alpha.txt";
         QTest::newRow("several hits: the chosen one") << ".txt" << 2 << "beta.txt";
