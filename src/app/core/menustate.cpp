@@ -28,7 +28,11 @@ int menuState(MenuCategory category, const PageFacts& f)
             return SearchMenu::NoEditor;
         return f.editReadOnly ? SearchMenu::ReadOnly : SearchMenu::Editable;
     case MenuCategory::Project:
-        return f.projectOpen ? ProjectMenu::Project : ProjectMenu::NoProject;
+        if (!f.projectOpen)
+            return ProjectMenu::NoProject;
+        return f.projectNodeState >= ProjectMenu::NoProject && f.projectNodeState <= ProjectMenu::File
+                   ? f.projectNodeState
+                   : ProjectMenu::NoProject;
     case MenuCategory::Tool:
         if (f.editFocused)
             return f.console ? ToolMenu::Console : ToolMenu::Editor;

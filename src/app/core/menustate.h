@@ -18,6 +18,7 @@ struct PageFacts {
     bool editReadOnly = false;   // the focused text editor is read-only
     bool hexReadOnly = false;    // the hex editor only shows
     bool projectOpen = false;    // a project tab is open
+    int projectNodeState = 1;    // ProjectMenu state of the current tree's selection
     bool inFilesRunning = false; // a find-in-files run holds the editor
     bool console = false;        // the focused editor hosts a console
 };
@@ -33,8 +34,17 @@ namespace SearchMenu {
 enum : int { Editable = 0, ReadOnly = 1, NoEditor = 2, Hex = 3, HexReadOnly = 4, InFiles = 5 };
 }
 namespace ProjectMenu {
-// The node-dependent states 2 … 8 come with the project tree.
-enum : int { NoProject = 0, Project = 1 };
+enum : int {
+    NoProject = 0, // also any selection the other states do not cover
+    Project = 1,   // nothing selected
+    EmptyRoot = 2,
+    Root = 3,
+    EmptyTrash = 4,
+    Trash = 5,
+    EmptyFolder = 6,
+    Folder = 7,
+    File = 8,
+};
 }
 namespace ToolMenu {
 enum : int { Editor = 0, NoEditor = 1, Console = 2 };

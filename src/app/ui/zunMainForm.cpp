@@ -142,9 +142,7 @@ void TForm1Zunfor::procReopenLastRun()
         StartedUntitled = true;
         procNewFile();
     }
-    // Projects come with the project tree; without one the area stays hidden.
-    ProjectPaneShown = false;
-    LastProjectList.clear();
+    procReopenProjects();
 }
 
 void TForm1Zunfor::procOpenHandedOverFiles(const QStringList& names)
@@ -330,6 +328,11 @@ bool TForm1Zunfor::FormCloseQuery()
     }
     if (PageControlZunEdit->count() == 0)
         FocusedEdit = nullptr;
+    // A project whose save was wanted but did not happen keeps the program running.
+    if (!procCloseProjectsAtExit()) {
+        ClosingApp = false;
+        return false;
+    }
     return true;
 }
 

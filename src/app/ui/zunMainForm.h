@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -27,10 +28,15 @@ class TZunEditHex;
 class TZunListBox;
 class TZunPageControl;
 class TForm4FindReplace;
+class TForm3FileList;
+class TForm5PrjProperty;
+class TZunTree;
 
 namespace Zun {
 class HandOverServer;
 class TextSearch;
+class ProjectModel;
+class ProjectNode;
 }
 
 class TForm1Zunfor : public QMainWindow {
@@ -258,6 +264,81 @@ public slots:
     void procZunJumpInputQuery(const QString& caption, const QString& prompt);
     // The address jump of the focused hex editor.
     void procZunAddrInputQuery();
+
+    // ---- projects (zunMainFormProject.cpp) ----
+public:
+    // The project of the active project tab and its selected node; null when none.
+    Zun::ProjectModel* currentProject() const;
+    Zun::ProjectNode* selectedProjectNode() const;
+    TZunTree* currentProjectTree() const;
+    TZunTree* projectTree(int tab) const;
+    int projectCount() const;
+    // Opens a ".zpr" file in a new project tab; false when refused or unreadable (a
+    // damaged file is reported with its line).
+    bool procOpenProject(const QString& fileName);
+    // Saves the tree's project (the current one when null), asking for a name when it
+    // has none; false when cancelled or the write failed.
+    bool procOnSaveProject(TZunTree* tree = nullptr);
+    // Closes a project tab, asking to save a changed project; false when a wanted save
+    // did not happen (the tab stays).
+    bool procCloseProject(int tab);
+    TForm5PrjProperty* Form5PrjProperty = nullptr;
+    TForm3FileList* Form3FileList = nullptr;
+
+public slots:
+    void menuProjectsMakePrjClick();
+    void menuProjectsOpenPrjClick();
+    void menuProjectsSaveClick();
+    void menuProjectsCloseClick();
+    void menuProjectsMakeGroupClick();
+    void popMenuProjectsMakeGroupClick();
+    void menuProjectsAddItemOpenedFileClick();
+    void popMenuProjectsAddItemOpenedFileClick();
+    void popMenuEditAddFileProjectClick();
+    void menuProjectsAddItemFileFromPCClick();
+    void popMenuProjectsAddItemFileFromPCClick();
+    void menuProjectsAddItemDirFromPCClick();
+    void popMenuProjectsAddItemDirFromPCClick();
+    void menuProjectsDeleteItemClick();
+    void menuProjectsDeleteItemsClick();
+    void popMenuProjectsClearTrashClick();
+    void menuProjectsDuplicateOneClick();
+    void menuProjectsDuplicateDirClick();
+    void menuProjectsDuplicateAllClick();
+    void popMenuProjectsMoveUpClick();
+    void popMenuProjectsMoveDownClick();
+    void popMenuProjectsSortNodeAClick();
+    void popMenuProjectsSortNodeDClick();
+    void popMenuProjectsResetItemIndexClick();
+    void popMenuProjectsOpenItemMainClick();
+    void popMenuProjectsOpenItemBinMainClick();
+    void popMenuProjectsOpenItemRelatedClick();
+    void popMenuProjectsNodePropertyClick();
+    void popMenuEditProjectLinkClick();
+    void popMenuEditOpenDocumentClick();
+    void menuViewEditTabListClick();
+
+private:
+    TZunTree* addProjectTab(std::unique_ptr<Zun::ProjectModel> model, const QString& caption);
+    QStringList projectTabCaptions() const;
+    QStringList funcOpenProjectFiles() const;
+    bool dispatchProjectCommand(const QString& name);
+    void connectProjectHandlers();
+    void procReopenProjects();
+    bool procCloseProjectsAtExit();
+    void PageControlZunTreeChange(int index);
+    void PopupMenuProjectPopup(const QPoint& globalPos);
+    void popMenuEditLinkProjectOnPopup(TZunEdit* edit);
+    bool funcProjectCommandChecks(const char* trashMessage);
+    void procMakeGroup(bool save);
+    void procAddOpenedFile(bool save);
+    void procAddFiles(bool save);
+    void procAddDirectory(bool save);
+    void procDuplicate(int mode);
+    void procMoveProjectNode(bool up);
+    void procSortProjectNode(bool descending);
+    void procOnOpenFileProjectNode(bool binary);
+    QString m_projectDir; // folder of the project dialogs: the last project opened or saved
 
 protected:
     void showEvent(QShowEvent* event) override;

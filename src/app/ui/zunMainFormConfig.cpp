@@ -220,6 +220,7 @@ void TForm1Zunfor::procWriteRunState()
         st.editPaneWidth = EditPaneWidth;
     st.projectPaneWidth = PanelZunTree->isVisible() ? PanelZunTree->width() : ProjectPaneWidth;
     st.projectPaneShown = ProjectPaneShown;
+    st.projectFiles = funcOpenProjectFiles();
     st.outputPaneHeight = PanelZunOutput->isVisible() ? PanelZunOutput->height() : OutputPaneHeight;
     st.outputPaneShown = OutputPaneShown;
     st.fileHistory = FileHistory;

@@ -444,8 +444,9 @@ void TForm1Zunfor::menuFileRecentPrjClick(const QString& path)
         showMessage(this, kNotFound, QMessageBox::Ok, QMessageBox::Critical, kOpenCaption);
         ProjectHistory.removeAll(path);
         rebuildHistoryMenus();
+        return;
     }
-    // Opening a project arrives with the project tree.
+    procOpenProject(path);
 }
 
 void TForm1Zunfor::procAddFileHistory(const QString& path)

@@ -12,6 +12,7 @@
 #include "hex/ui/zunEditPageHex.h"
 #include "documents/core/atomicwrite.h"
 #include "tools/ui/zunListBox.h"
+#include "projects/core/projectrules.h"
 #include "tools/ui/zunMessage.h"
 
 #include <Qsci/qscicommand.h>
@@ -171,6 +172,7 @@ PageFacts TForm1Zunfor::funcPageFacts() const
     f.editReadOnly = FocusedEdit && FocusedEdit->isReadOnly();
     f.hexReadOnly = HexEdit && HexEdit->ReadOnlyView;
     f.projectOpen = PageControlZunTree->count() > 0;
+    f.projectNodeState = projectCommandState(currentProject(), selectedProjectNode());
     f.inFilesRunning = InFilesRunning;
     // The console sets its fact once it exists.
     return f;
@@ -315,7 +317,8 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
         FocusedEdit->CommandDispatcher(TZunEdit::cmBlockComment);
     else if (name == QLatin1String("menuEditConvertStrToDelBlockComment") && FocusedEdit)
         FocusedEdit->CommandDispatcher(TZunEdit::cmDeleteBlockComment);
-    else {
+    else if (dispatchProjectCommand(name)) {
+    } else {
         // Said rather than silently ignored: the user must not take it for done.
         procSetStatusBarString(
             StatusPanel::Message,
@@ -351,6 +354,7 @@ void TForm1Zunfor::connectHandlers()
     for (const auto& [name, handler] : items)
         if (QAction* a = m_actions.value(QLatin1String(name)))
             connect(a, &QAction::triggered, this, handler);
+    connectProjectHandlers();
 }
 
 void TForm1Zunfor::showEditPopup(const QPoint& pos)
@@ -384,6 +388,7 @@ void TForm1Zunfor::showEditPopupAt(TZunEdit* edit, const QPoint& globalPos)
     // Opened from the keyboard, the popup leaves the console submenu off.
     if (QAction* a = menuAction(QStringLiteral("popMenuEditDosWindow")))
         a->setEnabled(edit->PopupFromMouse);
+    popMenuEditLinkProjectOnPopup(edit);
     menu->popup(globalPos);
 }
 

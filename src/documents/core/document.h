@@ -62,6 +62,11 @@ public:
     bool isSaved = true;
     qint64 fileStamp = 0; // last modification time of the file as loaded or written; -1: none
     LossyLoad lossy;      // what the last load could not read exactly
+    // The project item the document belongs to: its number ties bookmarks to the item
+    // in the project's bookmark file; projectName is "プロジェクト" while unknown.
+    qint32 projectItemNo = 0;
+    QString projectBookmarkFile;
+    QString projectName;
 
     // Reads and decodes path. On success the state describes the file (saved, its stamp,
     // read-only when the user may not write it or it is hidden) and the text is returned;

@@ -22,7 +22,10 @@ FileDialogAnswer runFileDialog(QWidget* parent, const FileDialogRequest& r)
     dialog.setNameFilters(r.filters);
     if (r.filterIndex >= 0 && r.filterIndex < r.filters.size())
         dialog.selectNameFilter(r.filters[r.filterIndex]);
-    if (r.save) {
+    if (r.chooseFolder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    } else if (r.save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         // Extensions are completed from the chosen filter by the caller.

@@ -15,6 +15,7 @@ struct FileDialogRequest {
     QStringList filters; // dialog filter strings
     int filterIndex = 0; // preselected filter
     bool multiple = false;
+    bool chooseFolder = false; // a folder chooser starting in `directory`
 };
 
 struct FileDialogAnswer {

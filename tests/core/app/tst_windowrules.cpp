@@ -117,6 +117,13 @@ private slots:
         project.projectOpen = true;
         PageFacts projectOnly;
         projectOnly.projectOpen = true;
+        const auto projectNode = [&](int state) {
+            PageFacts f = project;
+            f.projectNodeState = state;
+            return f;
+        };
+        PageFacts nodeWithoutProject = text;
+        nodeWithoutProject.projectNodeState = ProjectMenu::File;
         const auto row = [](const char* name, MenuCategory c, const PageFacts& f, int s) {
             QTest::newRow(name) << int(c) << f << s;
         };
@@ -144,6 +151,10 @@ private slots:
         row("search: hex read-only", M::Search, binaryReadOnly, SearchMenu::HexReadOnly);
         row("project: none", M::Project, text, ProjectMenu::NoProject);
         row("project: open", M::Project, project, ProjectMenu::Project);
+        row("project: a file selected", M::Project, projectNode(ProjectMenu::File), ProjectMenu::File);
+        row("project: the empty root", M::Project, projectNode(ProjectMenu::EmptyRoot), ProjectMenu::EmptyRoot);
+        row("project: a selection no state covers", M::Project, projectNode(9), ProjectMenu::NoProject);
+        row("project: a node state without a project", M::Project, nodeWithoutProject, ProjectMenu::NoProject);
         row("tool: editor", M::Tool, text, ToolMenu::Editor);
         row("tool: console", M::Tool, console, ToolMenu::Console);
         row("tool: unfocused", M::Tool, unfocused, ToolMenu::NoEditor);
