@@ -6,6 +6,7 @@
 #include "documents/ui/zunAppPage.h"
 #include "documents/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
+#include "projects/core/projectmodel.h"
 #include "search/core/textsearch.h"
 #include "search/ui/zunFindReplaceForm.h"
 #include "tools/ui/zunListBox.h"
@@ -338,10 +339,16 @@ void TForm1Zunfor::procOnReplaceInProject()
     procStartInFiles(true, false);
 }
 
+// The whole project or the selected group, as the dialog chose.
 bool TForm1Zunfor::funcProjectRunParams(InFilesParams& params)
 {
-    Q_UNUSED(params)
-    return false;
+    ProjectModel* project = currentProject();
+    ProjectNode* selected = selectedProjectNode();
+    if (!project || !selected)
+        return false;
+    params.projectFiles =
+        projectRunPaths(Form4FindReplace->WholeProject ? *project->root() : *selected);
+    return true;
 }
 
 void TForm1Zunfor::procStartSearchThread(const QList<InFilesParams>& runs)

@@ -4,6 +4,8 @@
 #include "documents/core/encoding.h"
 #include "platform/fileattributes.h"
 #include "platform/systemerror.h"
+#include "projects/core/projectmodel.h"
+#include "projects/core/projectrules.h"
 #include "search/core/resultline.h"
 
 #include <QDateTime>
@@ -102,6 +104,22 @@ ReadResult readWhole(const QString& path)
 }
 
 } // namespace
+
+QStringList projectRunPaths(const ProjectNode& start)
+{
+    QStringList paths;
+    const std::function<void(const ProjectNode&)> walk = [&](const ProjectNode& node) {
+        for (int i = 0; i < node.childCount(); ++i) {
+            const ProjectNode& child = *node.child(i);
+            if (child.hasChildren())
+                walk(child);
+            if (!child.path().isEmpty())
+                paths << localPathOf(child.path());
+        }
+    };
+    walk(start);
+    return paths;
+}
 
 FileNameFilter::FileNameFilter(const QString& filter)
 {

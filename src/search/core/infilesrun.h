@@ -13,6 +13,12 @@
 
 namespace Zun {
 
+class ProjectNode;
+
+// The item paths below `start`, as a run over a project looks at them: each child's own
+// subtree first, then the child itself (the start node is never listed).
+QStringList projectRunPaths(const ProjectNode& start);
+
 enum class InFilesMode : int {
     FindInDirectory = 0,
     FindInProject = 1,

@@ -1,6 +1,7 @@
 // Runs in files: which files are looked at, the pane's lines, stopping, and replacing
 // that keeps every file's encoding and line breaks.
 #include "documents/core/encoding.h"
+#include "projects/core/projectmodel.h"
 #include "search/core/infilesrun.h"
 #include "zuntest.h"
 
@@ -259,6 +260,37 @@ private slots:
         QVERIFY(ran.lines.contains(
             "置換後の文字をこのファイルの文字コードで保存できないため書き込みませんでした。::" +
             dir.filePath("sjis.txt")));
+    }
+
+    // A project run looks at the file items of a subtree, each group's items before the
+    // group's own entry; a missing file is named and the run goes on.
+    void projectRun()
+    {
+        QTemporaryDir dir;
+        put(dir.filePath("a.txt"), "hit\n");
+        put(dir.filePath("b.txt"), "hit\n");
+        ProjectModel project;
+        ProjectNode* group = project.addGroup(project.root(), QStringLiteral("グループ"));
+        ProjectNode* inner = project.addGroup(group, QStringLiteral("内側"));
+        project.addItem(inner, dir.filePath("a.txt"), true);
+        project.addItem(group, dir.filePath("gone.txt"), true);
+        project.addItem(project.root(), dir.filePath("b.txt").replace('/', '\\'), true);
+        QCOMPARE(projectRunPaths(*group),
+                 (QStringList{dir.filePath("a.txt"), "内側", dir.filePath("gone.txt")}));
+
+        InFilesParams p;
+        p.mode = InFilesMode::FindInProject;
+        p.projectFiles = projectRunPaths(*project.root());
+        p.filter = QStringLiteral("*.*");
+        p.findWord = QStringLiteral("hit");
+        const Ran ran = runIn(p);
+        QCOMPARE(ran.lines.mid(0, 4),
+                 (QStringList{"プロジェクトから検索", "ファイルを抽出しています。",
+                              "対象ファイル : 3", "プロジェクトでhitを検索しています。"}));
+        QCOMPARE(ran.lines.mid(4, 3),
+                 (QStringList{dir.filePath("a.txt") + " (1,1):hit",
+                              "このファイルは存在しません。::" + dir.filePath("gone.txt"),
+                              dir.filePath("b.txt") + " (1,1):hit"}));
     }
 };
 
