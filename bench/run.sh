@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds what the benchmarks need and runs them: all, or those named (highlight, open,
-# longlines, editing, replace, projects, detect, outline).
+# longlines, editing, replace, projects, detect, outline, findfiles).
 # Each figure is one line "BENCH <name> <value> <unit>"; each comparison with a reference
 # tool measured in the same run is one line "RATIO <name> <ours/reference>" (time over
 # time: below 1 means we are faster). Corpora are generated in a temporary folder.
@@ -115,6 +115,60 @@ bench_detect() {
   build/bench/bench_detect run "$corpus" $list
 }
 
+# Seconds of a command's run, best of three. Its output goes to a file: GNU grep stops
+# at the first match when it writes to /dev/null.
+best_of_three() {
+  local best=999999 t out
+  out=$(mktemp)
+  for _ in 1 2 3; do
+    t=$( { TIMEFORMAT=%R; time "$@" >"$out"; } 2>&1 )
+    best=$(awk -v a="$t" -v b="$best" 'BEGIN {print (a < b) ? a : b}')
+  done
+  rm -f "$out"
+  echo "$best"
+}
+
+# Find in files over a 150 MB tree of C sources: a rare and a common literal word and a
+# regular expression, against grep -rn and ripgrep on the same tree.
+bench_findfiles() {
+  build bench_findfiles
+  local corpus
+  corpus=$(mktemp -d)
+  trap 'rm -rf "$corpus"' RETURN
+  build/bench/bench_findfiles corpus "$corpus/tree" 150 >/dev/null
+  echo "BENCH findfiles_corpus_size $(du -sm "$corpus/tree" | cut -f1) MB"
+  local have_rg=0
+  bench_package ripgrep && have_rg=1
+  ours() {
+    local best=999999 t
+    for _ in 1 2 3; do
+      t=$(build/bench/bench_findfiles run "$corpus/tree" "$@" | awk '$1 == "seconds" {print $2}')
+      best=$(awk -v a="$t" -v b="$best" 'BEGIN {print (a < b) ? a : b}')
+    done
+    echo "$best"
+  }
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
+  local row name word regex ours_s grep_s rg_s
+  for row in "rare_literal zunforo_rare_marker" "common_literal return" "regex compute\(\d+,_buf"; do
+    set -- $row
+    name=$1
+    word=${2//_buf/ buf}
+    if [ "$name" = regex ]; then
+      ours_s=$(ours "$word" regex)
+      grep_s=$(best_of_three grep -rnE 'compute\([0-9]+, buf' "$corpus/tree")
+    else
+      ours_s=$(ours "$word")
+      grep_s=$(best_of_three grep -rnF "$word" "$corpus/tree")
+    fi
+    echo "BENCH findfiles_${name} $ours_s s"
+    echo "RATIO findfiles_${name}_vs_grep $(ratio "$ours_s" "$grep_s")"
+    if [ "$have_rg" = 1 ] && [ "$name" != regex ]; then
+      rg_s=$(best_of_three rg -n --no-messages -F "$word" "$corpus/tree")
+      echo "RATIO findfiles_${name}_vs_rg $(ratio "$ours_s" "$rg_s")"
+    fi
+  done
+}
+
 for n in "${names[@]}"; do
   case "$n" in
     highlight)
@@ -137,6 +191,7 @@ for n in "${names[@]}"; do
       build bench_projects
       build/bench/bench_projects
       ;;
+    findfiles) bench_findfiles ;;
     outline)
       build bench_outline
       build/bench/bench_outline

@@ -12,10 +12,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QThread>
+
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <dirent.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 namespace Zun {
 
@@ -290,17 +295,7 @@ InFilesOutcome InFilesRun::run()
             say(QStringLiteral("対象 : %1ファイル").arg(files.size()));
         }
         m_outcome.firstResultLine = m_lineCount;
-        for (const QString& path : files) {
-            if (stopped())
-                break;
-            if (project && !QFileInfo(path).isFile()) {
-                say(QStringLiteral("このファイルは存在しません。::") + path);
-                continue;
-            }
-            replace ? replaceInFile(path) : searchFile(path);
-            if (stopped())
-                break;
-        }
+        processFiles(files, project, replace);
         if (stopped())
             say(QStringLiteral("終了コマンドが発行されました。"));
     }
@@ -319,105 +314,209 @@ InFilesOutcome InFilesRun::run()
 namespace {
 
 // Lines of a decoded text, walked forward: the 1-based number and the text of the line
-// that holds a position. CR LF, LF and a lone CR all end a line.
+// that holds a position. Lines end at `separator` (LF, or CR in a file of CR breaks); a
+// CR before an LF belongs to the break.
 class LineWalker {
 public:
-    explicit LineWalker(QStringView text) : m_text(text) {}
+    LineWalker(QStringView text, char16_t separator) : m_text(text), m_separator(separator) {}
     void moveTo(qsizetype position)
     {
-        while (true) {
-            const qsizetype end = lineEnd(m_start);
-            if (position <= end || end >= m_text.size()) {
-                m_end = end;
-                return;
-            }
-            qsizetype next = end + 1;
-            if (m_text[end] == u'\r' && next < m_text.size() && m_text[next] == u'\n')
-                ++next;
-            m_start = next;
+        if (m_end < 0)
+            m_end = lineEnd(m_start);
+        while (position > m_end && m_end < m_text.size()) {
+            m_start = m_end + 1;
             ++m_line;
+            m_end = lineEnd(m_start);
         }
     }
     int line() const { return m_line; }
     qsizetype start() const { return m_start; }
-    QStringView text() const { return m_text.mid(m_start, m_end - m_start); }
+    QStringView text() const
+    {
+        qsizetype end = m_end;
+        if (m_separator == u'\n' && end > m_start && m_text[end - 1] == u'\r')
+            --end;
+        return m_text.mid(m_start, end - m_start);
+    }
 
 private:
     qsizetype lineEnd(qsizetype from) const
     {
-        const qsizetype lf = m_text.indexOf(u'\n', from);
-        const qsizetype limit = lf < 0 ? m_text.size() : lf;
-        const qsizetype cr = m_text.left(limit).indexOf(u'\r', from);
-        return cr >= 0 ? cr : limit;
+        const qsizetype at = m_text.indexOf(QChar(m_separator), from);
+        return at < 0 ? m_text.size() : at;
     }
     QStringView m_text;
-    qsizetype m_start = 0, m_end = 0;
+    char16_t m_separator;
+    qsizetype m_start = 0, m_end = -1;
     int m_line = 1;
 };
 
 } // namespace
 
-bool InFilesRun::searchFile(const QString& path)
+bool InFilesRun::prefilterRejects(QByteArrayView bytes) const
+{
+    if (m_prefilter.isEmpty() || !m_prefilterAscii || !asciiCompatible(bytes))
+        return false;
+    return !(m_prefilterFoldCase ? containsFolded(bytes, m_prefilter)
+                                 : containsBytes(bytes, m_prefilter));
+}
+
+// Files are read, decoded and searched by a few workers at once; their lines reach the
+// pane in the order of the files, from this thread only.
+void InFilesRun::processFiles(const QStringList& files, bool project, bool replace)
+{
+    const int count = int(files.size());
+    if (count == 0)
+        return;
+    // Workers run ahead of the pane by this many files at most, so that a slow file
+    // does not let the lines of all the others pile up.
+    constexpr int kAhead = 256;
+    const int workers = qBound(1, QThread::idealThreadCount(), 4);
+    std::vector<FileResult> results(static_cast<size_t>(count));
+    std::vector<char> done(static_cast<size_t>(count), 0);
+    std::mutex mutex;
+    std::condition_variable fileDone, paneMoved;
+    int next = 0, emitted = 0, running = workers;
+
+    const auto work = [&] {
+        const TextSearch search(m_p.findWord, m_p.options); // one engine per thread
+        while (true) {
+            int i;
+            {
+                std::unique_lock lock(mutex);
+                paneMoved.wait(lock, [&] { return next < emitted + kAhead || stopped(); });
+                if (stopped() || next >= count)
+                    break;
+                i = next++;
+            }
+            processFile(files[i], project, replace, search, results[size_t(i)]);
+            std::lock_guard lock(mutex);
+            done[size_t(i)] = 1;
+            fileDone.notify_one();
+        }
+        std::lock_guard lock(mutex);
+        --running;
+        fileDone.notify_one();
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < workers; ++t)
+        threads.emplace_back(work);
+
+    while (true) {
+        int upTo;
+        {
+            std::unique_lock lock(mutex);
+            fileDone.wait_for(lock, std::chrono::milliseconds(50), [&] {
+                return (emitted < count && done[size_t(emitted)]) || running == 0;
+            });
+            upTo = emitted;
+            while (upTo < count && done[size_t(upTo)])
+                ++upTo;
+        }
+        for (int i = emitted; i < upTo; ++i) {
+            FileResult& r = results[size_t(i)];
+            m_pending << r.lines;
+            m_lineCount += int(r.lines.size());
+            m_outcome.totalHits += r.hits;
+            if (r.changed)
+                m_outcome.changedFiles << files[i];
+            r = FileResult();
+        }
+        flush(false);
+        {
+            std::lock_guard lock(mutex);
+            emitted = upTo;
+            paneMoved.notify_all();
+            if (running == 0 && (emitted >= count || stopped()))
+                break;
+        }
+    }
+    paneMoved.notify_all();
+    for (std::thread& t : threads)
+        t.join();
+    // Files finished after a stop, behind one that was not, still show what they did.
+    for (int i = emitted; i < count; ++i) {
+        if (!done[size_t(i)])
+            continue;
+        FileResult& r = results[size_t(i)];
+        m_pending << r.lines;
+        m_lineCount += int(r.lines.size());
+        m_outcome.totalHits += r.hits;
+        if (r.changed)
+            m_outcome.changedFiles << files[i];
+    }
+}
+
+void InFilesRun::processFile(const QString& path, bool project, bool replace,
+                             const TextSearch& search, FileResult& out) const
+{
+    if (project && !QFileInfo(path).isFile()) {
+        out.lines << QStringLiteral("このファイルは存在しません。::") + path;
+        return;
+    }
+    replace ? replaceInFile(path, search, out) : searchFile(path, search, out);
+}
+
+void InFilesRun::searchFile(const QString& path, const TextSearch& search, FileResult& out) const
 {
     ReadResult read = readWhole(path);
     if (!read.ok) {
-        say(QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, read.reason));
-        return false;
+        out.lines
+            << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, read.reason);
+        return;
     }
-    const bool ascii = asciiCompatible(read.bytes);
-    if (!m_prefilter.isEmpty() && ascii && m_prefilterAscii) {
-        if (!(m_prefilterFoldCase ? containsFolded(read.bytes, m_prefilter)
-                                  : containsBytes(read.bytes, m_prefilter)))
-            return true;
-    }
+    if (prefilterRejects(read.bytes))
+        return;
     DecodeResult decoded = decodeFileBytes(std::move(read.bytes), m_p.locale);
     if (!decoded.ok) {
-        say(QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, decoded.message));
-        return false;
+        out.lines << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)")
+                         .arg(path, decoded.message);
+        return;
     }
     if (!m_prefilter.isEmpty() && !m_prefilterAscii &&
         (decoded.encoding == QLatin1String("utf8") ||
          decoded.encoding == QLatin1String("utf8bom")) &&
         !containsBytes(decoded.text, m_prefilter))
-        return true;
+        return;
     const QString text = QString::fromUtf8(decoded.text);
     decoded.text.clear();
-    LineWalker lines(text);
-    m_search.findAll(text, 0, [&](const SearchMatch& m) {
+    LineWalker lines(text, decoded.lineEnding == QLatin1String("CR") ? u'\r' : u'\n');
+    search.findAll(text, 0, [&](const SearchMatch& m) {
         if (stopped())
             return false;
         lines.moveTo(m.start);
-        ++m_outcome.totalHits;
-        say(formatResultLine(path, lines.line(), int(m.start - lines.start()) + 1, lines.text()));
+        ++out.hits;
+        out.lines << formatResultLine(path, lines.line(), int(m.start - lines.start()) + 1,
+                                      lines.text());
         return true;
     });
-    return true;
 }
 
-bool InFilesRun::replaceInFile(const QString& path)
+void InFilesRun::replaceInFile(const QString& path, const TextSearch& search, FileResult& out) const
 {
     // Files the user may not change are passed over.
     if (fileIsReadOnly(path) || fileIsHidden(path))
-        return true;
+        return;
     ReadResult read = readWhole(path);
     if (!read.ok) {
-        say(QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, read.reason));
-        return false;
+        out.lines
+            << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, read.reason);
+        return;
     }
-    if (!m_prefilter.isEmpty() && m_prefilterAscii && asciiCompatible(read.bytes) &&
-        !(m_prefilterFoldCase ? containsFolded(read.bytes, m_prefilter)
-                              : containsBytes(read.bytes, m_prefilter)))
-        return true;
-    DecodeResult decoded = decodeFileBytes(read.bytes, m_p.locale);
+    if (prefilterRejects(read.bytes))
+        return;
+    DecodeResult decoded = decodeFileBytes(std::move(read.bytes), m_p.locale);
     if (!decoded.ok) {
-        say(QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, decoded.message));
-        return false;
+        out.lines << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)")
+                         .arg(path, decoded.message);
+        return;
     }
     const QString text = QString::fromUtf8(decoded.text);
+    const bool cr = decoded.lineEnding == QLatin1String("CR");
     // A replacement's own line breaks follow the file's.
     QString replacement = m_p.replaceWord;
     if (replacement.contains(u'\n')) {
-        const QString lineBreak = decoded.lineEnding == QLatin1String("CR") ? QStringLiteral("\r")
+        const QString lineBreak = cr ? QStringLiteral("\r")
                                   : decoded.lineEnding == QLatin1String("CRLF")
                                       ? QStringLiteral("\r\n")
                                       : QStringLiteral("\n");
@@ -425,39 +524,39 @@ bool InFilesRun::replaceInFile(const QString& path)
         replacement.replace(u'\n', lineBreak);
     }
     SearchMatch first;
-    m_search.findAll(text, 0, [&first](const SearchMatch& m) {
+    search.findAll(text, 0, [&first](const SearchMatch& m) {
         first = m;
         return false;
     });
     if (!first.found() || stopped())
-        return true;
-    const TextSearch::Replaced r = m_search.replaceAll(text, 0, replacement);
+        return;
+    const TextSearch::Replaced r = search.replaceAll(text, 0, replacement);
     if (r.count == 0)
-        return true;
+        return;
     // Bytes the file could not decode would be written back as U+FFFD: leave such a
     // file alone.
     if (decoded.invalidBytes > 0) {
-        say(QStringLiteral("文字コードを判別できないため置換しませんでした。::") + path);
-        return false;
+        out.lines << QStringLiteral("文字コードを判別できないため置換しませんでした。::") + path;
+        return;
     }
     const EncodeResult encoded = convertEncoding(r.text.toUtf8(), u"utf8", decoded.encoding);
     if (!encoded.ok) {
-        say(QStringLiteral("置換後の文字をこのファイルの文字コードで保存できないため書き込みません"
-                           "でした。::") +
-            path);
-        return false;
+        out.lines << QStringLiteral("置換後の文字をこのファイルの文字コードで保存できないため書き込"
+                                    "みませんでした。::") +
+                         path;
+        return;
     }
     const WriteResult written = writeFileAtomically(path, encoded.bytes);
     if (!written.ok) {
-        say(QStringLiteral("書き込めませんでした。::") + written.message);
-        return false;
+        out.lines << QStringLiteral("書き込めませんでした。::") + written.message;
+        return;
     }
-    m_outcome.totalHits += r.count;
-    m_outcome.changedFiles << path;
-    LineWalker lines(r.text);
+    out.hits = r.count;
+    out.changed = true;
+    LineWalker lines(r.text, cr ? u'\r' : u'\n');
     lines.moveTo(first.start);
-    say(formatResultLine(path, lines.line(), int(first.start - lines.start()) + 1, lines.text()));
-    return true;
+    out.lines << formatResultLine(path, lines.line(), int(first.start - lines.start()) + 1,
+                                  lines.text());
 }
 
 } // namespace Zun

@@ -75,11 +75,22 @@ public:
     QStringList candidateFiles();
 
 private:
+    // What one file gave: its pane lines, in order.
+    struct FileResult {
+        QStringList lines;
+        qsizetype hits = 0;
+        bool changed = false;
+    };
+
     void say(const QString& line);
     void flush(bool force);
     void listDirectory(const QString& folder, QStringList& out);
-    bool searchFile(const QString& path);
-    bool replaceInFile(const QString& path);
+    void processFiles(const QStringList& files, bool project, bool replace);
+    void processFile(const QString& path, bool project, bool replace, const TextSearch& search,
+                     FileResult& out) const;
+    void searchFile(const QString& path, const TextSearch& search, FileResult& out) const;
+    void replaceInFile(const QString& path, const TextSearch& search, FileResult& out) const;
+    bool prefilterRejects(QByteArrayView bytes) const;
     bool stopped() const { return m_stop.load(std::memory_order_relaxed); }
 
     InFilesParams m_p;

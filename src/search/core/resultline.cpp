@@ -6,9 +6,15 @@ namespace Zun {
 
 QString formatResultLine(const QString& path, int line, int column, QStringView text)
 {
-    // One substitution: a path that holds "%2" stays as it is.
-    QString out = QStringLiteral("%1 (%2,%3):")
-                      .arg(path, QString::number(line), QString::number(column));
+    // Built in one buffer: a run in files makes hundreds of thousands of these.
+    QString out;
+    out.reserve(path.size() + text.size() + 24);
+    out += path;
+    out += QLatin1String(" (");
+    out += QString::number(line);
+    out += QLatin1Char(',');
+    out += QString::number(column);
+    out += QLatin1String("):");
     out += text;
     return out;
 }

@@ -19,6 +19,11 @@ TextSearch::TextSearch(const QString& pattern, const SearchOptions& options)
     m_re = QRegularExpression(source, flags);
     m_valid = m_re.isValid();
     m_regExp = options.regExp;
+    if (!options.regExp && !options.wholeWord) {
+        m_literal =
+            QStringMatcher(pattern, options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        m_useLiteral = true;
+    }
 }
 
 namespace {
@@ -111,6 +116,20 @@ void TextSearch::findAll(QStringView text, qsizetype from,
 {
     if (!m_valid || from > text.size())
         return;
+    if (m_useLiteral) {
+        // QStringView::indexOf scans for the first character with SIMD: faster than
+        // the matcher's skip table for short words, which are most of them.
+        const QString& pattern = m_literal.pattern();
+        const qsizetype length = pattern.size();
+        const bool exact = m_literal.caseSensitivity() == Qt::CaseSensitive;
+        const auto find = [&](qsizetype at) {
+            return exact ? text.indexOf(pattern, at) : m_literal.indexIn(text, at);
+        };
+        for (qsizetype at = find(from); at >= 0; at = find(at + length))
+            if (!onMatch({at, length}))
+                return;
+        return;
+    }
     QRegularExpressionMatchIterator it = m_re.globalMatch(text, from);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();

@@ -4,6 +4,7 @@
 // never starts or ends inside a character.
 #include <QRegularExpression>
 #include <QString>
+#include <QStringMatcher>
 #include <QStringView>
 
 #include <functional>
@@ -61,6 +62,10 @@ public:
 
 private:
     QRegularExpression m_re;
+    // Plain words without the whole-word rule are looked for without the regex engine:
+    // a run in files finds hundreds of thousands of them.
+    QStringMatcher m_literal;
+    bool m_useLiteral = false;
     bool m_valid = false;
     bool m_regExp = false;
 };
