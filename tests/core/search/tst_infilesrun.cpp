@@ -158,23 +158,20 @@ private slots:
         QCOMPARE(ran.outcome.totalHits, 0);
     }
 
-    // Stopping ends the run after the current file, and the summary still comes.
+    // A stop ends the run before the next file, and the summary still comes.
     void stopDuringARun()
     {
         QTemporaryDir dir;
-        put(dir.filePath("1.txt"), QByteArray("x\n").repeated(5000));
-        put(dir.filePath("2.txt"), QByteArray("x\n").repeated(5000));
+        for (int i = 0; i < 20; ++i)
+            put(dir.filePath(QStringLiteral("%1.txt").arg(i)), QByteArray("x\n").repeated(500));
         std::atomic_bool stop{false};
+        // The first lines reach the pane before any file is read: stop right there.
         const Ran ran = runIn(findIn(dir.path(), "x"), &stop,
-                              [](const QStringList& lines, std::atomic_bool& flag) {
-                                  if (lines.size() > 100)
-                                      flag = true;
-                              });
-        QVERIFY(ran.outcome.totalHits < 10000);
-        QCOMPARE(ran.lines.mid(ran.lines.size() - 3),
-                 (QStringList{"終了コマンドが発行されました。",
-                              QString::number(ran.outcome.totalHits) + "件見つかりました。",
-                              "検索終了"}));
+                              [](const QStringList&, std::atomic_bool& flag) { flag = true; });
+        QCOMPARE(ran.outcome.totalHits, 0);
+        QCOMPARE(ran.lines, (QStringList{"ディレクトリから検索", "ファイルを抽出しています。",
+                                         "対象ファイル : 0", "終了コマンドが発行されました。",
+                                         "検索終了"}));
     }
 
     void badPatternSearchesNothing()
