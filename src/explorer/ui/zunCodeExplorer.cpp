@@ -147,7 +147,12 @@ TForm8ZunCodeExplorer::TForm8ZunCodeExplorer(std::unique_ptr<CodeExplorerHost> h
     FormCreate();
 }
 
-TForm8ZunCodeExplorer::~TForm8ZunCodeExplorer() = default;
+TForm8ZunCodeExplorer::~TForm8ZunCodeExplorer()
+{
+    // Deleting the trees below switches tabs, and the handler would reach the main window,
+    // which is being destroyed itself when it takes this window with it.
+    disconnect(PageControlZunCodeExTree, nullptr, this, nullptr);
+}
 
 void TForm8ZunCodeExplorer::FormCreate()
 {
