@@ -30,6 +30,7 @@ class TZunPageControl;
 class TForm4FindReplace;
 class TForm3FileList;
 class TForm5PrjProperty;
+class TForm8ZunCodeExplorer;
 class TZunTree;
 
 namespace Zun {
@@ -285,6 +286,12 @@ public:
     TForm5PrjProperty* Form5PrjProperty = nullptr;
     TForm3FileList* Form3FileList = nullptr;
 
+    // ---- code explorer (zunMainFormExplorer.cpp) ----
+    // Made on first use; a tool window of this one.
+    TForm8ZunCodeExplorer* Form8ZunCodeExplorer = nullptr;
+    // Records a cursor-trace entry of `kind` at the focused editor's caret.
+    void procAddCursorTrace(int kind);
+
 public slots:
     void menuProjectsMakePrjClick();
     void menuProjectsOpenPrjClick();
@@ -317,6 +324,7 @@ public slots:
     void popMenuEditProjectLinkClick();
     void popMenuEditOpenDocumentClick();
     void menuViewEditTabListClick();
+    void menuToolCodeExplolerClick();
 
 private:
     TZunTree* addProjectTab(std::unique_ptr<Zun::ProjectModel> model, const QString& caption);

@@ -256,6 +256,7 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
         {QStringLiteral("menuWindowDivideSetFocus"),
          &TForm1Zunfor::menuWindowDivideSetFocusClick},
         {QStringLiteral("menuToolViewShortcut"), &TForm1Zunfor::menuToolViewShortcutClick},
+        {QStringLiteral("menuToolCodeExploler"), &TForm1Zunfor::menuToolCodeExplolerClick},
         {QStringLiteral("menuEditConvertToLower"), &TForm1Zunfor::menuEditConvertToLowerClick},
         {QStringLiteral("menuEditConvertToUpper"), &TForm1Zunfor::menuEditConvertToUpperClick},
         {QStringLiteral("menuEditConvertToZen"), &TForm1Zunfor::menuEditConvertToZenClick},

@@ -1,0 +1,73 @@
+// The code explorer from the main window's side: the Tool menu command and what the
+// explorer window asks of the main window.
+#include "app/ui/zunMainForm.h"
+
+#include "documents/ui/zunAppPage.h"
+#include "editor/ui/zunEditPage.h"
+#include "explorer/ui/zunCodeExplorer.h"
+
+namespace {
+
+class MainFormExplorerHost : public Zun::CodeExplorerHost {
+public:
+    explicit MainFormExplorerHost(TForm1Zunfor* form) : m_form(form) {}
+
+    ActiveDocument activeDocument() override
+    {
+        m_form->procRefresh();
+        ActiveDocument d;
+        d.index = m_form->CurrentPageIndex;
+        d.caption = m_form->CurrentCaption;
+        d.editor = m_form->FocusedEdit ? m_form->FocusedEdit.data() : m_form->MainEdit.data();
+        return d;
+    }
+    TZunPageControl* documentPages() const override { return m_form->editPages(); }
+    QWidget* mainWindow() const override { return m_form; }
+    void activateDocument(int index) override
+    {
+        if (m_form->editPages()->currentIndex() != index)
+            m_form->editPages()->setCurrentIndex(index);
+        m_form->procRefresh();
+    }
+    void procOnSetLineToSpecific(TZunEdit* edit, int line) override
+    {
+        // Placing the caret scrolls just enough to show it; then the line goes to the top
+        // of the view, as far down as the view can scroll (Scintilla stops at the end).
+        edit->setCursorPosition(line - 1, 0);
+        if (edit->topLine() < line)
+            edit->setFirstVisibleLine(int(edit->SendScintilla(
+                QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line - 1))));
+    }
+    void procOnAddCursorTrace(int kind) override { m_form->procAddCursorTrace(kind); }
+
+private:
+    TForm1Zunfor* m_form;
+};
+
+} // namespace
+
+void TForm1Zunfor::menuToolCodeExplolerClick()
+{
+    procRefresh();
+    TZunEdit* edit = FocusedEdit ? FocusedEdit.data() : MainEdit.data();
+    if (CurrentPageIndex < 0 || !edit || edit->length() == 0)
+        return;
+    if (!Form8ZunCodeExplorer)
+        Form8ZunCodeExplorer =
+            new TForm8ZunCodeExplorer(std::make_unique<MainFormExplorerHost>(this), this);
+    if (Form8ZunCodeExplorer->isVisible()) {
+        // As the update button does: a tree left empty is not kept on show.
+        Form8ZunCodeExplorer->procUpdate();
+        Form8ZunCodeExplorer->procReveal();
+    } else {
+        Form8ZunCodeExplorer->FormShow();
+    }
+}
+
+// The cursor trace (its list, filter and walk) is not kept yet: callers already record
+// their entries here, with the kind, for the caret of the focused editor, and this fills in
+// once the trace exists.
+void TForm1Zunfor::procAddCursorTrace(int kind)
+{
+    Q_UNUSED(kind);
+}
