@@ -176,6 +176,8 @@ InFilesRun::InFilesRun(InFilesParams params, std::function<void(const QStringLis
             m_prefilter = w.toUtf8(); // UTF-8 files only
             m_prefilterFoldCase = false;
         }
+        if (m_p.options.matchCase && !m_p.options.wholeWord)
+            m_utf8Needle = w.toUtf8();
     }
 }
 
@@ -478,9 +480,14 @@ void InFilesRun::searchFile(const QString& path, const TextSearch& search, FileR
          decoded.encoding == QLatin1String("utf8bom")) &&
         !containsBytes(decoded.text, m_prefilter))
         return;
+    const char separator = decoded.lineEnding == QLatin1String("CR") ? '\r' : '\n';
+    if (!m_utf8Needle.isEmpty()) {
+        searchUtf8(path, decoded.text, separator, out);
+        return;
+    }
     const QString text = QString::fromUtf8(decoded.text);
     decoded.text.clear();
-    LineWalker lines(text, decoded.lineEnding == QLatin1String("CR") ? u'\r' : u'\n');
+    LineWalker lines(text, char16_t(separator));
     search.findAll(text, 0, [&](const SearchMatch& m) {
         if (stopped())
             return false;
@@ -490,6 +497,49 @@ void InFilesRun::searchFile(const QString& path, const TextSearch& search, FileR
                                       lines.text());
         return true;
     });
+}
+
+// A word that case decides exactly is found in the decoded UTF-8 bytes themselves (UTF-8
+// never matches inside a character); only the lines of hits become strings.
+void InFilesRun::searchUtf8(const QString& path, const QByteArray& text, char separator,
+                            FileResult& out) const
+{
+    const char* const begin = text.constData();
+    const char* const end = begin + text.size();
+    const char* counted = begin; // lines are counted up to here
+    const char* lineStart = begin;
+    int line = 1;
+    const size_t needle = size_t(m_utf8Needle.size());
+    for (const char* at = begin; at < end;) {
+        const char* hit = static_cast<const char*>(
+            ::memmem(at, size_t(end - at), m_utf8Needle.constData(), needle));
+        if (!hit || stopped())
+            return;
+        for (const char* p = counted;
+             (p = static_cast<const char*>(std::memchr(p, separator, size_t(hit - p))));) {
+            ++line;
+            lineStart = ++p;
+        }
+        counted = hit;
+        const char* lineEnd =
+            static_cast<const char*>(std::memchr(hit, separator, size_t(end - hit)));
+        if (!lineEnd)
+            lineEnd = end;
+        const char* textEnd = lineEnd;
+        if (separator == '\n' && textEnd > lineStart && textEnd[-1] == '\r')
+            --textEnd;
+        // Columns count UTF-16 units, as the editor's and the decoded text's do.
+        int column = 1;
+        for (const char* p = lineStart; p < hit; ++p) {
+            const uchar c = uchar(*p);
+            if ((c & 0xC0) != 0x80)
+                column += c >= 0xF0 ? 2 : 1;
+        }
+        ++out.hits;
+        out.lines << formatResultLine(path, line, column,
+                                      QString::fromUtf8(lineStart, textEnd - lineStart));
+        at = hit + needle;
+    }
 }
 
 void InFilesRun::replaceInFile(const QString& path, const TextSearch& search, FileResult& out) const

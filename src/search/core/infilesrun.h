@@ -89,6 +89,8 @@ private:
     void processFile(const QString& path, bool project, bool replace, const TextSearch& search,
                      FileResult& out) const;
     void searchFile(const QString& path, const TextSearch& search, FileResult& out) const;
+    void searchUtf8(const QString& path, const QByteArray& text, char separator,
+                    FileResult& out) const;
     void replaceInFile(const QString& path, const TextSearch& search, FileResult& out) const;
     bool prefilterRejects(QByteArrayView bytes) const;
     bool stopped() const { return m_stop.load(std::memory_order_relaxed); }
@@ -100,6 +102,7 @@ private:
     QByteArray m_prefilter; // bytes every hit contains in an ASCII-compatible file
     bool m_prefilterAscii = false;
     bool m_prefilterFoldCase = false;
+    QByteArray m_utf8Needle; // plain words that case decides: searched in UTF-8 bytes
     QStringList m_pending;
     int m_lineCount = 0;
     qint64 m_lastFlush = 0;

@@ -108,21 +108,32 @@ private slots:
         QTEST(FileNameFilter(filter).accepts(name), "accepted");
     }
 
-    // The pane's lines of a run, exactly; columns count characters.
+    // The pane's lines of a run, exactly; columns count UTF-16 units of the line. Words
+    // that case decides are found in the UTF-8 bytes, others in the decoded text: both
+    // give the same lines.
+    void paneLines_data()
+    {
+        QTest::addColumn<bool>("matchCase");
+        QTest::newRow("case decides") << true;
+        QTest::newRow("any case") << false;
+    }
     void paneLines()
     {
         QTemporaryDir dir;
-        put(dir.filePath("a.txt"), "foo\n値 foo foo\n");
+        put(dir.filePath("a.txt"), "foo\n値 foo foo\r\n\xF0\x9F\x98\x80"
+                                   "foo\r\n");
         put(dir.filePath("b.cpp"), "foo\n");
-        const Ran ran = runIn(findIn(dir.path(), "foo", "*.txt"));
+        InFilesParams p = findIn(dir.path(), "foo", "*.txt");
+        p.options.matchCase = ZUN_DATA(bool, matchCase);
+        const Ran ran = runIn(p);
         const QString a = dir.filePath("a.txt");
         QCOMPARE(ran.lines,
                  (QStringList{"ディレクトリから検索", "ファイルを抽出しています。",
                               "対象ファイル : 1", "ディレクトリでfooを検索しています。",
                               a + " (1,1):foo", a + " (2,3):値 foo foo", a + " (2,7):値 foo foo",
-                              "3件見つかりました。", "検索終了"}));
+                              a + " (3,3):😀foo", "4件見つかりました。", "検索終了"}));
         QCOMPARE(ran.outcome.firstResultLine, 4);
-        QCOMPARE(ran.outcome.lastResultLine, 6);
+        QCOMPARE(ran.outcome.lastResultLine, 7);
 
         const Ran none = runIn(findIn(dir.path(), "foo", "*.none"));
         QCOMPARE(none.lines, (QStringList{"ディレクトリから検索", "ファイルを抽出しています。",
@@ -169,9 +180,9 @@ private slots:
         const Ran ran = runIn(findIn(dir.path(), "x"), &stop,
                               [](const QStringList&, std::atomic_bool& flag) { flag = true; });
         QCOMPARE(ran.outcome.totalHits, 0);
-        QCOMPARE(ran.lines, (QStringList{"ディレクトリから検索", "ファイルを抽出しています。",
-                                         "対象ファイル : 0", "終了コマンドが発行されました。",
-                                         "検索終了"}));
+        QCOMPARE(ran.lines,
+                 (QStringList{"ディレクトリから検索", "ファイルを抽出しています。",
+                              "対象ファイル : 0", "終了コマンドが発行されました。", "検索終了"}));
     }
 
     void badPatternSearchesNothing()
