@@ -100,19 +100,22 @@ void RecoveryKeeper::watch(TZunEdit* edit)
                     QMetaObject::invokeMethod(
                         this, [this, edit] { noteSaved(edit); }, Qt::QueuedConnection);
             });
-    connect(edit, &QObject::destroyed, this, &RecoveryKeeper::editorGone);
+    connect(edit, &QObject::destroyed, this, [this] { editorGone(); });
 }
 
 RecoveryKeeper::Tracked& RecoveryKeeper::track(TZunEdit* edit)
 {
     const Document* doc = &edit->doc();
     auto it = m_docs.find(doc);
+    if (it != m_docs.end() && it->handle.expired()) {
+        forget(doc);
+        it = m_docs.end();
+    }
     if (it == m_docs.end()) {
         it = m_docs.insert(doc, Tracked{});
         it->id = m_nextId++;
+        it->handle = edit->docHandle();
     }
-    if (!it->editors.contains(edit))
-        it->editors << edit;
     it->last = edit;
     return *it;
 }
@@ -142,25 +145,26 @@ void RecoveryKeeper::noteSaved(QPointer<TZunEdit> edit)
     it->dirty = false;
 }
 
-TZunEdit* RecoveryKeeper::liveEditorOf(const Document* doc, const QObject* except) const
+TZunEdit* RecoveryKeeper::liveEditorOf(const Document* doc) const
 {
     for (TZunEdit* e : m_form->editPages()->findChildren<TZunEdit*>())
-        if (e != except && &e->doc() == doc)
+        if (&e->doc() == doc)
             return e;
     return nullptr;
 }
 
-void RecoveryKeeper::editorGone(QObject* editor)
+void RecoveryKeeper::editorGone()
 {
-    // `editor` is half destroyed: only its address is used.
+    // Pages going with the window: end() has removed the whole session already.
+    if (m_ended)
+        return;
+    // Called from inside the editor's destruction, when the page's widget tree is half
+    // torn down: only the handles are looked at. The other pane of a divided page keeps
+    // the document alive.
     QList<const Document*> gone;
-    for (auto it = m_docs.begin(); it != m_docs.end(); ++it) {
-        if (!it->editors.removeAll(editor))
-            continue;
-        // The other pane of a divided page still shows the document.
-        if (!liveEditorOf(it.key(), editor))
+    for (auto it = m_docs.cbegin(); it != m_docs.cend(); ++it)
+        if (it->handle.expired())
             gone << it.key();
-    }
     for (const Document* doc : gone)
         forget(doc);
 }
@@ -190,7 +194,9 @@ qint64 RecoveryKeeper::snapshotNow()
     for (auto it = m_docs.begin(); it != m_docs.end(); ++it) {
         if (!it->dirty)
             continue;
-        TZunEdit* edit = it->last ? it->last.data() : liveEditorOf(it.key());
+        TZunEdit* edit = it->handle.expired() ? nullptr
+                         : it->last            ? it->last.data()
+                                               : liveEditorOf(it.key());
         if (!edit) {
             orphaned << it.key();
             continue;
@@ -198,7 +204,7 @@ qint64 RecoveryKeeper::snapshotNow()
         it->dirty = false;
         const Document& doc = edit->doc();
         if (doc.isSaved && !edit->isModified()) {
-            // Undone back to what the file holds.
+            // Saved, or read again from its file, since the change.
             if (it->written)
                 m_writer.remove(m_store.pathFor(it->id));
             it->written = false;

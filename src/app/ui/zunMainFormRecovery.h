@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
 class TForm1Zunfor;
 class TZunEdit;
 
@@ -48,7 +50,9 @@ public:
 private:
     struct Tracked {
         quint64 id = 0;
-        QList<const QObject*> editors; // that changed it; compared, never followed
+        // Expires with the last editor of the document; the key (its address) may be
+        // taken by a new document after that.
+        std::weak_ptr<Document> handle;
         QPointer<TZunEdit> last;       // the editor that changed it last
         bool dirty = false;            // changed since its text was last taken
         bool written = false;          // a write of its file was asked for
@@ -57,8 +61,8 @@ private:
     Tracked& track(TZunEdit* edit);
     void noteChange(TZunEdit* edit);
     void noteSaved(QPointer<TZunEdit> edit);
-    void editorGone(QObject* editor);
-    TZunEdit* liveEditorOf(const Document* doc, const QObject* except = nullptr) const;
+    void editorGone();
+    TZunEdit* liveEditorOf(const Document* doc) const;
     void snapshot(Tracked& t, TZunEdit* edit);
     void forget(const Document* doc);
     QString captionOf(TZunEdit* edit) const;
