@@ -74,7 +74,10 @@ RecoveryKeeper::RecoveryKeeper(TForm1Zunfor* form, const QString& root)
     connect(&m_timer, &QTimer::timeout, this, [this] { snapshotNow(); });
 }
 
-RecoveryKeeper::~RecoveryKeeper() { end(); }
+RecoveryKeeper::~RecoveryKeeper()
+{
+    end();
+}
 
 void RecoveryKeeper::end()
 {
@@ -120,7 +123,10 @@ RecoveryKeeper::Tracked& RecoveryKeeper::track(TZunEdit* edit)
     return *it;
 }
 
-QString RecoveryKeeper::fileOf(TZunEdit* edit) { return m_store.pathFor(track(edit).id); }
+QString RecoveryKeeper::fileOf(TZunEdit* edit)
+{
+    return m_store.pathFor(track(edit).id);
+}
 
 void RecoveryKeeper::noteChange(TZunEdit* edit)
 {
@@ -195,8 +201,8 @@ qint64 RecoveryKeeper::snapshotNow()
         if (!it->dirty)
             continue;
         TZunEdit* edit = it->handle.expired() ? nullptr
-                         : it->last            ? it->last.data()
-                                               : liveEditorOf(it.key());
+                         : it->last           ? it->last.data()
+                                              : liveEditorOf(it.key());
         if (!edit) {
             orphaned << it.key();
             continue;
@@ -230,10 +236,10 @@ void RecoveryKeeper::snapshot(Tracked& t, TZunEdit* edit)
     t.buffer.resize(length);
     char* out = t.buffer.data();
     if (gap > 0)
-        std::memcpy(out,
-                    reinterpret_cast<const char*>(edit->SendScintilla(
-                        Sci::SCI_GETRANGEPOINTER, 0UL, gap)),
-                    size_t(gap));
+        std::memcpy(
+            out,
+            reinterpret_cast<const char*>(edit->SendScintilla(Sci::SCI_GETRANGEPOINTER, 0UL, gap)),
+            size_t(gap));
     if (length > gap)
         std::memcpy(out + gap,
                     reinterpret_cast<const char*>(edit->SendScintilla(
@@ -269,8 +275,8 @@ void RecoveryKeeper::offerOrphans()
     QStringList damaged;
     for (const RecoveryEntry& e : entries) {
         if (e.damaged())
-            damaged << QStringLiteral("  %1\n    %2")
-                           .arg(QDir::toNativeSeparators(e.path), e.problem);
+            damaged
+                << QStringLiteral("  %1\n    %2").arg(QDir::toNativeSeparators(e.path), e.problem);
         else
             usable << e;
     }

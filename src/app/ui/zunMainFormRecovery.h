@@ -53,10 +53,10 @@ private:
         // Expires with the last editor of the document; the key (its address) may be
         // taken by a new document after that.
         std::weak_ptr<Document> handle;
-        QPointer<TZunEdit> last;       // the editor that changed it last
-        bool dirty = false;            // changed since its text was last taken
-        bool written = false;          // a write of its file was asked for
-        QByteArray buffer;             // reused for the next copy once the writer lets go
+        QPointer<TZunEdit> last; // the editor that changed it last
+        bool dirty = false;      // changed since its text was last taken
+        bool written = false;    // a write of its file was asked for
+        QByteArray buffer;       // reused for the next copy once the writer lets go
     };
     Tracked& track(TZunEdit* edit);
     void noteChange(TZunEdit* edit);

@@ -31,9 +31,9 @@ QByteArray digest(QByteArrayView text)
 WriteResult failure(const char* what, const QString& path, int err)
 {
     WriteResult r;
-    r.message = QStringLiteral("%1: %2 (%3)")
-                    .arg(QString::fromUtf8(what), QDir::toNativeSeparators(path),
-                         systemErrorText(err));
+    r.message =
+        QStringLiteral("%1: %2 (%3)")
+            .arg(QString::fromUtf8(what), QDir::toNativeSeparators(path), systemErrorText(err));
     return r;
 }
 

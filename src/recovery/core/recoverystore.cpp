@@ -73,10 +73,9 @@ bool RecoveryStore::open()
         return false;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name =
-            QStringLiteral("%1-%2")
-                .arg(QCoreApplication::applicationPid())
-                .arg(QString::number(QRandomGenerator::global()->generate(), 36));
+        const QString name = QStringLiteral("%1-%2")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QString::number(QRandomGenerator::global()->generate(), 36));
         const QString folder = m_root + QLatin1Char('/') + name;
         if (QFileInfo::exists(folder))
             continue;
@@ -167,7 +166,10 @@ bool RecoveryStore::adopt(const QString& orphanPath, quint64 documentId)
     return QFile::rename(orphanPath, target);
 }
 
-bool RecoveryStore::discard(const QString& orphanPath) { return QFile::remove(orphanPath); }
+bool RecoveryStore::discard(const QString& orphanPath)
+{
+    return QFile::remove(orphanPath);
+}
 
 void RecoveryStore::releaseOrphans()
 {

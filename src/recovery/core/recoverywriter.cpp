@@ -91,7 +91,10 @@ void RecoveryWriter::write(const QString& path, const RecoveryHeader& header,
     m_d->enqueue(Private::Job{path, false, header, text});
 }
 
-void RecoveryWriter::remove(const QString& path) { m_d->enqueue(Private::Job{path, true, {}, {}}); }
+void RecoveryWriter::remove(const QString& path)
+{
+    m_d->enqueue(Private::Job{path, true, {}, {}});
+}
 
 void RecoveryWriter::waitIdle()
 {

@@ -53,7 +53,8 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
-Zun::RecoveryHeader header(const QString& fileName, const QString& caption = QStringLiteral("a.txt"))
+Zun::RecoveryHeader header(const QString& fileName,
+                           const QString& caption = QStringLiteral("a.txt"))
 {
     Zun::RecoveryHeader h;
     h.fileName = fileName;
@@ -171,16 +172,15 @@ private slots:
         const QString folder = dir.filePath("closed");
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner |
                                                   QFile::ReadOther | QFile::ExeOther));
-        QVERIFY(ZunTest::asUnprivileged([&] {
-            return !Zun::writeRecoveryFile(folder + "/1.zrec", header("/a"), "x").ok;
-        }));
+        QVERIFY(ZunTest::asUnprivileged(
+            [&] { return !Zun::writeRecoveryFile(folder + "/1.zrec", header("/a"), "x").ok; }));
         QVERIFY(entries(folder).isEmpty());
     }
 
     // Writes and removals of one path happen in the order asked; newer writes win.
     void writerKeepsTheOrderOfOnePath_data()
     {
-        QTest::addColumn<QStringList>("steps"); // "w:<text>" or "rm"
+        QTest::addColumn<QStringList>("steps");   // "w:<text>" or "rm"
         QTest::addColumn<QByteArray>("expected"); // "<gone>" when the file must not exist
         QTest::newRow("write") << QStringList{"w:a"} << QByteArray("a");
         QTest::newRow("writes, last wins") << QStringList{"w:a", "w:b", "w:c"} << QByteArray("c");

@@ -47,8 +47,8 @@ class LockHolder {
 public:
     explicit LockHolder(const QString& folderName)
     {
-        const QByteArray lock = QFile::encodeName(Zun::runtimeDir() +
-                                                  "/ZunforoEERecovery-" + folderName + ".lock");
+        const QByteArray lock =
+            QFile::encodeName(Zun::runtimeDir() + "/ZunforoEERecovery-" + folderName + ".lock");
         int ready[2];
         if (::pipe(ready) != 0)
             return;

@@ -1,8 +1,8 @@
+#include "../startup/appinstall.h"
 #include "app/ui/zunMainForm.h"
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "tools/ui/zunMessage.h"
-#include "../startup/appinstall.h"
 #include "zuntest.h"
 
 #include <QProcess>
@@ -48,9 +48,9 @@ private slots:
         child.start(QStringLiteral(ZUN_RECOVERY_CHILD),
                     {inst.path("app/bin"), inst.path("state/recovery"), doc, "typed text"});
         QVERIFY(child.waitForStarted());
-        QVERIFY2(QTest::qWaitFor([&] { return child.canReadLine() ||
-                                              child.state() == QProcess::NotRunning; },
-                                 30000),
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return child.canReadLine() || child.state() == QProcess::NotRunning; },
+                     30000),
                  "the child never wrote its recovery file");
         const QByteArray ready = child.readLine().trimmed();
         QVERIFY2(ready.startsWith("READY "), ready.constData());

@@ -189,9 +189,9 @@ private slots:
         Fixture fx;
         fx.inst.write("doc.txt", "on disk\n");
         const QString doc = fx.inst.path("doc.txt");
-        const QString orphan = fx.deadSession(
-            {{header(doc, "doc.txt", "EUC-JP"), "recovered 日本\n"},
-             {header(QString(), "Zunforo3.txt", "UTF8"), "untitled text"}});
+        const QString orphan =
+            fx.deadSession({{header(doc, "doc.txt", "EUC-JP"), "recovered 日本\n"},
+                            {header(QString(), "Zunforo3.txt", "UTF8"), "untitled text"}});
         fx.inst.write("state/recovery/999-killed/3.zrec", "ZunforoEE-Recovery 1\n{}");
 
         m_answers << answer;

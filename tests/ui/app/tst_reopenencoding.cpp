@@ -47,16 +47,20 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("status");
         QTest::newRow("half-width katakana in Shift_JIS")
-            << QByteArray("\xB1\xB2\xB3") << QByteArray("cp932") << "ｱｲｳ" << "CP932";
+            << QByteArray("\xB1\xB2\xB3") << QByteArray("cp932") << "ｱｲｳ"
+            << "CP932";
         QTest::newRow("two kanji in EUC-JP")
-            << QByteArray("\xC6\xFC\xCB\xDC") << QByteArray("eucjp") << "日本" << "EUC-JP";
+            << QByteArray("\xC6\xFC\xCB\xDC") << QByteArray("eucjp") << "日本"
+            << "EUC-JP";
         QTest::newRow("ISO-2022-JP")
             << QByteArray("\x1b$BF|K\\\x1b(B") << QByteArray("iso2022jp") << "日本"
             << "ISO-2022-JP";
         QTest::newRow("UTF-16BE without mark")
-            << QByteArray("\0a\0b", 4) << QByteArray("utf16be") << "ab" << "UTF-16BE";
+            << QByteArray("\0a\0b", 4) << QByteArray("utf16be") << "ab"
+            << "UTF-16BE";
         QTest::newRow("UTF-8 read as Latin-1")
-            << QByteArray("\xC3\xA9") << QByteArray("iso88591") << "Ã©" << "ISO88591";
+            << QByteArray("\xC3\xA9") << QByteArray("iso88591") << "Ã©"
+            << "ISO88591";
     }
     void readsTheFileInTheChosenEncoding()
     {
