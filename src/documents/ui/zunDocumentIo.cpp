@@ -138,8 +138,7 @@ LoadResult procReloadFileAs(TZunEdit* edit, const QString& encoding)
     int line = 0, index = 0;
     edit->getCursorPosition(&line, &index);
     const int top = edit->firstVisibleLine();
-    const LoadResult r =
-        showLoaded(edit, edit->doc().loadAs(edit->doc().fileName, encoding));
+    const LoadResult r = showLoaded(edit, edit->doc().loadAs(edit->doc().fileName, encoding));
     if (r.ok) {
         edit->setFirstVisibleLine(top);
         edit->setCursorPosition(line, index);
