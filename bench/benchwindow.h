@@ -25,7 +25,8 @@ inline void prepareOffscreenRun()
 
 class BenchWindow {
 public:
-    BenchWindow()
+    // keepRecoveryFiles: unsaved pages get recovery files in the installation's folder.
+    explicit BenchWindow(bool keepRecoveryFiles = false)
     {
         QDir root(m_dir.path());
         for (const char* sub : {"bin", "cfg", "ext"})
@@ -40,6 +41,8 @@ public:
         TForm1Zunfor::Options options;
         options.programDir = root.filePath("bin");
         options.registerInstance = false;
+        if (keepRecoveryFiles)
+            options.recoveryDir = root.filePath("state/recovery");
         form = std::make_unique<TForm1Zunfor>(options);
         form->resize(1200, 800);
         form->show();

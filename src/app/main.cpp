@@ -6,6 +6,7 @@
 #include "platform/handover.h"
 #include "platform/instanceregistry.h"
 #include "platform/namedlock.h"
+#include "recovery/core/recoverystore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
     TForm1Zunfor::Options options;
     options.programDir = programDir;
     options.startFiles = files;
+    options.recoveryDir = Zun::defaultRecoveryRoot();
     TForm1Zunfor window(options);
     window.show();
     return app.exec();

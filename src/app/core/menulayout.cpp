@@ -28,6 +28,7 @@ constexpr MenuItemDef kLayout[] = {
     {kMain, "menuFileSaveAs", "別名で保存(&A)", "MenuFile", false},
     {kMain, "menuFileConvertEncoding", "エンコード(&E)", "MenuFile", false},      // 16 encodings added at run time
     {kMain, "menuFileConvertLineEnding", "改行コード(&R)", "MenuFile", false},    // CR / LF / CRLF added at run time
+    {kMain, "menuFileReopenEncoding", "エンコード指定で開き直す(&W)", "MenuFile", false},  // every readable encoding added at run time
     {kMain, "menuFileHistorys", "履歴(&H)", "MenuFile", false},
     {kMain, "menuFileHistory", "ファイル履歴(&F)", "menuFileHistorys", false},         // caption chosen; entries added at run time
     {kMain, "menuFilePrjHistory", "プロジェクト履歴(&P)", "menuFileHistorys", false},  // caption chosen; entries added at run time
@@ -271,7 +272,7 @@ std::span<const MenuItemDef> menuLayout()
 bool isRuntimeSubmenu(const char* name)
 {
     static const char* const names[] = {"menuFileConvertEncoding", "menuFileConvertLineEnding",
-                                        "menuFileHistory", "menuFilePrjHistory",
+                                        "menuFileReopenEncoding", "menuFileHistory", "menuFilePrjHistory",
                                         "popMenuEditConvertEncoding",
                                         "popMenuEditConvertLineEnding"};
     for (const char* n : names)

@@ -47,6 +47,7 @@ TForm1Zunfor::TForm1Zunfor(const Options& options, QWidget* parent) : QMainWindo
     buildMenus();
     connectFindDialog();
     buildEncodingMenus();
+    buildReopenEncodingMenu();
     rebuildHistoryMenus();
 
     // Only the first window reopens the last run; a further one (duplicates allowed)
@@ -57,6 +58,7 @@ TForm1Zunfor::TForm1Zunfor(const Options& options, QWidget* parent) : QMainWindo
     const int reopened = m_ownsMainLock ? m_reopenedCount : 0;
 
     procOpenHandedOverFiles(options.startFiles);
+    startRecovery(options.recoveryDir);
     if (PageControlZunEdit->count() > reopened && PageControlZunEdit->count() > 0)
         m_settings.lastPageIndex = PageControlZunEdit->count() - 1;
     if (PageControlZunEdit->count() == 0) {
@@ -338,6 +340,7 @@ bool TForm1Zunfor::FormCloseQuery()
 
 void TForm1Zunfor::FormDestroy()
 {
+    endRecovery();
     releaseNamedLock(QStringLiteral("ZunforoEEMutexMain"));
     releaseNamedLock(QStringLiteral("ZunforoEEMutexMain2"));
     procUnregisterInstance();

@@ -38,6 +38,7 @@ class HandOverServer;
 class TextSearch;
 class ProjectModel;
 class ProjectNode;
+class RecoveryKeeper;
 }
 
 class TForm1Zunfor : public QMainWindow {
@@ -47,6 +48,9 @@ public:
         QString programDir;     // folder of the executable; RootDir is its parent
         QStringList startFiles; // this instance's own command-line files
         bool registerInstance = true;
+        // Recovery files of unsaved pages are kept under this folder, and those a crash
+        // left there are offered at start; empty: none (tests that do not ask for them).
+        QString recoveryDir;
     };
     explicit TForm1Zunfor(const Options& options, QWidget* parent = nullptr);
     ~TForm1Zunfor() override;
@@ -186,6 +190,9 @@ public slots:
     void menuFileRecentClick(const QString& path);
     void menuFileRecentPrjClick(const QString& path);
     void menuFileEncodingOnPopupClick(int tag);
+    // Reads the page's file again in ReopenEncodingChoices[choice], asking before unsaved
+    // edits are dropped.
+    void menuFileReopenEncodingClick(int choice);
     void menuFileConvertLineEndingOnPopupClick(int tag);
     void popMenuTabCloseAnotherTabClick();
     void popMenuEditCopyFileNameClick();
@@ -265,6 +272,10 @@ public slots:
     void procZunJumpInputQuery(const QString& caption, const QString& prompt);
     // The address jump of the focused hex editor.
     void procZunAddrInputQuery();
+
+    // ---- recovery files (zunMainFormRecovery.cpp) ----
+    // Null when Options::recoveryDir was empty.
+    Zun::RecoveryKeeper* recoveryKeeper() const { return m_recovery; }
 
     // ---- projects (zunMainFormProject.cpp) ----
 public:
@@ -435,6 +446,13 @@ private:
     void openWithDialog(bool binary);
     void rebuildHistoryMenus();
     void buildEncodingMenus();
+    void buildReopenEncodingMenu();
+    // Recovery files: opened (and what a crash left offered) at start, every editor
+    // watched, the session removed at an orderly end.
+    void startRecovery(const QString& root);
+    void watchForRecovery(TZunEdit* edit);
+    void endRecovery();
+    Zun::RecoveryKeeper* m_recovery = nullptr;
     void checkEncodingItems(const QString& menuName, bool encodings);
     void attachEditor(TZunEdit* edit);
     void updateStatusFromPage();

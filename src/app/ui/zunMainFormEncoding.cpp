@@ -53,6 +53,55 @@ void TForm1Zunfor::buildEncodingMenus()
     }
 }
 
+void TForm1Zunfor::buildReopenEncodingMenu()
+{
+    QMenu* menu = popupMenu(QStringLiteral("menuFileReopenEncoding"));
+    if (!menu)
+        return;
+    for (int i = 0; i < int(ReopenEncodingChoices.size()); ++i) {
+        QAction* a = menu->addAction(QString::fromUtf8(ReopenEncodingChoices[i].caption));
+        a->setCheckable(true);
+        a->setData(encodingNameFor(QString::fromLatin1(ReopenEncodingChoices[i].shortName)));
+        connect(a, &QAction::triggered, this, [this, i] { menuFileReopenEncodingClick(i); });
+    }
+    // Only a page with a file can be read again; the mark shows how it was read.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        procRefresh();
+        const bool file = FocusedEdit && !FocusedEdit->FileName().isEmpty();
+        for (QAction* a : menu->actions()) {
+            a->setEnabled(file);
+            a->setChecked(file && a->data().toString() == FocusedEdit->EncodingName());
+        }
+    });
+}
+
+void TForm1Zunfor::menuFileReopenEncodingClick(int choice)
+{
+    procRefresh();
+    if (!FocusedEdit || FocusedEdit->FileName().isEmpty() || choice < 0 ||
+        choice >= int(ReopenEncodingChoices.size()))
+        return;
+    TZunEdit* edit = FocusedEdit;
+    const QString encoding = QLatin1String(ReopenEncodingChoices[choice].shortName);
+    const QString caption = QStringLiteral("エンコード指定で開き直す : ") + CurrentCaption;
+    if (!funcEditObjectSaved() &&
+        showMessage(this,
+                    QStringLiteral("ファイルが変更されています。\n"
+                                   "変更を破棄して %1 で開き直しますか？")
+                        .arg(QString::fromUtf8(ReopenEncodingChoices[choice].caption)),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                    caption) != QMessageBox::Yes)
+        return;
+    const LoadResult r = procReloadFileAs(edit, encoding);
+    if (!r.ok) {
+        showMessage(this, QStringLiteral("ファイルを開けませんでした。\n") + r.message,
+                    QMessageBox::Ok, QMessageBox::Warning, caption);
+        return;
+    }
+    procRefresh();
+    updateStatusFromPage();
+}
+
 void TForm1Zunfor::checkEncodingItems(const QString& menuName, bool encodings)
 {
     QMenu* menu = popupMenu(menuName);

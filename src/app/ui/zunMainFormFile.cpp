@@ -76,6 +76,7 @@ void TForm1Zunfor::attachEditor(TZunEdit* edit)
     });
     connect(edit, &QWidget::customContextMenuRequested, this, &TForm1Zunfor::showEditPopup);
     setUpEditor(edit);
+    watchForRecovery(edit);
 }
 
 // ---- building pages -----------------------------------------------------------------

@@ -52,6 +52,17 @@ QString notOpenableReason(const QString& path)
 
 LoadOutcome Document::load(const QString& path, const QString& locale, qint64 maxTextBytes)
 {
+    return read(path, locale.isEmpty() ? processLocale() : locale, QString(), maxTextBytes);
+}
+
+LoadOutcome Document::loadAs(const QString& path, const QString& encoding, qint64 maxTextBytes)
+{
+    return read(path, QString(), encoding, maxTextBytes);
+}
+
+LoadOutcome Document::read(const QString& path, const QString& locale, const QString& encoding,
+                           qint64 maxTextBytes)
+{
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (const QString why = notOpenableReason(absolute); !why.isEmpty())
         return failed(LoadError::NotRegular, absolute, why);
@@ -80,8 +91,8 @@ LoadOutcome Document::load(const QString& path, const QString& locale, qint64 ma
         return failed(LoadError::Unreadable, absolute, f.errorString());
     f.close();
     const bool empty = bytes.isEmpty();
-    DecodeResult decoded =
-        decodeFileBytes(std::move(bytes), locale.isEmpty() ? processLocale() : locale);
+    DecodeResult decoded = encoding.isEmpty() ? decodeFileBytes(std::move(bytes), locale)
+                                              : decodeFileBytesAs(std::move(bytes), encoding);
     if (!decoded.ok)
         return failed(LoadError::Encoding, absolute, decoded.message);
     // UCS-2 text can grow by half when it becomes UTF-8.
@@ -89,8 +100,9 @@ LoadOutcome Document::load(const QString& path, const QString& locale, qint64 ma
         return failed(LoadError::TooLarge, absolute, tooLargeReason(decoded.text.size()));
 
     fileName = absolute;
-    // An empty file tells nothing about its encoding: the document keeps its own.
-    if (!empty)
+    // An empty file tells nothing about its encoding: the document keeps its own, unless
+    // the user named one.
+    if (!empty || !encoding.isEmpty())
         encodingName = encodingNameFor(decoded.encoding);
     lineEndingName = decoded.lineEnding;
     readOnly = fileIsReadOnly(absolute) || fileIsHidden(absolute);

@@ -73,6 +73,10 @@ public:
     // on failure nothing changes. maxTextBytes is a seam for tests.
     LoadOutcome load(const QString& path, const QString& locale = QString(),
                      qint64 maxTextBytes = kMaxEditorTextBytes);
+    // The same, decoded from the named encoding (any of ReopenEncodingChoices) instead of
+    // the guess: the way out of a wrong guess.
+    LoadOutcome loadAs(const QString& path, const QString& encoding,
+                       qint64 maxTextBytes = kMaxEditorTextBytes);
 
     // File bytes of the editor's text in the given (or the document's) encoding and line
     // ending.
@@ -93,6 +97,11 @@ public:
     void recordStamp() { fileStamp = stampOnDisk(); }
     // The file changed on disk since it was loaded or written.
     bool changedOnDisk() const;
+
+private:
+    // Guesses in locale when encoding is empty.
+    LoadOutcome read(const QString& path, const QString& locale, const QString& encoding,
+                     qint64 maxTextBytes);
 };
 
 } // namespace Zun

@@ -108,10 +108,10 @@ QByteArray editorText(TZunEdit* edit)
     return QByteArray(p, len);
 }
 
-LoadResult procLoadFile(TZunEdit* edit, const QString& path, const QString& locale,
-                        qint64 maxTextBytes)
+namespace {
+// The editor shows what the document read; on failure nothing changes.
+LoadResult showLoaded(TZunEdit* edit, LoadOutcome loaded)
 {
-    LoadOutcome loaded = edit->doc().load(path, locale, maxTextBytes);
     LoadResult result;
     result.error = loaded.error;
     result.message = loaded.message;
@@ -124,6 +124,26 @@ LoadResult procLoadFile(TZunEdit* edit, const QString& path, const QString& loca
     edit->setModified(false);
     result.ok = true;
     return result;
+}
+} // namespace
+
+LoadResult procLoadFile(TZunEdit* edit, const QString& path, const QString& locale,
+                        qint64 maxTextBytes)
+{
+    return showLoaded(edit, edit->doc().load(path, locale, maxTextBytes));
+}
+
+LoadResult procReloadFileAs(TZunEdit* edit, const QString& encoding)
+{
+    int line = 0, index = 0;
+    edit->getCursorPosition(&line, &index);
+    const int top = edit->firstVisibleLine();
+    const LoadResult r = showLoaded(edit, edit->doc().loadAs(edit->doc().fileName, encoding));
+    if (r.ok) {
+        edit->setFirstVisibleLine(top);
+        edit->setCursorPosition(line, index);
+    }
+    return r;
 }
 
 SaveOutcome procSaveFile(TZunEdit* edit, const QString& path, QWidget* parent)

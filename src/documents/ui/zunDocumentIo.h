@@ -24,6 +24,10 @@ struct LoadResult {
 LoadResult procLoadFile(TZunEdit* edit, const QString& path, const QString& locale = QString(),
                         qint64 maxTextBytes = kMaxEditorTextBytes);
 
+// Reads the document's file again decoded from the named encoding (any of
+// ReopenEncodingChoices), keeping caret and top line. Unsaved edits are gone: ask first.
+LoadResult procReloadFileAs(TZunEdit* edit, const QString& encoding);
+
 enum class SaveOutcome {
     Saved,
     Declined, // the user chose not to write a lossy file; nothing was written

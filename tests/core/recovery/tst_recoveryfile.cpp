@@ -1,0 +1,234 @@
+#include "recovery/core/recoveryfile.h"
+#include "recovery/core/recoverywriter.h"
+
+#include "zuntest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Writes beyond `limit` bytes fail with EFBIG, even for root: a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = m_old;
+        lower.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+Zun::RecoveryHeader header(const QString& fileName,
+                           const QString& caption = QStringLiteral("a.txt"))
+{
+    Zun::RecoveryHeader h;
+    h.fileName = fileName;
+    h.caption = caption;
+    h.encodingName = QStringLiteral("CP932");
+    h.lineEndingName = QStringLiteral("LF");
+    h.written = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 123), Qt::UTC);
+    return h;
+}
+
+} // namespace
+
+class TestRecoveryFile : public QObject {
+    Q_OBJECT
+private slots:
+    // What the window needs to show the page again comes back exactly, whatever the text
+    // and names hold (line breaks in a name would otherwise split the header line).
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("untitled, empty text") << QString() << QByteArray();
+        QTest::newRow("japanese path and text")
+            << QStringLiteral("/home/ユーザー/メモ.txt") << QByteArray("日本語\r\nテキスト");
+        QTest::newRow("line break and quote in the path")
+            << QStringLiteral("/tmp/a\nb\"c.txt") << QByteArray("x");
+        QTest::newRow("text that looks like a header")
+            << QStringLiteral("/a") << QByteArray("ZunforoEE-Recovery 1\n{\"bytes\":1}\n");
+        QTest::newRow("NUL and invalid UTF-8 bytes")
+            << QStringLiteral("/a") << QByteArray("a\0b\xff\xfe", 5);
+    }
+    void roundTrip()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("1.zrec");
+        QVERIFY(Zun::writeRecoveryFile(path, header(fileName), text).ok);
+        const Zun::RecoveryRead r = Zun::readRecoveryFile(path);
+        QVERIFY2(r.ok, qPrintable(r.problem));
+        QCOMPARE(r.text, text);
+        QCOMPARE(r.header.fileName, fileName);
+        QCOMPARE(r.header.caption, QStringLiteral("a.txt"));
+        QCOMPARE(r.header.encodingName, QStringLiteral("CP932"));
+        QCOMPARE(r.header.lineEndingName, QStringLiteral("LF"));
+        QCOMPARE(r.header.written, header(fileName).written);
+        QCOMPARE(QFile(path).permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(entries(dir.path()), QStringList{"1.zrec"});
+    }
+
+    // A file cut short, grown or altered is never taken for a shorter or different text.
+    void damagedFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = Zun::recoveryFileBytes(header("/a"), "hello world");
+        QByteArray flipped = good;
+        flipped[flipped.size() - 3] = 'X';
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("another kind of file") << QByteArray("hello\n");
+        QTest::newRow("header cut short") << good.left(30);
+        QTest::newRow("text cut short") << good.chopped(1);
+        QTest::newRow("byte added") << good + "!";
+        QTest::newRow("byte changed") << flipped;
+        QTest::newRow("header not JSON") << QByteArray("ZunforoEE-Recovery 1\n{nope\nhello");
+        QTest::newRow("newer format") << QByteArray(good).replace("Recovery 1", "Recovery 2");
+    }
+    void damagedFilesAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("1.zrec");
+        put(path, bytes);
+        const Zun::RecoveryRead r = Zun::readRecoveryFile(path);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.problem.isEmpty());
+        QVERIFY(r.text.isEmpty());
+    }
+
+    void unreadableFileIsRefused()
+    {
+        QTemporaryDir dir;
+        QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755));
+        const QString path = dir.filePath("1.zrec");
+        QVERIFY(Zun::writeRecoveryFile(path, header("/a"), "text").ok);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        QVERIFY(ZunTest::asUnprivileged([&] {
+            const Zun::RecoveryRead r = Zun::readRecoveryFile(path);
+            return !r.ok && r.problem.startsWith(QStringLiteral("読み込めません"));
+        }));
+    }
+
+    // A failed write leaves the previous version and no temporary file behind.
+    void failedWriteKeepsThePreviousVersion()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("1.zrec");
+        QVERIFY(Zun::writeRecoveryFile(path, header("/a"), "old").ok);
+        const QByteArray before = contents(path);
+        {
+            FileSizeLimit full(before.size() + 10);
+            const Zun::WriteResult w =
+                Zun::writeRecoveryFile(path, header("/a"), QByteArray(4096, 'n'));
+            QVERIFY(!w.ok);
+            QVERIFY(w.message.contains(QDir::toNativeSeparators(path)));
+        }
+        QCOMPARE(contents(path), before);
+        QCOMPARE(entries(dir.path()), QStringList{"1.zrec"});
+    }
+
+    void writeIntoFolderWithoutAccessFails()
+    {
+        QTemporaryDir dir;
+        QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755));
+        QDir(dir.path()).mkdir("closed");
+        const QString folder = dir.filePath("closed");
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(ZunTest::asUnprivileged(
+            [&] { return !Zun::writeRecoveryFile(folder + "/1.zrec", header("/a"), "x").ok; }));
+        QVERIFY(entries(folder).isEmpty());
+    }
+
+    // Writes and removals of one path happen in the order asked; newer writes win.
+    void writerKeepsTheOrderOfOnePath_data()
+    {
+        QTest::addColumn<QStringList>("steps");   // "w:<text>" or "rm"
+        QTest::addColumn<QByteArray>("expected"); // "<gone>" when the file must not exist
+        QTest::newRow("write") << QStringList{"w:a"} << QByteArray("a");
+        QTest::newRow("writes, last wins") << QStringList{"w:a", "w:b", "w:c"} << QByteArray("c");
+        QTest::newRow("write then remove") << QStringList{"w:a", "rm"} << QByteArray("<gone>");
+        QTest::newRow("remove then write") << QStringList{"w:a", "rm", "w:b"} << QByteArray("b");
+        QTest::newRow("remove of nothing") << QStringList{"rm"} << QByteArray("<gone>");
+    }
+    void writerKeepsTheOrderOfOnePath()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QByteArray, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("1.zrec");
+        Zun::RecoveryWriter writer;
+        // A large first write keeps the thread busy while the rest are queued behind it.
+        writer.write(dir.filePath("big.zrec"), header("/big"), QByteArray(8 << 20, 'x'));
+        for (const QString& s : steps) {
+            if (s == "rm")
+                writer.remove(path);
+            else
+                writer.write(path, header("/a"), s.mid(2).toUtf8());
+        }
+        writer.waitIdle();
+        QVERIFY(writer.idle());
+        QVERIFY(writer.takeErrors().isEmpty());
+        if (expected == "<gone>") {
+            QVERIFY(!QFile::exists(path));
+        } else {
+            const Zun::RecoveryRead r = Zun::readRecoveryFile(path);
+            QVERIFY(r.ok);
+            QCOMPARE(r.text, expected);
+        }
+    }
+
+    void writerReportsFailures()
+    {
+        QTemporaryDir dir;
+        Zun::RecoveryWriter writer;
+        writer.write(dir.filePath("missing/1.zrec"), header("/a"), "x");
+        writer.write(dir.filePath("2.zrec"), header("/a"), "y");
+        writer.waitIdle();
+        const QStringList errors = writer.takeErrors();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().contains("missing"));
+        QVERIFY(writer.takeErrors().isEmpty());
+        QVERIFY(Zun::readRecoveryFile(dir.filePath("2.zrec")).ok);
+    }
+};
+
+ZUN_TEST(TestRecoveryFile)
+#include "tst_recoveryfile.moc"

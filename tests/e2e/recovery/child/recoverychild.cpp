@@ -1,0 +1,56 @@
+// A window of the program that opens a file, types into it and says "READY <ms>" once the
+// typing is in its recovery file (ms: from the last key), then runs until it is killed.
+// Arguments: program folder, recovery folder, file, text to type.
+#include "app/ui/zunMainForm.h"
+#include "app/ui/zunMainFormRecovery.h"
+#include "editor/ui/zunEditPage.h"
+#include "recovery/core/recoveryfile.h"
+#include "tools/ui/zunMessage.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtTest/QtTest>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 5)
+        return 2;
+    // Nothing may wait for a hand that is not there.
+    Zun::setMessageHook([](const Zun::MessageRequest& m) {
+        std::fprintf(stderr, "recoverychild: unexpected message: %s\n", qPrintable(m.text));
+        return m.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok;
+    });
+    TForm1Zunfor::Options o;
+    o.programDir = args[1];
+    o.registerInstance = false;
+    o.recoveryDir = args[2];
+    TForm1Zunfor window(o);
+    window.show();
+    if (!window.procOpenFile(args[3]))
+        return 3;
+    window.procRefresh();
+    TZunEdit* edit = window.FocusedEdit;
+    edit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QTest::keyClicks(edit, args[4]);
+    QElapsedTimer sinceLastKey;
+    sinceLastKey.start();
+    const QString file = window.recoveryKeeper()->fileOf(edit);
+    const QByteArray expected = edit->text().toUtf8();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (Zun::readRecoveryFile(file).text != expected)
+            return;
+        std::printf("READY %lld\n", static_cast<long long>(sinceLastKey.elapsed()));
+        std::fflush(stdout);
+        poll.stop();
+    });
+    poll.start(20);
+    return app.exec();
+}

@@ -1,0 +1,299 @@
+#include "app/core/windowparts.h"
+#include "app/ui/zunMainForm.h"
+#include "app/ui/zunMainFormRecovery.h"
+#include "documents/ui/zunAppPage.h"
+#include "editor/ui/zunEditPage.h"
+#include "recovery/core/recoveryfile.h"
+#include "tools/ui/zunMessage.h"
+#include "zuninstall.h"
+#include "zuntest.h"
+
+#include <QElapsedTimer>
+#include <memory>
+
+using namespace Zun;
+
+namespace {
+
+struct Fixture {
+    ZunTest::Installation inst;
+    QString root() const { return inst.path("state/recovery"); }
+    std::unique_ptr<TForm1Zunfor> start() const
+    {
+        TForm1Zunfor::Options o;
+        o.programDir = inst.path("bin");
+        o.registerInstance = false;
+        o.recoveryDir = root();
+        return std::make_unique<TForm1Zunfor>(o);
+    }
+    // A folder as an instance that was killed leaves it.
+    QString deadSession(const QList<std::pair<RecoveryHeader, QByteArray>>& files) const
+    {
+        const QString folder = root() + "/999-killed";
+        QDir().mkpath(folder);
+        int n = 1;
+        for (const auto& [h, text] : files)
+            writeRecoveryFile(folder + QStringLiteral("/%1.zrec").arg(n++), h, text);
+        return folder;
+    }
+};
+
+RecoveryHeader header(const QString& fileName, const QString& caption, const QString& encoding)
+{
+    RecoveryHeader h;
+    h.fileName = fileName;
+    h.caption = caption;
+    h.encodingName = encoding;
+    h.lineEndingName = QStringLiteral("LF");
+    h.written = QDateTime::currentDateTimeUtc();
+    return h;
+}
+
+void typeAtEnd(TZunEdit* edit, const QString& text)
+{
+    edit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    edit->insert(text);
+}
+
+QStringList zrecFiles(const QString& folder)
+{
+    return QDir(folder).entryList({"*.zrec"}, QDir::Files, QDir::Name);
+}
+
+TZunEdit* pageEditor(TForm1Zunfor* form, int index)
+{
+    return form->editPages()->widget(index)->findChild<TZunEdit*>("zunEditS");
+}
+
+} // namespace
+
+class TestRecovery : public QObject {
+    Q_OBJECT
+private:
+    QList<MessageRequest> m_asked;
+    QList<QMessageBox::StandardButton> m_answers;
+
+private slots:
+    void init()
+    {
+        m_asked.clear();
+        m_answers.clear();
+        setMessageHook([this](const MessageRequest& m) {
+            m_asked << m;
+            if (!m_answers.isEmpty())
+                return m_answers.takeFirst();
+            return m.buttons & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::No;
+        });
+    }
+    void cleanup() { setMessageHook({}); }
+
+    // Typing reaches the page's recovery file within two seconds, with what is needed to
+    // show the page again; typing on does not put the write off.
+    void changesReachTheFileWithinTwoSeconds_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // "" for the untitled page of the start
+        QTest::addColumn<QString>("lineEnding");
+        QTest::newRow("untitled page") << QByteArray() << "CRLF";
+        QTest::newRow("file with LF") << QByteArray("one\ntwo\n") << "LF";
+    }
+    void changesReachTheFileWithinTwoSeconds()
+    {
+        QFETCH(QByteArray, file);
+        Fixture fx;
+        auto form = fx.start();
+        QVERIFY(form->recoveryKeeper() && form->recoveryKeeper()->isOpen());
+        if (!file.isEmpty()) {
+            fx.inst.write("doc.txt", file);
+            QVERIFY(form->procOpenFile(fx.inst.path("doc.txt")));
+        }
+        form->procRefresh();
+        TZunEdit* edit = form->FocusedEdit;
+        const QString path = form->recoveryKeeper()->fileOf(edit);
+        QElapsedTimer clock;
+        clock.start();
+        typeAtEnd(edit, "a");
+        // Keys every 100 ms for 1.5 s: the file must not wait for a pause.
+        for (int i = 0; i < 15; ++i) {
+            QTest::qWait(100);
+            typeAtEnd(edit, "b");
+        }
+        QVERIFY(QTest::qWaitFor([&] { return readRecoveryFile(path).ok; }, 2500));
+        QVERIFY2(clock.elapsed() <= 2600, qPrintable(QString::number(clock.elapsed())));
+        form->recoveryKeeper()->snapshotNow();
+        form->recoveryKeeper()->waitWritten();
+        const RecoveryRead r = readRecoveryFile(path);
+        QVERIFY(r.ok);
+        QCOMPARE(r.text, edit->text().toUtf8());
+        QCOMPARE(r.header.fileName, edit->FileName());
+        QCOMPARE(r.header.caption, form->CurrentCaption);
+        QCOMPARE(r.header.encodingName, QStringLiteral("UTF8"));
+        QFETCH(QString, lineEnding);
+        QCOMPARE(r.header.lineEndingName, lineEnding);
+    }
+
+    // Whatever ends the unsaved state of a page ends its recovery file; an orderly end
+    // of the window leaves no folder behind.
+    void savedOrClosedLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("save") << "save";
+        QTest::newRow("close, not saving") << "close";
+        QTest::newRow("window closed") << "exit";
+    }
+    void savedOrClosedLeavesNoFile()
+    {
+        QFETCH(QString, how);
+        Fixture fx;
+        fx.inst.write("doc.txt", "text\n");
+        auto form = fx.start();
+        QVERIFY(form->procOpenFile(fx.inst.path("doc.txt")));
+        form->procRefresh();
+        TZunEdit* edit = form->FocusedEdit;
+        const QString session = form->recoveryKeeper()->sessionFolder();
+        const QString path = form->recoveryKeeper()->fileOf(edit);
+        typeAtEnd(edit, "more");
+        form->recoveryKeeper()->snapshotNow();
+        form->recoveryKeeper()->waitWritten();
+        QVERIFY(QFile::exists(path));
+        if (how == "save") {
+            form->menuFileSaveClick();
+        } else if (how == "close") {
+            m_answers << QMessageBox::No;
+            form->menuFileCloseClick();
+        } else {
+            form.reset();
+            QVERIFY(!QFileInfo::exists(session));
+            return;
+        }
+        QCoreApplication::processEvents();
+        form->recoveryKeeper()->snapshotNow();
+        form->recoveryKeeper()->waitWritten();
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(zrecFiles(session), QStringList());
+    }
+
+    // One question at start lists what a killed instance left; each answer does its part
+    // and a damaged file is reported and kept whatever the answer.
+    void offeredAtStart_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<QStringList>("leftInOrphan");
+        QTest::newRow("restore") << QMessageBox::Yes << QStringList{"3.zrec"};
+        QTest::newRow("later") << QMessageBox::No << QStringList{"1.zrec", "2.zrec", "3.zrec"};
+        QTest::newRow("discard") << QMessageBox::Discard << QStringList{"3.zrec"};
+    }
+    void offeredAtStart()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(QStringList, leftInOrphan);
+        Fixture fx;
+        fx.inst.write("doc.txt", "on disk\n");
+        const QString doc = fx.inst.path("doc.txt");
+        const QString orphan =
+            fx.deadSession({{header(doc, "doc.txt", "EUC-JP"), "recovered 日本\n"},
+                            {header(QString(), "Zunforo3.txt", "UTF8"), "untitled text"}});
+        fx.inst.write("state/recovery/999-killed/3.zrec", "ZunforoEE-Recovery 1\n{}");
+
+        m_answers << answer;
+        auto form = fx.start();
+        QCOMPARE(m_asked.size(), 1);
+        const QString question = m_asked.first().text;
+        QVERIFY(question.contains(QDir::toNativeSeparators(doc)));
+        QVERIFY(question.contains("Zunforo3.txt"));
+        QVERIFY(question.contains(QDir::toNativeSeparators(orphan + "/3.zrec")));
+        QCOMPARE(m_asked.first().buttons,
+                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Discard);
+        QCOMPARE(zrecFiles(orphan), leftInOrphan);
+        QCOMPARE(fx.inst.read("doc.txt"), QByteArray("on disk\n"));
+
+        TZunPageControl* pages = form->editPages();
+        if (answer != QMessageBox::Yes) {
+            QCOMPARE(pages->count(), 1); // the untitled page of the start
+            return;
+        }
+        QCOMPARE(pages->count(), 3);
+        TZunEdit* restored = pageEditor(form.get(), 1);
+        QCOMPARE(restored->text(), QStringLiteral("recovered 日本\n"));
+        QCOMPARE(restored->FileName(), doc);
+        QCOMPARE(restored->EncodingName(), QStringLiteral("EUC-JP"));
+        QCOMPARE(restored->LineEndingName(), QStringLiteral("LF"));
+        QCOMPARE(pageEditor(form.get(), 2)->text(), QStringLiteral("untitled text"));
+        QVERIFY(pageEditor(form.get(), 2)->FileName().isEmpty());
+        form->procRefresh();
+        QCOMPARE(form->procGetStatusBarString(StatusPanel::Unsaved), QStringLiteral("*"));
+        // Undo goes back to the file as it is on disk.
+        pages->setCurrentIndex(1);
+        form->procRefresh();
+        QVERIFY(!form->funcEditObjectSaved());
+        QCOMPARE(form->procGetStatusBarString(StatusPanel::Encoding), QStringLiteral("EUC-JP"));
+        restored->undo();
+        QCOMPARE(restored->text(), QStringLiteral("on disk\n"));
+        restored->redo();
+        // The restored pages' files moved into the new session; saving writes the file in
+        // its recorded encoding and ends the recovery file.
+        const QString own = form->recoveryKeeper()->fileOf(restored);
+        QVERIFY(QFile::exists(own));
+        form->FocusedEdit->setFocus();
+        form->menuFileSaveClick();
+        QCOMPARE(fx.inst.read("doc.txt"), QByteArray("recovered \xC6\xFC\xCB\xDC\n"));
+        QCoreApplication::processEvents();
+        form->recoveryKeeper()->waitWritten();
+        QVERIFY(!QFile::exists(own));
+    }
+
+    void restoredFileThatIsGoneKeepsItsName()
+    {
+        Fixture fx;
+        const QString gone = fx.inst.path("gone.txt");
+        fx.deadSession({{header(gone, "gone.txt", "UTF8"), "kept text"}});
+        m_answers << QMessageBox::Yes;
+        auto form = fx.start();
+        QCOMPARE(form->editPages()->count(), 2);
+        TZunEdit* edit = pageEditor(form.get(), 1);
+        QCOMPARE(edit->text(), QStringLiteral("kept text"));
+        QCOMPARE(edit->FileName(), gone);
+        QCOMPARE(form->editPages()->tabText(1), QStringLiteral("gone.txt"));
+        QVERIFY(!QFile::exists(gone)); // nothing is written by itself
+    }
+
+    void onlyDamagedFilesAreReportedAndKept()
+    {
+        Fixture fx;
+        fx.inst.write("state/recovery/999-killed/1.zrec", "not a recovery file");
+        auto form = fx.start();
+        QCOMPARE(m_asked.size(), 1);
+        QCOMPARE(m_asked.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(m_asked.first().text.contains(QStringLiteral("削除せずに残してあります")));
+        QVERIFY(QFile::exists(fx.inst.path("state/recovery/999-killed/1.zrec")));
+    }
+
+    // Files of a window that still runs are not offered to the next start.
+    void filesOfARunningWindowAreNotOffered()
+    {
+        Fixture fx;
+        auto first = fx.start();
+        first->procRefresh();
+        typeAtEnd(first->FocusedEdit, "unsaved");
+        first->recoveryKeeper()->snapshotNow();
+        first->recoveryKeeper()->waitWritten();
+        auto second = fx.start();
+        QVERIFY(m_asked.isEmpty());
+        QCOMPARE(second->editPages()->count(), 1);
+    }
+
+    // Without a folder for recovery files the window runs on and says so once.
+    void unusableFolderIsReported()
+    {
+        Fixture fx;
+        fx.inst.write("state", "a file where the folder should be");
+        auto form = fx.start();
+        QCOMPARE(m_asked.size(), 1);
+        QVERIFY(m_asked.first().text.contains(QStringLiteral("失われます")));
+        form->procRefresh();
+        typeAtEnd(form->FocusedEdit, "x");
+        QCOMPARE(form->editPages()->count(), 1);
+    }
+};
+
+ZUN_TEST(TestRecovery)
+#include "tst_recovery.moc"
