@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstring>
 
@@ -132,7 +133,18 @@ void RecoveryKeeper::noteChange(TZunEdit* edit)
 {
     if (m_ended)
         return;
-    track(edit).dirty = true;
+    Tracked& t = track(edit);
+    t.dirty = true;
+    if (t.buffer.isEmpty() && !t.prepared.isValid()) {
+        const qsizetype length = edit->SendScintilla(Sci::SCI_GETLENGTH);
+        // Room for some typing before the copy; a larger copy takes a new buffer.
+        const qsizetype room = length + length / 64 + 4096;
+        t.prepared = QtConcurrent::run([room] {
+            QByteArray b(room, Qt::Uninitialized);
+            std::memset(b.data(), 0, size_t(room));
+            return b;
+        });
+    }
     // Not restarted by later changes: steady typing must not put the snapshot off.
     if (!m_timer.isActive())
         m_timer.start();
@@ -231,6 +243,12 @@ void RecoveryKeeper::snapshot(Tracked& t, TZunEdit* edit)
     const long gap = qBound(0L, edit->SendScintilla(Sci::SCI_GETGAPPOSITION), length);
     // The writer still holds the last copy: a new buffer. Else the old one is filled
     // again, which costs no fresh pages.
+    if (t.buffer.isEmpty() && t.prepared.isValid() && t.prepared.isFinished()) {
+        t.buffer = t.prepared.result();
+        t.prepared = QFuture<QByteArray>();
+        if (t.buffer.size() < length)
+            t.buffer = QByteArray();
+    }
     if (!t.buffer.isDetached())
         t.buffer = QByteArray();
     t.buffer.resize(length);

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QFuture>
 #include <QPointer>
 #include <QTimer>
 
@@ -57,6 +58,9 @@ private:
         bool dirty = false;      // changed since its text was last taken
         bool written = false;    // a write of its file was asked for
         QByteArray buffer;       // reused for the next copy once the writer lets go
+        // A buffer whose pages a worker touched in advance: the first copy of a large
+        // document then costs the window no page faults.
+        QFuture<QByteArray> prepared;
     };
     Tracked& track(TZunEdit* edit);
     void noteChange(TZunEdit* edit);
