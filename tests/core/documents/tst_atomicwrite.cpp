@@ -1,6 +1,7 @@
 #include "documents/core/atomicwrite.h"
 
 #include "zuntest.h"
+#include "zunfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,9 @@
 #include <unistd.h>
 
 namespace {
+
+using ZunTest::FileSizeLimit;
+QStringList entries(const QString& dir) { return ZunTest::folderEntries(dir); }
 
 QByteArray contents(const QString& path)
 {
@@ -27,32 +31,7 @@ void put(const QString& path, const QByteArray& bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-QStringList entries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
 
-// Makes writes beyond `limit` bytes fail with EFBIG, even for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = m_old;
-        lower.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "projects/core/projectrules.h"
 #include "projecttest.h"
 #include "zuntest.h"
+#include "zunfiles.h"
 
 #include <QTemporaryDir>
 
@@ -18,27 +19,8 @@ using namespace ProjectTest;
 
 namespace {
 
-// Makes writes beyond `limit` bytes fail with EFBIG, even for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = m_old;
-        lower.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
+using ZunTest::FileSizeLimit;
 
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 QByteArray lines(std::initializer_list<const char*> ls)
 {

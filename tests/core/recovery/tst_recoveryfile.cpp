@@ -2,6 +2,7 @@
 #include "recovery/core/recoverywriter.h"
 
 #include "zuntest.h"
+#include "zunfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,9 @@
 #include <sys/stat.h>
 
 namespace {
+
+using ZunTest::FileSizeLimit;
+QStringList entries(const QString& dir) { return ZunTest::folderEntries(dir); }
 
 QByteArray contents(const QString& path)
 {
@@ -26,32 +30,7 @@ void put(const QString& path, const QByteArray& bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-QStringList entries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
 
-// Writes beyond `limit` bytes fail with EFBIG, even for root: a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = m_old;
-        lower.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 Zun::RecoveryHeader header(const QString& fileName,
                            const QString& caption = QStringLiteral("a.txt"))
