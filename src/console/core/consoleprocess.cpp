@@ -97,6 +97,10 @@ ConsoleStart ConsoleProcess::start(const QString& directory)
         else if (e == QProcess::WriteError)
             m_error = QStringLiteral("コマンドを送れません : ") + process->errorString();
     });
+    connect(process, &QProcess::readyRead, this, [this, process] {
+        if (process == m_process)
+            emit outputArrived();
+    });
     process->start();
     if (!process->waitForStarted(5000)) {
         ConsoleStart result;

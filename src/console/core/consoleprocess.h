@@ -60,6 +60,10 @@ public:
     // killed when that does not end it.
     void stop();
 
+signals:
+    // New output has arrived (from the event loop; read it later, not in the slot).
+    void outputArrived();
+
 private:
     void stopProcess(QProcess* process, bool sendExit);
 

@@ -28,6 +28,13 @@ TZunCommandWindow::TZunCommandWindow(TZunEdit* edit) : QObject(edit), m_edit(edi
     ConsoleTimer = new QTimer(this);
     ConsoleTimer->setInterval(PollIntervalMs);
     connect(ConsoleTimer, &QTimer::timeout, this, &TZunCommandWindow::poll);
+    // Output after a quiet spell is taken at once rather than at the end of the interval.
+    // Only the timer is moved: the poll may end the console and so must not run inside
+    // the process's own signal.
+    connect(&m_process, &Zun::ConsoleProcess::outputArrived, this, [this] {
+        if (ConsoleTimer->isActive() && ConsoleTimer->interval() != 0)
+            ConsoleTimer->start(0);
+    });
     m_edit->markerDefine(QsciScintilla::Invisible, TZunEdit::MarkConsole);
 }
 
@@ -70,7 +77,7 @@ bool TZunCommandWindow::procStartConsole(const QString& directory)
     markOutputLine(int(line) + 2);
     LineSnapshot.clear();
     TypedCommand.clear();
-    ConsoleTimer->start();
+    ConsoleTimer->start(PollIntervalMs);
     return true;
 }
 
@@ -103,8 +110,8 @@ void TZunCommandWindow::poll()
         endConsole();
         return;
     }
-    // Everything waiting is taken, slice by slice, until the budget is spent: a flood of
-    // output arrives at full speed and the window still paints between two polls.
+    // What is waiting is taken slice by slice until the budget is spent: a flood of output
+    // arrives at full speed and the window still paints and takes keys in between.
     QElapsedTimer clock;
     clock.start();
     bool inserted = false;
@@ -125,8 +132,17 @@ void TZunCommandWindow::poll()
         emit failed(error);
         return;
     }
-    if (!m_process.isRunning() && !m_process.hasOutput())
+    if (!m_process.isRunning() && !m_process.hasOutput()) {
         endConsole();
+        return;
+    }
+    // More is waiting: the next poll comes as soon as the window has painted and taken its
+    // input, not a whole interval later. A timer rather than a queued call: Qt runs timers
+    // (repainting among them) only once the queue is empty, so a chain of queued calls
+    // would keep the window from painting.
+    const int interval = m_process.hasOutput() ? 0 : PollIntervalMs;
+    if (ConsoleTimer->interval() != interval)
+        ConsoleTimer->setInterval(interval);
 }
 
 void TZunCommandWindow::insertOutput(const QByteArray& utf8)
@@ -149,16 +165,23 @@ void TZunCommandWindow::insertOutput(const QByteArray& utf8)
     markOutputLine(int(after));
 }
 
+// The line is found by its marker rather than by a marker handle: Scintilla looks a handle
+// up line by line from the top, which costs seconds over a million lines of output, while
+// the marker sits at or near the end and is found from there.
 void TZunCommandWindow::markOutputLine(int line)
 {
-    if (m_outputMarker >= 0)
-        m_edit->markerDeleteHandle(m_outputMarker);
-    m_outputMarker = m_edit->markerAdd(line, TZunEdit::MarkConsole);
+    if (const int old = outputLine(); old >= 0)
+        m_edit->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE, long(old),
+                              long(TZunEdit::MarkConsole));
+    if (line >= 0)
+        m_edit->SendScintilla(QsciScintillaBase::SCI_MARKERADD, long(line),
+                              long(TZunEdit::MarkConsole));
 }
 
 int TZunCommandWindow::outputLine() const
 {
-    return m_outputMarker >= 0 ? m_edit->markerLine(m_outputMarker) : -1;
+    return int(m_edit->SendScintilla(QsciScintillaBase::SCI_MARKERPREVIOUS,
+                                     long(m_edit->lines() - 1), long(1 << TZunEdit::MarkConsole)));
 }
 
 void TZunCommandWindow::endConsole()
@@ -166,10 +189,7 @@ void TZunCommandWindow::endConsole()
     ConsoleTimer->stop();
     m_edit->ConsoleMode = false;
     m_process.closeHandles();
-    if (m_outputMarker >= 0) {
-        m_edit->markerDeleteHandle(m_outputMarker);
-        m_outputMarker = -1;
-    }
+    markOutputLine(-1);
     LineSnapshot.clear();
     const QString lineBreak = m_edit->lineBreak();
     const QByteArray text =

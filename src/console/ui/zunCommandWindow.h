@@ -18,12 +18,12 @@ public:
     // Ends the interpreter (procStop) without touching the editor, which may be half gone.
     ~TZunCommandWindow() override;
 
-    // Poll interval, and the share of it one poll may spend taking output: the rest is
-    // left to painting and typing.
+    // Poll interval, and the time one poll may spend taking output before the window
+    // paints and takes keys again (output still waiting is taken right after that).
     static constexpr int PollIntervalMs = 100;
     static constexpr int PollBudgetMs = 40;
     // Output is taken in slices of this size until the budget is spent.
-    static constexpr qint64 ReadSlice = 256 * 1024;
+    static constexpr qint64 ReadSlice = 64 * 1024;
     // The closing line, written when the console ends.
     static constexpr const char* ExitText = "--- Exit Command Window...See You!";
 
@@ -56,11 +56,11 @@ signals:
 private:
     void poll();
     void insertOutput(const QByteArray& utf8);
+    // The line the last output ended on carries the MarkConsole marker; -1: none.
     void markOutputLine(int line);
     int outputLine() const;
     void endConsole();
 
     TZunEdit* m_edit;
     Zun::ConsoleProcess m_process;
-    int m_outputMarker = -1; // marker handle on the line the last output ended on
 };
