@@ -28,7 +28,10 @@ using Zun::CalcResult;
 
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 bool isHexDigit(QChar c)
 {
     return isDigit(c) || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
@@ -345,7 +348,7 @@ CalcResult TZunCalculator::procEvaluate(const QString& expression)
         return result;
     }
     result.text = QStringLiteral("0x") +
-                  QString::number(quint32(asInt), 16).rightJustified(8, u'0').toUpper() +
-                  u'(' + decimal + u')';
+                  QString::number(quint32(asInt), 16).rightJustified(8, u'0').toUpper() + u'(' +
+                  decimal + u')';
     return result;
 }

@@ -104,9 +104,10 @@ ConsoleStart ConsoleProcess::start(const QString& directory)
     process->start();
     if (!process->waitForStarted(5000)) {
         ConsoleStart result;
-        result.message = QStringLiteral("コマンドインタープリタを起動できません : %1\n%2")
-                             .arg(directory.isEmpty() ? program() : QDir::toNativeSeparators(directory),
-                                  process->errorString());
+        result.message =
+            QStringLiteral("コマンドインタープリタを起動できません : %1\n%2")
+                .arg(directory.isEmpty() ? program() : QDir::toNativeSeparators(directory),
+                     process->errorString());
         delete process;
         return result;
     }

@@ -52,8 +52,9 @@ void TZunCommandWindow::procStop()
 bool TZunCommandWindow::procStartConsole(const QString& directory)
 {
     if (m_edit->isReadOnly()) {
-        emit failed(QStringLiteral("読み取り専用のドキュメントではコマンドウィンドウを使えません : ") +
-                    (m_edit->FileName().isEmpty() ? directory : m_edit->FileName()));
+        emit failed(
+            QStringLiteral("読み取り専用のドキュメントではコマンドウィンドウを使えません : ") +
+            (m_edit->FileName().isEmpty() ? directory : m_edit->FileName()));
         return false;
     }
     const bool wasRunning = m_edit->ConsoleMode;
@@ -160,8 +161,9 @@ void TZunCommandWindow::insertOutput(const QByteArray& utf8)
     const long end = m_edit->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
     m_edit->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, end);
     addText(m_edit, text);
-    const long after = m_edit->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
-                                             m_edit->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+    const long after =
+        m_edit->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                              m_edit->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
     markOutputLine(int(after));
 }
 

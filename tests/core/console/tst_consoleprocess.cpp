@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-
 using Zun::ConsoleProcess;
 
 namespace {
@@ -79,7 +78,8 @@ private slots:
         QVERIFY2(started.ok, qPrintable(started.message));
         QVERIFY(p.isRunning());
         QVERIFY(p.send("pwd; echo done-$((40+2))"));
-        const QByteArray out = readUntil(p, [](const QByteArray& o) { return o.contains("done-42"); });
+        const QByteArray out =
+            readUntil(p, [](const QByteArray& o) { return o.contains("done-42"); });
         QVERIFY2(out.contains(dir.toUtf8() + '\n'), out.constData());
         p.stop();
         for (const QString& where : {root.path(), dir, saved})
@@ -152,8 +152,7 @@ private slots:
         ConsoleProcess p;
         QVERIFY(p.start(QString()).ok);
         QVERIFY(p.send("echo \xE3\x81\x82\xE3\x81\x84 | od -An -tx1"));
-        const QByteArray out =
-            readUntil(p, [](const QByteArray& o) { return o.contains("0a\n"); });
+        const QByteArray out = readUntil(p, [](const QByteArray& o) { return o.contains("0a\n"); });
         QVERIFY2(out.contains("e3 81 82 e3 81 84 0a"), out.constData());
     }
 

@@ -65,7 +65,8 @@ struct ConsolePage : ZunTest::OpenedPage {
     }
     bool nothingPwned() const
     {
-        for (const QString& dir : {inst.path("work"), folder(), inst.path("."), QDir::currentPath()})
+        for (const QString& dir :
+             {inst.path("work"), folder(), inst.path("."), QDir::currentPath()})
             for (const char* name : {"/pwned", "/pwned2"})
                 if (QFileInfo::exists(dir + QLatin1String(name)))
                     return false;
@@ -213,18 +214,32 @@ private slots:
         QVERIFY(processGone(pid));
     }
 
-    // A folder that cannot be entered: said once, the document stays as it was.
+    // A console that cannot start: said once, the document stays as it was and Enter is an
+    // ordinary key.
+    void failedStartIsReported_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("folder gone") << false << "work/" + kFolder;
+        QTest::newRow("read-only document") << true << "work/" + kFolder + "/a.txt";
+    }
     void failedStartIsReported()
     {
+        QFETCH(bool, readOnly);
         ConsolePage w;
         QVERIFY(w.openInFolder());
-        QVERIFY(QDir(w.inst.path("work")).rename(kFolder, "moved"));
+        if (readOnly)
+            w.edit->setReadOnly(true);
+        else
+            QVERIFY(QDir(w.inst.path("work")).rename(kFolder, "moved"));
         w.run("popMenuEditDosWindowStart");
         QVERIFY(!w.edit->ConsoleMode);
         QTRY_COMPARE(w.messages.size(), 1);
-        QVERIFY2(w.messages[0].contains(w.folder()), qPrintable(w.messages[0]));
+        const QString named = w.inst.path(ZUN_DATA(QString, named));
+        QVERIFY2(w.messages[0].contains(named), qPrintable(w.messages[0]));
         QCOMPARE(w.edit->text(), QStringLiteral("first line\n"));
-        // Enter makes its line break again.
+        if (readOnly)
+            w.edit->setReadOnly(false);
         w.edit->setCursorPosition(0, 10);
         QTest::keyClick(w.edit, Qt::Key_Return);
         QCOMPARE(w.edit->text(), QStringLiteral("first line\n\n"));
@@ -298,11 +313,10 @@ private slots:
         QTest::newRow("result after =") << "12*(3+4)=" << true << "12*(3+4)=84\n" << 0;
         QTest::newRow("caret after a blank") << "1+2= " << true << "1+2= 3\n" << 0;
         QTest::newRow("Error is inserted") << "5/0=" << true << "5/0=Error\n" << 0;
-        QTest::newRow("full-width space first")
-            << "\u30001+2=" << true << "\u30001+2=3\n" << 0;
+        QTest::newRow("full-width space first") << "\u30001+2=" << true << "\u30001+2=3\n" << 0;
         QTest::newRow("no = near the caret") << "1+2" << true << "1+2\n" << 0;
-        QTest::newRow("failure inserts nothing, not even the break") << "7%0=" << true << "7%0="
-                                                                    << 1;
+        QTest::newRow("failure inserts nothing, not even the break")
+            << "7%0=" << true << "7%0=" << 1;
         QTest::newRow("menu item unchecked") << "1+2=" << false << "1+2=\n" << 0;
     }
     void calculatorOnEnter()
