@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds what the benchmarks need and runs them: all, or those named (highlight, open,
-# longlines, editing, replace, projects, detect, outline, findfiles, recovery).
+# longlines, editing, replace, projects, detect, outline, findfiles, recovery, console).
 # Each figure is one line "BENCH <name> <value> <unit>"; each comparison with a reference
 # tool measured in the same run is one line "RATIO <name> <ours/reference>" (time over
 # time: below 1 means we are faster). Corpora are generated in a temporary folder.
@@ -199,6 +199,10 @@ for n in "${names[@]}"; do
     recovery)
       build bench_recovery
       build/bench/bench_recovery
+      ;;
+    console)
+      build bench_console
+      build/bench/bench_console
       ;;
     *) echo "unknown benchmark: $n" >&2; exit 2 ;;
   esac

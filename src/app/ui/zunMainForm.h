@@ -337,6 +337,20 @@ public slots:
     void menuViewEditTabListClick();
     void menuToolCodeExplolerClick();
 
+    // ---- console and calculator (zunMainFormConsole.cpp) ----
+public slots:
+    void popMenuEditDosWindowStartClick();
+    void popMenuEditDosWindowStopClick();
+    void popMenuProjectsDosWindowStartClick();
+    void menuToolDosWindowStartClick();
+    void menuToolDosWindowStopClick();
+    void menuToolCalculatorClick();
+
+private:
+    void connectConsoleHandlers();
+    void connectConsole(TZunEdit* edit);
+    bool dispatchConsoleCommand(const QString& name);
+
 private:
     TZunTree* addProjectTab(std::unique_ptr<Zun::ProjectModel> model, const QString& caption);
     QStringList projectTabCaptions() const;

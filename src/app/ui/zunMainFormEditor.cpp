@@ -13,6 +13,7 @@ using namespace Zun;
 
 void TForm1Zunfor::setUpEditor(TZunEdit* edit)
 {
+    connectConsole(edit);
     connect(edit, &TZunEdit::statusTextChanged, this, [this, edit](int panel, const QString& text) {
         if (!m_destroying && (edit == FocusedEdit || edit->hasFocus()))
             procSetStatusBarString(panel, text);

@@ -174,7 +174,7 @@ PageFacts TForm1Zunfor::funcPageFacts() const
     f.projectOpen = PageControlZunTree->count() > 0;
     f.projectNodeState = projectCommandState(currentProject(), selectedProjectNode());
     f.inFilesRunning = InFilesRunning;
-    // The console sets its fact once it exists.
+    f.console = FocusedEdit && FocusedEdit->ConsoleMode;
     return f;
 }
 
@@ -319,6 +319,7 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
     else if (name == QLatin1String("menuEditConvertStrToDelBlockComment") && FocusedEdit)
         FocusedEdit->CommandDispatcher(TZunEdit::cmDeleteBlockComment);
     else if (dispatchProjectCommand(name)) {
+    } else if (dispatchConsoleCommand(name)) {
     } else {
         // Said rather than silently ignored: the user must not take it for done.
         procSetStatusBarString(
@@ -356,6 +357,7 @@ void TForm1Zunfor::connectHandlers()
         if (QAction* a = m_actions.value(QLatin1String(name)))
             connect(a, &QAction::triggered, this, handler);
     connectProjectHandlers();
+    connectConsoleHandlers();
 }
 
 void TForm1Zunfor::showEditPopup(const QPoint& pos)
@@ -377,7 +379,7 @@ void TForm1Zunfor::showEditPopupAt(TZunEdit* edit, const QPoint& globalPos)
             const QString t = UserTexts.value(i);
             a->setText(QStringLiteral("(&%1)").arg(i) + (t.size() > 9 ? t.left(9) : t));
         }
-    const bool consoleRunning = false;
+    const bool consoleRunning = edit->ConsoleMode;
     if (QAction* a = menuAction(QStringLiteral("popMenuEditDosWindowStart")))
         a->setEnabled(edit->hasFocus() && !consoleRunning);
     if (QAction* a = menuAction(QStringLiteral("popMenuEditDosWindowStop")))

@@ -1,5 +1,7 @@
 #include "editor/ui/zunEditPage.h"
 
+#include "console/core/calculator.h"
+#include "console/ui/zunCommandWindow.h"
 #include "editor/core/edittransforms.h"
 #include "editor/ui/SynHighlighterZun.h"
 #include "editor/ui/zunEditTuning.h"
@@ -116,6 +118,35 @@ TZunEdit::TZunEdit(QWidget* parent) : QsciScintilla(parent)
             });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TZunEdit::finishModification);
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this] { procUpdateStatusLine(); });
+
+    m_commandWindow = new TZunCommandWindow(this);
+    connect(m_commandWindow, &TZunCommandWindow::failed, this, &TZunEdit::messageRequested);
+}
+
+// ---- console and calculator -------------------------------------------------
+
+void TZunEdit::procStartConsole(const QString& directory)
+{
+    m_commandWindow->procStartConsole(directory);
+}
+
+bool TZunEdit::calculateCaretLine()
+{
+    const QPoint caret = caretPoint();
+    const std::optional<QString> expression =
+        calculatorExpression(withoutLineBreak(text(caret.y() - 1)), caret.x());
+    if (!expression)
+        return true;
+    const CalcResult result = TZunCalculator().procEvaluate(*expression);
+    if (!result.ok) {
+        emit messageRequested(result.message);
+        return false;
+    }
+    if (!result.text.isEmpty() && !isReadOnly()) {
+        const QByteArray bytes = result.text.toUtf8();
+        SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    }
+    return true;
 }
 
 // ---- words and lines --------------------------------------------------------
@@ -903,8 +934,14 @@ void TZunEdit::keyPressEvent(QKeyEvent* e)
         }
     }
 
+    const bool enter = (key == Qt::Key_Return || key == Qt::Key_Enter) && !ctrl && !alt;
     bool own = true;
-    if (ctrl && !alt && (key == Qt::Key_Tab || key == Qt::Key_Backtab))
+    if (enter && ConsoleMode)
+        m_commandWindow->procEnter();
+    else if (enter && CalculatorMode && (!CalculatorChecked || CalculatorChecked()) &&
+             !calculateCaretLine()) {
+        // A failed evaluation inserts nothing, not even the line break.
+    } else if (ctrl && !alt && (key == Qt::Key_Tab || key == Qt::Key_Backtab))
         CommandDispatcher(shift || key == Qt::Key_Backtab ? cmPreviousPage : cmNextPage);
     else if (key == Qt::Key_N && mods == (Qt::ControlModifier | Qt::ShiftModifier))
         insertLineBelowCaret();

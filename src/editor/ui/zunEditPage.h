@@ -13,10 +13,12 @@
 #include <QList>
 #include <QPoint>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TSynZunSyn;
+class TZunCommandWindow;
 
 class TZunEdit : public QsciScintilla {
     Q_OBJECT
@@ -48,7 +50,7 @@ public:
     // Kinds of cursor-trace points.
     enum TraceKind : int { TraceMouse = 0, TraceKey = 1, TraceEvent = 2 };
     // Marker numbers; 0 … 9 are the bookmarks.
-    enum Marker : int { MarkUnsaved = 20, MarkSaved = 21, MarkTrim = 22 };
+    enum Marker : int { MarkUnsaved = 20, MarkSaved = 21, MarkTrim = 22, MarkConsole = 23 };
 
     // ---- file state: the document, shared by both panes of a divided page ----
     Zun::Document& doc() const { return *m_doc; }
@@ -109,6 +111,15 @@ public:
 
     TSynZunSyn* highlighter() const { return m_syn; }
 
+    // ---- console and calculator ----
+    // The console bridge, created with the editor; ConsoleMode is true while it is bound.
+    TZunCommandWindow* CommandWindow() const { return m_commandWindow; }
+    // Starts a console in this document in `directory` (empty: the program's own working
+    // directory); a failure is reported through messageRequested.
+    void procStartConsole(const QString& directory);
+    // Whether the window's calculator item is checked; unset counts as checked.
+    std::function<bool()> CalculatorChecked;
+
     // Runs one numbered command; false for a code it does not know.
     bool CommandDispatcher(int code);
 
@@ -162,6 +173,9 @@ signals:
     void cursorTraceRequested(int kind);
     // A copy command put this text on the clipboard (the window keeps a history of them).
     void textCopied(const QString& text);
+    // A console or calculator failure to show the user. Connect it queued: it comes from
+    // inside key and timer handlers.
+    void messageRequested(const QString& text);
 
 protected:
     bool event(QEvent* e) override;
@@ -209,10 +223,14 @@ private:
     bool isCommentAt(long position);
     std::pair<int, int> selectedRows() const;
     void pasteClipboard();
+    // Enter in calculator mode: the result of the expression before "=" at the caret
+    // inserted there; false when the evaluation failed (nothing is inserted).
+    bool calculateCaretLine();
     QPoint caretPoint() const;
     QPoint caretPointOnScreen() const; // viewport coordinates, 15 pixels below the caret's top
 
     TSynZunSyn* m_syn = nullptr;
+    TZunCommandWindow* m_commandWindow = nullptr;
     std::shared_ptr<Zun::Document> m_doc = std::make_shared<Zun::Document>();
     std::vector<Binding> m_bindings; // the bindings before the window's keys are taken out
     QList<int> m_windowKeys;

@@ -1,0 +1,66 @@
+#pragma once
+// The console of a text page: the document shows what the interpreter writes, at the end
+// of the caret line, and Enter on the line that output ended on sends what the user typed
+// after it. One per TZunEdit, created with it; the editor's ConsoleMode says whether it is
+// bound to an interpreter.
+#include "console/core/consoleprocess.h"
+
+#include <QObject>
+#include <QString>
+
+class QTimer;
+class TZunEdit;
+
+class TZunCommandWindow : public QObject {
+    Q_OBJECT
+public:
+    explicit TZunCommandWindow(TZunEdit* edit);
+    // Ends the interpreter (procStop) without touching the editor, which may be half gone.
+    ~TZunCommandWindow() override;
+
+    // Poll interval, and the time one poll may spend taking output before the window
+    // paints and takes keys again (output still waiting is taken right after that).
+    static constexpr int PollIntervalMs = 100;
+    static constexpr int PollBudgetMs = 40;
+    // Output is taken in slices of this size until the budget is spent.
+    static constexpr qint64 ReadSlice = 64 * 1024;
+    // The closing line, written when the console ends.
+    static constexpr const char* ExitText = "--- Exit Command Window...See You!";
+
+    // Starts an interpreter in `directory` (empty: this program's working directory) and
+    // puts the editor in console mode. False when it did not start: then failed() was
+    // emitted and the editor stays as it was.
+    bool procStartConsole(const QString& directory);
+    // Enter in console mode (the key is consumed whatever happens): on the line the last
+    // output ended on, the text typed after that output is sent; anywhere else nothing.
+    void procEnter();
+    // Ends the interpreter now (the page closes).
+    void procStop();
+    bool procIsRunning() const { return m_process.isRunning(); }
+    Zun::ConsoleProcess& process() { return m_process; }
+
+    // The caret line right after the last output was inserted: what the user types is what
+    // follows it on that line.
+    QString LineSnapshot;
+    QString TypedCommand;
+    QTimer* ConsoleTimer = nullptr;
+
+signals:
+    // A command went to the interpreter, as typed (the window's command history).
+    void commandSent(const QString& command);
+    // Something the user must be told; the receiver shows it later, never inside the poll.
+    void failed(const QString& message);
+    // Console mode has ended and the closing line is in the document.
+    void consoleEnded();
+
+private:
+    void poll();
+    void insertOutput(const QByteArray& utf8);
+    // The line the last output ended on carries the MarkConsole marker; -1: none.
+    void markOutputLine(int line);
+    int outputLine() const;
+    void endConsole();
+
+    TZunEdit* m_edit;
+    Zun::ConsoleProcess m_process;
+};
