@@ -11,6 +11,8 @@
 #include "zuninstall.h"
 #include "zuntest.h"
 
+#include <QProcess>
+
 #include <QAction>
 
 using namespace Zun;
@@ -165,6 +167,22 @@ private slots:
         // Enter is an ordinary key again.
         QTest::keyClick(w.edit, Qt::Key_Return);
         QVERIFY(w.edit->text().endsWith(kExitLine + "\n\n\n"));
+    }
+
+    // A pipe that fails is reported once and ends the console; later polls stay quiet.
+    void readErrorIsReportedOnce()
+    {
+        ConsolePage w;
+        QVERIFY(w.openInFolder());
+        w.run("popMenuEditDosWindowStart");
+        QVERIFY(w.waitForPrompt());
+        auto* shell = w.console()->process().findChild<QProcess*>();
+        QVERIFY(shell);
+        emit shell->errorOccurred(QProcess::ReadError);
+        QTRY_VERIFY(!w.edit->ConsoleMode);
+        QTest::qWait(350); // several poll intervals
+        QCOMPARE(w.messages.size(), 1);
+        QVERIFY(w.messages.first().contains(QStringLiteral("読み取れません")));
     }
 
     // The stop command ends console mode at the next poll; the shell ends on its own.
