@@ -134,6 +134,8 @@ TForm4FindReplace::TForm4FindReplace(QWidget* parent) : QDialog(parent)
     directoryGroup->setObjectName(QStringLiteral("GroupBoxFindReplaceDirectory"));
     CheckBoxFindReplaceDirectory =
         check(directoryGroup, "CheckBoxFindReplaceDirectory", "対象(&J)");
+    // The folder is the usual target: a first search in files needs no extra click.
+    CheckBoxFindReplaceDirectory->setChecked(true);
     ComboBoxFileDirectory = historyBox(directoryGroup, "ComboBoxFileDirectory");
     ButtonSetDirectory = new QPushButton(QStringLiteral("..."), directoryGroup);
     ButtonSetDirectory->setObjectName(QStringLiteral("ButtonSetDirectory"));
