@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -409,6 +410,7 @@ private:
     // One find from the selection; false when nothing was found (said in the status bar).
     bool procFindInDocument(bool backward, bool reportBadPattern);
     bool funcReplaceAllowed(const Zun::TextSearch& search);
+    TZunEdit* funcReplaceTarget(std::optional<Zun::TextSearch>& search);
     void procShowInFilesDialog(bool replace);
     void procStartInFiles(bool project, bool directory);
     void procStartSearchThread(const QList<Zun::InFilesParams>& runs);

@@ -172,15 +172,25 @@ bool TForm1Zunfor::funcReplaceAllowed(const TextSearch& search)
     return false;
 }
 
-void TForm1Zunfor::procOnReplace()
+// The editor a replace may change and the search it runs; none when the focused editor
+// is read-only or the pattern or replacement is refused.
+TZunEdit* TForm1Zunfor::funcReplaceTarget(std::optional<TextSearch>& search)
 {
     procRefresh();
     TZunEdit* edit = FocusedEdit;
     if (!edit || edit->isReadOnly())
+        return nullptr;
+    search.emplace(documentSearch(Form4FindReplace, edit, true));
+    return funcReplaceAllowed(*search) ? edit : nullptr;
+}
+
+void TForm1Zunfor::procOnReplace()
+{
+    std::optional<TextSearch> found;
+    TZunEdit* edit = funcReplaceTarget(found);
+    if (!edit)
         return;
-    const TextSearch search = documentSearch(Form4FindReplace, edit, true);
-    if (!funcReplaceAllowed(search))
-        return;
+    const TextSearch& search = *found;
     int count = 0;
     const EditorText t(edit);
     const long selStart = edit->SendScintilla(Sci::SCI_GETSELECTIONSTART);
@@ -199,13 +209,11 @@ void TForm1Zunfor::procOnReplace()
 
 void TForm1Zunfor::procOnReplaceAll()
 {
-    procRefresh();
-    TZunEdit* edit = FocusedEdit;
-    if (!edit || edit->isReadOnly())
+    std::optional<TextSearch> found;
+    TZunEdit* edit = funcReplaceTarget(found);
+    if (!edit)
         return;
-    const TextSearch search = documentSearch(Form4FindReplace, edit, true);
-    if (!funcReplaceAllowed(search))
-        return;
+    const TextSearch& search = *found;
     const EditorText t(edit);
     const qsizetype from = Form4FindReplace->ReplaceArea == 0
                                ? 0

@@ -459,22 +459,32 @@ void InFilesRun::processFile(const QString& path, bool project, bool replace,
     replace ? replaceInFile(path, search, out) : searchFile(path, search, out);
 }
 
-void InFilesRun::searchFile(const QString& path, const TextSearch& search, FileResult& out) const
+// The file's text, unless it cannot hold a hit (the bytes rule it out) or cannot be read,
+// which `out` then says.
+bool InFilesRun::readDecoded(const QString& path, DecodeResult& decoded, FileResult& out) const
 {
     ReadResult read = readWhole(path);
     if (!read.ok) {
         out.lines
             << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, read.reason);
-        return;
+        return false;
     }
     if (prefilterRejects(read.bytes))
-        return;
-    DecodeResult decoded = decodeFileBytes(std::move(read.bytes), m_p.locale);
+        return false;
+    decoded = decodeFileBytes(std::move(read.bytes), m_p.locale);
     if (!decoded.ok) {
         out.lines << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)")
                          .arg(path, decoded.message);
-        return;
+        return false;
     }
+    return true;
+}
+
+void InFilesRun::searchFile(const QString& path, const TextSearch& search, FileResult& out) const
+{
+    DecodeResult decoded;
+    if (!readDecoded(path, decoded, out))
+        return;
     if (!m_prefilter.isEmpty() && !m_prefilterAscii &&
         (decoded.encoding == QLatin1String("utf8") ||
          decoded.encoding == QLatin1String("utf8bom")) &&
@@ -547,20 +557,9 @@ void InFilesRun::replaceInFile(const QString& path, const TextSearch& search, Fi
     // Files the user may not change are passed over.
     if (fileIsReadOnly(path) || fileIsHidden(path))
         return;
-    ReadResult read = readWhole(path);
-    if (!read.ok) {
-        out.lines
-            << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, read.reason);
+    DecodeResult decoded;
+    if (!readDecoded(path, decoded, out))
         return;
-    }
-    if (prefilterRejects(read.bytes))
-        return;
-    DecodeResult decoded = decodeFileBytes(std::move(read.bytes), m_p.locale);
-    if (!decoded.ok) {
-        out.lines << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)")
-                         .arg(path, decoded.message);
-        return;
-    }
     const QString text = QString::fromUtf8(decoded.text);
     const bool cr = decoded.lineEnding == QLatin1String("CR");
     // A replacement's own line breaks follow the file's.

@@ -3,6 +3,7 @@
 // project subtree, reads and decodes each, searches it with the document search's engine
 // and reports every line the result pane shows. No widgets: the caller runs it on a
 // worker thread and carries the lines to the pane.
+#include "documents/core/encoding.h"
 #include "search/core/textsearch.h"
 
 #include <QString>
@@ -93,6 +94,7 @@ private:
                     FileResult& out) const;
     void replaceInFile(const QString& path, const TextSearch& search, FileResult& out) const;
     bool prefilterRejects(QByteArrayView bytes) const;
+    bool readDecoded(const QString& path, DecodeResult& decoded, FileResult& out) const;
     bool stopped() const { return m_stop.load(std::memory_order_relaxed); }
 
     InFilesParams m_p;
