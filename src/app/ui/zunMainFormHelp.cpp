@@ -8,8 +8,8 @@
 void TForm1Zunfor::menuHelpManualOnlineClick()
 {
     // One viewer per window, kept while the window lives; found by name, it needs no member.
-    auto* viewer = findChild<TForm12ZunHelp*>(QStringLiteral("Form12ZunHelp"),
-                                              Qt::FindDirectChildrenOnly);
+    auto* viewer =
+        findChild<TForm12ZunHelp*>(QStringLiteral("Form12ZunHelp"), Qt::FindDirectChildrenOnly);
     if (!viewer)
         viewer = new TForm12ZunHelp(RootDir + QStringLiteral("/help"), this);
     viewer->show();

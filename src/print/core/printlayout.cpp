@@ -6,15 +6,15 @@ namespace Zun {
 
 namespace {
 constexpr PrintTableRow kTable[] = {
-    {6, 13, 0.108}, {7, 11, 0.125}, {8, 10, 0.143}, {9, 9, 0.163},   {10, 8, 0.18},
+    {6, 13, 0.108}, {7, 11, 0.125}, {8, 10, 0.143}, {9, 9, 0.163},  {10, 8, 0.18},
     {11, 8, 0.2},   {12, 7, 0.215}, {13, 7, 0.233}, {14, 6, 0.255},
 };
 
 const QString& noRoomMessage()
 {
-    static const QString m = QStringLiteral(
-        "この用紙の余白とフォントサイズでは文字を印刷する場所がありません。\n"
-        "フォントサイズを小さくするか、用紙の余白を狭くしてください。");
+    static const QString m =
+        QStringLiteral("この用紙の余白とフォントサイズでは文字を印刷する場所がありません。\n"
+                       "フォントサイズを小さくするか、用紙の余白を狭くしてください。");
     return m;
 }
 } // namespace
@@ -199,10 +199,7 @@ QList<PrintedPage> layoutPrintPages(const QStringList& lines, int tabWidth, cons
 
 QString printHeaderDateLine(const QString& date, int page)
 {
-    return QStringLiteral("Date : %1 %2 Page.%3")
-        .arg(date)
-        .arg(QStringLiteral(" "), 50)
-        .arg(page);
+    return QStringLiteral("Date : %1 %2 Page.%3").arg(date).arg(QStringLiteral(" "), 50).arg(page);
 }
 
 } // namespace Zun

@@ -76,8 +76,8 @@ QStringList splitPrintLine(QStringView text, int maxUnits);
 struct PrintRange {
     enum class Kind { All, Selection, Pages };
     Kind kind = Kind::All;
-    int fromPage = 1; // Pages: first page printed (1-based)
-    int toPage = 0;   // Pages: last page printed; 0 for no limit
+    int fromPage = 1;  // Pages: first page printed (1-based)
+    int toPage = 0;    // Pages: last page printed; 0 for no limit
     int firstLine = 0; // Selection: 0-based lines, both included
     int lastLine = -1;
 };

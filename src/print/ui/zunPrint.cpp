@@ -167,9 +167,9 @@ QString printDocument(QPrinter& printer, const PrintJob& job)
     if (!row)
         return printGeometry({}, 0, 0, job.fontSize, 0).error;
     const QFontMetrics bodyMetrics(bodyFont, &printer);
-    const PrintGeometryResult geo =
-        printGeometry(QSize(printer.width(), printer.height()), printer.logicalDpiX(),
-                      printer.logicalDpiY(), job.fontSize, spacesWidth(bodyMetrics, row->indentSpaces));
+    const PrintGeometryResult geo = printGeometry(
+        QSize(printer.width(), printer.height()), printer.logicalDpiX(), printer.logicalDpiY(),
+        job.fontSize, spacesWidth(bodyMetrics, row->indentSpaces));
     if (!geo.ok())
         return geo.error;
     const PrintGeometry& g = geo.geometry;

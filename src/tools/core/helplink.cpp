@@ -68,8 +68,7 @@ HelpLink resolveHelpLink(const QString& helpDir, const QString& currentPage, con
         r.path = QDir::cleanPath(currentPage);
         return r;
     }
-    const QString base =
-        currentPage.isEmpty() ? folder : QFileInfo(currentPage).absolutePath();
+    const QString base = currentPage.isEmpty() ? folder : QFileInfo(currentPage).absolutePath();
     const QString path = QDir::cleanPath(QDir(base).absoluteFilePath(local));
     if (!isInsideFolder(folder, path) || path == folder)
         return refused(path);

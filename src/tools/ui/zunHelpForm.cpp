@@ -26,11 +26,13 @@ TForm12ZunHelp::TForm12ZunHelp(const QString& helpDir, QWidget* parent)
     QFont f = IpHtmlPanel1->font();
     f.setPointSize(12);
     IpHtmlPanel1->document()->setDefaultFont(f);
-    IpHtmlPanel1->document()->setDefaultStyleSheet(QStringLiteral("a { text-decoration: underline; }"));
+    IpHtmlPanel1->document()->setDefaultStyleSheet(
+        QStringLiteral("a { text-decoration: underline; }"));
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(IpHtmlPanel1);
-    connect(IpHtmlPanel1, &QTextBrowser::anchorClicked, this, &TForm12ZunHelp::IpHtmlPanel1HotClick);
+    connect(IpHtmlPanel1, &QTextBrowser::anchorClicked, this,
+            &TForm12ZunHelp::IpHtmlPanel1HotClick);
 }
 
 void TForm12ZunHelp::showEvent(QShowEvent* event)
@@ -90,8 +92,9 @@ bool TForm12ZunHelp::procOpenPage(const QString& path, const QString& fragment)
 
 void TForm12ZunHelp::showOpenError(const QString& path, const QString& message)
 {
-    showMessage(this, QStringLiteral("HTML File: ") + path + QStringLiteral("\r\nError: ") + message,
-                QMessageBox::Cancel, QMessageBox::Critical, QStringLiteral("Unable to open HTML file"));
+    showMessage(
+        this, QStringLiteral("HTML File: ") + path + QStringLiteral("\r\nError: ") + message,
+        QMessageBox::Cancel, QMessageBox::Critical, QStringLiteral("Unable to open HTML file"));
 }
 
 TZunHelpBrowser::TZunHelpBrowser(const QString& helpDir, QWidget* parent)
@@ -108,7 +111,8 @@ QVariant TZunHelpBrowser::loadResource(int type, const QUrl& name)
     QString path = name.isLocalFile() ? name.toLocalFile() : name.path(QUrl::FullyDecoded);
     if (QFileInfo(path).isRelative()) {
         const QUrl src = source();
-        const QString base = src.isLocalFile() ? QFileInfo(src.toLocalFile()).absolutePath() : m_helpDir;
+        const QString base =
+            src.isLocalFile() ? QFileInfo(src.toLocalFile()).absolutePath() : m_helpDir;
         path = QDir(base).absoluteFilePath(path);
     }
     path = QDir::cleanPath(path);

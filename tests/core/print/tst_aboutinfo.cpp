@@ -15,11 +15,16 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("short") << "(C) 2026" << "(C) 2026";
-        QTest::newRow("ten characters") << "0123456789" << "0123456789";
-        QTest::newRow("eleven characters") << "0123456789A" << "0123456789\nA";
-        QTest::newRow("counted in characters") << "著作権表示ＡＢＣＤＥＦ" << "著作権表示ＡＢＣＤＥ\nＦ";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("short") << "(C) 2026"
+                               << "(C) 2026";
+        QTest::newRow("ten characters") << "0123456789"
+                                        << "0123456789";
+        QTest::newRow("eleven characters") << "0123456789A"
+                                           << "0123456789\nA";
+        QTest::newRow("counted in characters") << "著作権表示ＡＢＣＤＥＦ"
+                                               << "著作権表示ＡＢＣＤＥ\nＦ";
     }
     void breakAfterTenth()
     {
@@ -34,15 +39,18 @@ private slots:
         QTest::addColumn<QString>("copyright");
         QTest::newRow("file version") << Values{{"FileVersion", "1.2.3.4"}} << "ZunforoEE 1.2.3.4"
                                       << "";
-        QTest::newRow("product version leaves the line")
-            << Values{{"ProductVersion", "9.9"}} << "" << "";
+        QTest::newRow("product version leaves the line") << Values{{"ProductVersion", "9.9"}} << ""
+                                                         << "";
         QTest::newRow("both, product last")
-            << Values{{"FileVersion", "1.2"}, {"ProductVersion", "9.9"}} << "ZunforoEE 1.2" << "";
-        QTest::newRow("short copyright stays whole")
-            << Values{{"LegalCopyright", "(C) Zun"}} << "" << "(C) Zun";
+            << Values{{"FileVersion", "1.2"}, {"ProductVersion", "9.9"}} << "ZunforoEE 1.2"
+            << "";
+        QTest::newRow("short copyright stays whole") << Values{{"LegalCopyright", "(C) Zun"}} << ""
+                                                     << "(C) Zun";
         QTest::newRow("long copyright broken")
-            << Values{{"LegalCopyright", "Copyright (C) 2026"}} << "" << "Copyright \n(C) 2026";
-        QTest::newRow("no values") << Values{} << "" << "";
+            << Values{{"LegalCopyright", "Copyright (C) 2026"}} << ""
+            << "Copyright \n(C) 2026";
+        QTest::newRow("no values") << Values{} << ""
+                                   << "";
     }
     void texts()
     {

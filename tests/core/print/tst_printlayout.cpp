@@ -40,12 +40,12 @@ private slots:
         QTest::addColumn<int>("lastSlot");
         QTest::addColumn<int>("maxUnits");
         // A4 at 600 dpi without margins: pitch 118, unit for 10 points 43.
-        QTest::newRow("A4 600 dpi size 10") << QSize(4961, 7016) << 600 << 10 << 333 << true
-                                            << 54 << (4951 - 20 - 333) / 43;
-        QTest::newRow("A4 600 dpi size 6") << QSize(4961, 7016) << 600 << 6 << 300 << true << 54
-                                           << (4951 - 20 - 300) / 26;
-        QTest::newRow("slot 7 is the only text slot")
-            << QSize(4961, 118 * 8 + 500) << 600 << 10 << 333 << true << 7 << (4951 - 20 - 333) / 43;
+        QTest::newRow("A4 600 dpi size 10")
+            << QSize(4961, 7016) << 600 << 10 << 333 << true << 54 << (4951 - 20 - 333) / 43;
+        QTest::newRow("A4 600 dpi size 6")
+            << QSize(4961, 7016) << 600 << 6 << 300 << true << 54 << (4951 - 20 - 300) / 26;
+        QTest::newRow("slot 7 is the only text slot") << QSize(4961, 118 * 8 + 500) << 600 << 10
+                                                      << 333 << true << 7 << (4951 - 20 - 333) / 43;
         QTest::newRow("no slot below the header")
             << QSize(4961, 118 * 7 + 500) << 600 << 10 << 333 << false << 6 << -1;
         QTest::newRow("room for the indent and one wide character")
@@ -54,8 +54,10 @@ private slots:
             << QSize(10 + 20 + 333 + 9 * 43 - 1, 7016) << 600 << 10 << 333 << false << 54 << 8;
         QTest::newRow("indent wider than the page")
             << QSize(300, 7016) << 600 << 10 << 333 << false << 54 << 0;
-        QTest::newRow("size below the tables") << QSize(4961, 7016) << 600 << 5 << 300 << false << 0 << 0;
-        QTest::newRow("size above the tables") << QSize(4961, 7016) << 600 << 15 << 300 << false << 0 << 0;
+        QTest::newRow("size below the tables")
+            << QSize(4961, 7016) << 600 << 5 << 300 << false << 0 << 0;
+        QTest::newRow("size above the tables")
+            << QSize(4961, 7016) << 600 << 15 << 300 << false << 0 << 0;
         QTest::newRow("zero resolution") << QSize(4961, 7016) << 0 << 10 << 300 << false << 0 << 0;
     }
     void geometry()
@@ -172,20 +174,20 @@ private slots:
         QTest::newRow("fits exactly") << "0123456789" << 10 << QStringList{"0123456789"};
         QTest::newRow("one over") << "0123456789A" << 10 << QStringList{"0123456789", in + "A"};
         QTest::newRow("empty") << "" << 10 << QStringList{""};
-        QTest::newRow("wide character moves whole") << "012345678あ" << 10
-                                                   << QStringList{"012345678", in + "あ"};
-        QTest::newRow("surrogate pair never cut") << "012345678𠮷b" << 10
-                                                 << QStringList{"012345678", in + "𠮷b"};
-        QTest::newRow("pair fills the last two units") << "01234567𠮷b" << 10
-                                                      << QStringList{"01234567𠮷", in + "b"};
-        QTest::newRow("many continuations") << "0123456789abcdefghi" << 10
-                                            << QStringList{"0123456789", in + "abc", in + "def",
-                                                           in + "ghi"};
-        QTest::newRow("half-width kana count one") << "0123456ｱｲｳｴ" << 10
-                                                  << QStringList{"0123456ｱｲｳ", in + "ｴ"};
+        QTest::newRow("wide character moves whole")
+            << "012345678あ" << 10 << QStringList{"012345678", in + "あ"};
+        QTest::newRow("surrogate pair never cut")
+            << "012345678𠮷b" << 10 << QStringList{"012345678", in + "𠮷b"};
+        QTest::newRow("pair fills the last two units")
+            << "01234567𠮷b" << 10 << QStringList{"01234567𠮷", in + "b"};
+        QTest::newRow("many continuations")
+            << "0123456789abcdefghi" << 10
+            << QStringList{"0123456789", in + "abc", in + "def", in + "ghi"};
+        QTest::newRow("half-width kana count one")
+            << "0123456ｱｲｳｴ" << 10 << QStringList{"0123456ｱｲｳ", in + "ｴ"};
         // Narrower than a continued wide character: each piece still takes one.
-        QTest::newRow("always advances") << "0123456ああ" << 8
-                                         << QStringList{"0123456", in + "あ", in + "あ"};
+        QTest::newRow("always advances")
+            << "0123456ああ" << 8 << QStringList{"0123456", in + "あ", in + "あ"};
     }
     void split()
     {
@@ -211,8 +213,8 @@ private slots:
         // Last slot 9: three text slots (7, 8, 9) a page; 20 units a printed line.
         const int all = int(PrintRange::Kind::All), sel = int(PrintRange::Kind::Selection),
                   pages = int(PrintRange::Kind::Pages);
-        QTest::newRow("three lines, one page") << numberedLines(3) << all << 0 << 0
-                                               << "p1:7=1,8=2,9=3";
+        QTest::newRow("three lines, one page")
+            << numberedLines(3) << all << 0 << 0 << "p1:7=1,8=2,9=3";
         QTest::newRow("ends on the last slot: no empty page")
             << numberedLines(6) << all << 0 << 0 << "p1:7=1,8=2,9=3 p2:7=4,8=5,9=6";
         QTest::newRow("one line more begins a page")
@@ -223,19 +225,19 @@ private slots:
         QTest::newRow("wrapped line ends on the last slot")
             << (QStringList{"a", QString(20, 'x')}) << all << 0 << 0 << "p1:7=1,8=2,9=2";
         QTest::newRow("empty document line") << QStringList{""} << all << 0 << 0 << "p1:7=1";
-        QTest::newRow("pages 2 to 3 of 4") << numberedLines(11) << pages << 2 << 3
-                                           << "p2:7=4,8=5,9=6 p3:7=7,8=8,9=9";
+        QTest::newRow("pages 2 to 3 of 4")
+            << numberedLines(11) << pages << 2 << 3 << "p2:7=4,8=5,9=6 p3:7=7,8=8,9=9";
         QTest::newRow("range past the end") << numberedLines(4) << pages << 3 << 5 << "";
         QTest::newRow("range end past the last page")
             << numberedLines(4) << pages << 2 << 9 << "p2:7=4";
         QTest::newRow("range ending on the page the text ends")
             << numberedLines(6) << pages << 1 << 2 << "p1:7=1,8=2,9=3 p2:7=4,8=5,9=6";
-        QTest::newRow("selection starts page one") << numberedLines(10) << sel << 4 << 5
-                                                   << "p1:7=5,8=6";
-        QTest::newRow("selection over a page end") << numberedLines(10) << sel << 1 << 4
-                                                   << "p1:7=2,8=3,9=4 p2:7=5";
-        QTest::newRow("selection past the document") << numberedLines(3) << sel << 2 << 8
-                                                     << "p1:7=3";
+        QTest::newRow("selection starts page one")
+            << numberedLines(10) << sel << 4 << 5 << "p1:7=5,8=6";
+        QTest::newRow("selection over a page end")
+            << numberedLines(10) << sel << 1 << 4 << "p1:7=2,8=3,9=4 p2:7=5";
+        QTest::newRow("selection past the document")
+            << numberedLines(3) << sel << 2 << 8 << "p1:7=3";
     }
     void pages()
     {

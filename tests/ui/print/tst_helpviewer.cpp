@@ -63,27 +63,43 @@ private slots:
 
     void links_data()
     {
-        QTest::addColumn<QString>("from");   // page shown before the click, relative to help/
+        QTest::addColumn<QString>("from"); // page shown before the click, relative to help/
         QTest::addColumn<QString>("link");
-        QTest::addColumn<QString>("shown");  // page shown after it
-        QTest::addColumn<QString>("title");  // heading text the view shows
-        QTest::addColumn<bool>("scrolled");  // moved to a place below the top
+        QTest::addColumn<QString>("shown");   // page shown after it
+        QTest::addColumn<QString>("title");   // heading text the view shows
+        QTest::addColumn<bool>("scrolled");   // moved to a place below the top
         QTest::addColumn<QString>("refused"); // path named in the error box; empty: no box
-        QTest::newRow("relative page") << "index.html" << "intro.html" << "intro.html" << "はじめに"
-                                       << false << "";
-        QTest::newRow("page and place") << "index.html" << "intro.html#s2" << "intro.html"
+        QTest::newRow("relative page") << "index.html"
+                                       << "intro.html"
+                                       << "intro.html"
+                                       << "はじめに" << false << "";
+        QTest::newRow("page and place") << "index.html"
+                                        << "intro.html#s2"
+                                        << "intro.html"
                                         << "はじめに" << true << "";
-        QTest::newRow("place on this page") << "intro.html" << "#s2" << "intro.html" << "はじめに"
-                                            << true << "";
-        QTest::newRow("up from a subfolder") << "sub/a.html" << "../intro.html" << "intro.html"
+        QTest::newRow("place on this page") << "intro.html"
+                                            << "#s2"
+                                            << "intro.html"
+                                            << "はじめに" << true << "";
+        QTest::newRow("up from a subfolder") << "sub/a.html"
+                                             << "../intro.html"
+                                             << "intro.html"
                                              << "はじめに" << false << "";
-        QTest::newRow("missing page") << "index.html" << "missing.html" << "index.html" << "目次"
-                                      << false << "/help/missing.html";
-        QTest::newRow("outside the folder") << "index.html" << "../outside.html" << "index.html"
+        QTest::newRow("missing page") << "index.html"
+                                      << "missing.html"
+                                      << "index.html"
+                                      << "目次" << false << "/help/missing.html";
+        QTest::newRow("outside the folder") << "index.html"
+                                            << "../outside.html"
+                                            << "index.html"
                                             << "目次" << false << "/outside.html";
-        QTest::newRow("far outside") << "index.html" << "../../../../etc/passwd" << "index.html"
+        QTest::newRow("far outside") << "index.html"
+                                     << "../../../../etc/passwd"
+                                     << "index.html"
                                      << "目次" << false << "/etc/passwd";
-        QTest::newRow("file address") << "index.html" << "file:///etc/passwd" << "index.html"
+        QTest::newRow("file address") << "index.html"
+                                      << "file:///etc/passwd"
+                                      << "index.html"
                                       << "目次" << false << "/etc/passwd";
     }
     void links()
@@ -112,7 +128,8 @@ private slots:
             QCOMPARE(m_boxes, QStringList());
         } else {
             QCOMPARE(m_boxes.size(), 1);
-            QVERIFY2(m_boxes[0].startsWith("Unable to open HTML file|HTML File: "), qPrintable(m_boxes[0]));
+            QVERIFY2(m_boxes[0].startsWith("Unable to open HTML file|HTML File: "),
+                     qPrintable(m_boxes[0]));
             QVERIFY2(m_boxes[0].contains(refused), qPrintable(m_boxes[0]));
             QVERIFY2(m_boxes[0].contains("\r\nError: "), qPrintable(m_boxes[0]));
         }
@@ -136,7 +153,8 @@ private slots:
         TForm12ZunHelp form(m_help);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QVariant v = form.IpHtmlPanel1->loadResource(QTextDocument::ImageResource, QUrl(name));
+        const QVariant v =
+            form.IpHtmlPanel1->loadResource(QTextDocument::ImageResource, QUrl(name));
         QCOMPARE(v.isValid() && !v.toByteArray().isEmpty(), loaded);
         // The start page's own picture reached the document.
         const QVariant shown = form.IpHtmlPanel1->document()->resource(

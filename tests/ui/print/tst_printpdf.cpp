@@ -1,4 +1,5 @@
 // Printing the focused document to a PDF file, read back with pdftotext.
+#include "hex/ui/zunEditPageHex.h"
 #include "print/ui/zunPrint.h"
 #include "tools/ui/zunDialogExec.h"
 #include "tools/ui/zunMessage.h"
@@ -6,7 +7,6 @@
 #include "zuntest.h"
 
 #include <QComboBox>
-#include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -139,15 +139,15 @@ private slots:
         QTest::addColumn<int>("to");
         QTest::addColumn<QList<int>>("pageNumbers"); // as the headers read
         QTest::addColumn<int>("firstLine");
-        QTest::addColumn<int>("lastLine");           // negative: counted in full pages
-        QTest::newRow("three lines") << 0 << 3 << int(QPrinter::AllPages) << 0 << 0
-                                     << QList<int>{1} << 1 << 3;
+        QTest::addColumn<int>("lastLine"); // negative: counted in full pages
+        QTest::newRow("three lines")
+            << 0 << 3 << int(QPrinter::AllPages) << 0 << 0 << QList<int>{1} << 1 << 3;
         QTest::newRow("exactly one page: no empty sheet")
             << 1 << 0 << int(QPrinter::AllPages) << 0 << 0 << QList<int>{1} << 1 << -1;
         QTest::newRow("one line past a page")
             << 1 << 1 << int(QPrinter::AllPages) << 0 << 0 << QList<int>{1, 2} << 1 << 0;
-        QTest::newRow("pages 2 to 3") << 3 << 5 << int(QPrinter::PageRange) << 2 << 3
-                                      << QList<int>{2, 3} << 0 << -3;
+        QTest::newRow("pages 2 to 3")
+            << 3 << 5 << int(QPrinter::PageRange) << 2 << 3 << QList<int>{2, 3} << 0 << -3;
         QTest::newRow("range to the end ending on a full page")
             << 2 << 0 << int(QPrinter::PageRange) << 2 << 9 << QList<int>{2} << 0 << -2;
         QTest::newRow("selection of lines 3 and 4")
@@ -197,7 +197,8 @@ private slots:
         for (int i = 0; i < pages.size(); ++i) {
             const QString& text = pages[i];
             QVERIFY2(text.contains("doc.txt"), qPrintable(text));
-            static const QRegularExpression header(QStringLiteral("Date : \\S.*\\S +Page\\.(\\d+)"));
+            static const QRegularExpression header(
+                QStringLiteral("Date : \\S.*\\S +Page\\.(\\d+)"));
             const auto m = header.match(text);
             QVERIFY2(m.hasMatch(), qPrintable(text));
             QCOMPARE(m.captured(1).toInt(), pageNumbers[i]);
@@ -244,7 +245,8 @@ private slots:
         QTest::addColumn<QString>("message"); // a part of the message; empty: none
         QTest::newRow("size not a number") << "ten" << 10.0 << true << "数値ではありません";
         QTest::newRow("size outside the tables") << "20" << 10.0 << true << "6 から 14";
-        QTest::newRow("margins leave no column") << "14" << 95.0 << true << "印刷する場所がありません";
+        QTest::newRow("margins leave no column")
+            << "14" << 95.0 << true << "印刷する場所がありません";
         QTest::newRow("print dialog cancelled") << "10" << 10.0 << false << "";
     }
     void refused()
@@ -270,17 +272,35 @@ private slots:
         }
     }
 
-    void nothingFocused()
+    // Only a focused text editor prints: no dialog, no file otherwise.
+    void notATextEditor_data()
     {
+        QTest::addColumn<bool>("hex");
+        QTest::newRow("hex editor focused") << true;
+        QTest::newRow("no editor focused") << false;
+    }
+    void notATextEditor()
+    {
+        QFETCH(bool, hex);
         ZunTest::OpenedPage page;
         QVERIFY(page.open("doc.txt", "one"));
-        page.form->menuBar()->setFocus();
-        page.edit->clearFocus();
-        QTRY_VERIFY(!page.edit->hasFocus());
+        if (hex) {
+            page.inst.write("b.bin", QByteArray(16, 'x'));
+            QVERIFY(page.form->procOpenBinaryFile(page.inst.path("b.bin")));
+            QVERIFY(page.form->HexEdit);
+            QWidget* hexEdit = page.form->HexEdit;
+            hexEdit->setFocus();
+            QTRY_VERIFY(hexEdit->hasFocus());
+        } else {
+            page.edit->clearFocus();
+            QTRY_VERIFY(!page.edit->hasFocus());
+        }
         PrintRun run;
-        runPrint(*page.form, m_out.filePath("none.pdf"), run);
+        const QString pdf = m_out.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
+        runPrint(*page.form, pdf, run);
         QVERIFY(!run.settingsShown);
-        QVERIFY(!QFileInfo::exists(m_out.filePath("none.pdf")));
+        QVERIFY(!run.printDialogShown);
+        QVERIFY(!QFileInfo::exists(pdf));
     }
 
     void settingsBoxKeys_data()
