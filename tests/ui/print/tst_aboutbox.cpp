@@ -5,6 +5,7 @@
 #include "zuninstall.h"
 #include "zuntest.h"
 
+#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 
@@ -12,6 +13,12 @@ using namespace Zun;
 
 class TestAboutBox : public QObject {
     Q_OBJECT
+    QList<QUrl> m_opened;
+
+public slots:
+    // Stands in for the system browser.
+    void openUrl(const QUrl& url) { m_opened << url; }
+
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
@@ -56,6 +63,21 @@ private slots:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(box.LabelSupportURL, &leave);
         QCOMPARE(box.LabelSupportURL->font(), designed);
+    }
+
+    // A click opens the label's address and closes the box a moment later with Cancel's result.
+    void linkClick()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+        TForm2About box;
+        box.LabelSupportURL->setText(QStringLiteral("https://example.org/support"));
+        box.open();
+        QTest::mouseClick(box.LabelSupportURL, Qt::LeftButton);
+        QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/support"))});
+        QVERIFY(box.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!box.isVisible(), 3000);
+        QCOMPARE(box.result(), 2);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     }
 
     void fromTheMenu()
