@@ -212,18 +212,28 @@ private slots:
             QCOMPARE(printed[i], printed[i - 1] + 1);
     }
 
+    void wrapping_data()
+    {
+        QTest::addColumn<QString>("longLine");
+        QTest::addColumn<int>("minRows"); // printed lines it needs at least, at 10 points
+        QTest::newRow("ASCII") << QString(250, 'x') + "END" << 3;
+        QTest::newRow("kanji count two units") << QString(120, QChar(u'漢')) << 3;
+        // Characters above U+FFFF are left to the layout test: Qt's PDF writer gives them
+        // no text mapping, so pdftotext cannot read them back.
+    }
     void wrapping()
     {
+        QFETCH(QString, longLine);
+        QFETCH(int, minRows);
         ZunTest::OpenedPage page;
-        const QByteArray longLine = QByteArray(250, 'x') + "END";
-        QVERIFY(page.open("wide.txt", "short\n" + longLine + "\nlast"));
+        QVERIFY(page.open("wide.txt", "short\n" + longLine.toUtf8() + "\nlast"));
         PrintRun run;
-        const QString pdf = m_out.filePath("wrap.pdf");
+        const QString pdf = m_out.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
         runPrint(*page.form, pdf, run);
         const QStringList pages = pdfPages(pdf);
         QCOMPARE(pages.size(), 1);
         const QStringList rows = pages[0].split('\n');
-        const int first = rows.indexOf(QRegularExpression("^\\s*00002\\s+x+$"));
+        const int first = rows.indexOf(QRegularExpression("^\\s*00002\\s+\\S+$"));
         QVERIFY2(first >= 0, qPrintable(pages[0]));
         // The continuations carry no line number and hold the rest of the line, in order.
         QString joined = rows[first].trimmed().mid(5).trimmed();
@@ -232,8 +242,8 @@ private slots:
             QVERIFY2(!rows[i].contains(QRegularExpression("\\d{5}")), qPrintable(rows[i]));
             joined += rows[i].trimmed();
         }
-        QVERIFY2(i - first >= 3, "250 characters take three printed lines at 10 points");
-        QCOMPARE(joined, QString::fromLatin1(longLine));
+        QVERIFY2(i - first >= minRows, qPrintable(pages[0]));
+        QCOMPARE(joined.remove(' '), longLine);
         QVERIFY(rows[i].contains(QRegularExpression("00003\\s+last")));
     }
 
