@@ -11,6 +11,7 @@ PKGS=(
   qt6-base-dev libqscintilla2-qt6-dev libicu-dev    # Qt (with Test), QScintilla, ICU
   qt6-translations-l10n                             # qtbase_ja.qm for Qt's own dialogs
   fonts-noto-cjk                                    # the editor's Japanese fallback fonts
+  poppler-utils                                     # pdftotext: the print tests read their PDF back
 )
 install_cmd() {
   echo "apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $*"

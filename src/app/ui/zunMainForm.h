@@ -347,6 +347,15 @@ public slots:
     void menuToolDosWindowStopClick();
     void menuToolCalculatorClick();
 
+    // ---- printing, manual, about box (zunMainFormPrint.cpp, zunMainFormHelp.cpp) ----
+public slots:
+    void menuFilePrintClick();
+    void menuHelpManualOnlineClick();
+    void menuHelpVersionClick();
+
+public:
+    void procGoPrint();
+
 private:
     void connectConsoleHandlers();
     void connectConsole(TZunEdit* edit);

@@ -245,6 +245,7 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
         {QStringLiteral("menuFileSaveAs"), &TForm1Zunfor::menuFileSaveAsClick},
         {QStringLiteral("menuFileClose"), &TForm1Zunfor::menuFileCloseClick},
         {QStringLiteral("menuFileAppExit"), &TForm1Zunfor::menuFileAppExitClick},
+        {QStringLiteral("menuFilePrint"), &TForm1Zunfor::menuFilePrintClick},
         {QStringLiteral("menuViewProject"), &TForm1Zunfor::menuViewProjectClick},
         {QStringLiteral("menuViewOutput"), &TForm1Zunfor::menuViewOutputClick},
         {QStringLiteral("menuViewRuler"), &TForm1Zunfor::menuViewRulerClick},
@@ -348,6 +349,8 @@ void TForm1Zunfor::connectHandlers()
         {"popMenuEditCopy", &TForm1Zunfor::popMenuEditCopyClick},
         {"popMenuOutputCopyAll", &TForm1Zunfor::popMenuOutputCopyAllClick},
         {"popMenuOutputCopyLine", &TForm1Zunfor::popMenuOutputCopyLineClick},
+        {"menuHelpManualOnline", &TForm1Zunfor::menuHelpManualOnlineClick},
+        {"menuHelpVersion", &TForm1Zunfor::menuHelpVersionClick},
     };
     for (int i = 0; i < 10; ++i)
         if (QAction* a = m_actions.value(QStringLiteral("popMenuEditInsText%1").arg(i, 2, 10,
