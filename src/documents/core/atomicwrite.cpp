@@ -111,6 +111,14 @@ int writeAll(int fd, const char* data, qsizetype size)
 
 WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
+    return writeFileAtomically(path, ByteProducer([&bytes](const ByteSink& sink) {
+                                   sink(bytes.constData(), bytes.size());
+                                   return QString();
+                               }));
+}
+
+WriteResult writeFileAtomically(const QString& path, const ByteProducer& produce)
+{
     if (path.isEmpty())
         return failure("保存先がありません", path, QStringLiteral("empty path"));
     const QString target = resolveLinks(path);
@@ -138,8 +146,19 @@ WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes)
     if (const int err = temp.create(folder, fileName, exists ? 0600 : 0666))
         return failure("一時ファイルを作成できませんでした", QString::fromLocal8Bit(folder),
                        osReason(err));
-    if (const int err = writeAll(temp.fd(), bytes.constData(), bytes.size()))
-        return failure("書き込めませんでした", target, osReason(err));
+    int writeError = 0;
+    const QString produceError = produce([&](const char* data, qint64 size) {
+        if (writeError == 0)
+            writeError = writeAll(temp.fd(), data, size);
+        return writeError == 0;
+    });
+    if (writeError != 0)
+        return failure("書き込めませんでした", target, osReason(writeError));
+    if (!produceError.isEmpty()) {
+        WriteResult r;
+        r.message = produceError;
+        return r;
+    }
     if (exists) {
         // Only root may give a file away; for anyone else the new file stays theirs.
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
@@ -172,8 +191,19 @@ WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes)
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return failure("一時ファイルを作成できませんでした", target, file.errorString());
-    if (file.write(bytes) != bytes.size())
+    bool written = true;
+    const QString produceError = produce([&](const char* data, qint64 size) {
+        written = written && file.write(data, size) == size;
+        return written;
+    });
+    if (!written)
         return failure("書き込めませんでした", target, file.errorString());
+    if (!produceError.isEmpty()) {
+        file.cancelWriting();
+        WriteResult r;
+        r.message = produceError;
+        return r;
+    }
     if (!file.commit())
         return failure("ファイルを置き換えられませんでした", target, file.errorString());
     return {true, {}};
