@@ -28,6 +28,8 @@ class TZunEditHex;
 class TZunListBox;
 class TZunPageControl;
 class TForm4FindReplace;
+class TForm9FindReplaceHex;
+class QVBoxLayout;
 class TForm3FileList;
 class TForm5PrjProperty;
 class TForm8ZunCodeExplorer;
@@ -325,6 +327,24 @@ public slots:
     void popMenuEditOpenDocumentClick();
     void menuViewEditTabListClick();
     void menuToolCodeExplolerClick();
+
+    // ---- binary pages and hex views (zunMainFormHex.cpp) ----
+public:
+    // The byte find dialog: made on first use, it keeps its texts until the program ends.
+    TForm9FindReplaceHex* Form9FindReplaceHex = nullptr;
+    enum class HexSearchCommand { Find, Replace, Next, Previous };
+    // The Search menu's commands on the focused hex editor; false when none has the focus.
+    bool procHexSearchCommand(HexSearchCommand command);
+    bool procOnFindHex(bool backward);
+    void procOnReplaceHex();
+    bool procSaveHexPage(TZunEditHex* hex);
+
+private:
+    TForm9FindReplaceHex* hexFindDialog();
+    void procSetupHexPage(QVBoxLayout* layout, TZunEditHex* hex);
+    void procConnectHexEditor(TZunEditHex* hex);
+    void procOnHEditChanged();
+    bool dispatchHexCommand(const QString& name);
 
 private:
     TZunTree* addProjectTab(std::unique_ptr<Zun::ProjectModel> model, const QString& caption);

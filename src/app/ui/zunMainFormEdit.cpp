@@ -224,24 +224,6 @@ void TForm1Zunfor::procZunJumpInputQuery(const QString& caption, const QString& 
     FocusedEdit->setFocus();
 }
 
-void TForm1Zunfor::procZunAddrInputQuery()
-{
-    procRefresh();
-    if (!HexEdit)
-        return;
-    const QString caption = QStringLiteral("アドレスジャンプ");
-    const auto text = runInputBox(this, InputRequest{caption, QStringLiteral("オフセット"), {}});
-    if (!text || text->isEmpty())
-        return;
-    const std::optional<qint64> address = jumpNumber(*text);
-    if (!address || *address >= QFileInfo(HexEdit->FileName).size()) {
-        showMessage(this, QStringLiteral("アドレスは不正です。"), QMessageBox::Ok,
-                    QMessageBox::Warning, caption + QStringLiteral(" : ") + *text);
-        return;
-    }
-    HexEdit->SelStart = *address;
-}
-
 void TForm1Zunfor::menuSearchJumpLineNumberClick()
 {
     procZunJumpInputQuery(QStringLiteral("行番号ジャンプ"), QStringLiteral("行番号"));

@@ -319,6 +319,7 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
     else if (name == QLatin1String("menuEditConvertStrToDelBlockComment") && FocusedEdit)
         FocusedEdit->CommandDispatcher(TZunEdit::cmDeleteBlockComment);
     else if (dispatchProjectCommand(name)) {
+    } else if (dispatchHexCommand(name)) {
     } else {
         // Said rather than silently ignored: the user must not take it for done.
         procSetStatusBarString(
