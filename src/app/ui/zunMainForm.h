@@ -338,6 +338,9 @@ public:
     bool procOnFindHex(bool backward);
     void procOnReplaceHex();
     bool procSaveHexPage(TZunEditHex* hex);
+    void popMenuEditShowHexEditorClick();
+    void popMenuEditActiveHexPosClick();
+    void popMenuHexEditActiveTextPosClick();
 
 private:
     TForm9FindReplaceHex* hexFindDialog();
@@ -345,6 +348,8 @@ private:
     void procConnectHexEditor(TZunEditHex* hex);
     void procOnHEditChanged();
     bool dispatchHexCommand(const QString& name);
+    void connectHexHandlers();
+    void procOnMenuEditHexPos(TZunEdit* edit, TZunEditHex* hex);
 
 private:
     TZunTree* addProjectTab(std::unique_ptr<Zun::ProjectModel> model, const QString& caption);

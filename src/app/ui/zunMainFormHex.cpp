@@ -4,13 +4,16 @@
 
 #include "app/core/windowparts.h"
 #include "documents/ui/zunAppPage.h"
+#include "documents/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
 #include "hex/core/hexentry.h"
+#include "hex/core/textbytemap.h"
 #include "hex/ui/zunEditPageHex.h"
 #include "search/ui/zunFindReplaceFormHex.h"
 #include "tools/ui/zunInputBox.h"
 #include "tools/ui/zunMessage.h"
 
+#include <QFileInfo>
 #include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -204,6 +207,19 @@ void TForm1Zunfor::procOnReplaceHex()
 
 bool TForm1Zunfor::dispatchHexCommand(const QString& name)
 {
+    if (name == QLatin1String("popMenuEditShowHexEditor") ||
+        name == QLatin1String("popMenuHexEditOpenClose")) {
+        popMenuEditShowHexEditorClick();
+        return true;
+    }
+    if (name == QLatin1String("popMenuEditActiveHexPos")) {
+        popMenuEditActiveHexPosClick();
+        return true;
+    }
+    if (name == QLatin1String("popMenuHexEditActiveTextPos")) {
+        popMenuHexEditActiveTextPosClick();
+        return true;
+    }
     procRefresh();
     TZunEditHex* hex = HexEdit;
     if (!hex || FocusedEdit)
@@ -223,4 +239,104 @@ bool TForm1Zunfor::dispatchHexCommand(const QString& name)
     else
         return false;
     return true;
+}
+
+// ---- the hex view of a text page ------------------------------------------------------
+
+void TForm1Zunfor::connectHexHandlers()
+{
+    for (const char* name : {"popMenuEditShowHexEditor", "popMenuHexEditOpenClose",
+                             "popMenuEditActiveHexPos", "popMenuHexEditActiveTextPos"})
+        if (QAction* a = menuAction(QString::fromLatin1(name)))
+            connect(a, &QAction::triggered, this,
+                    [this, n = QString::fromLatin1(name)] { dispatchHexCommand(n); });
+}
+
+void TForm1Zunfor::popMenuEditShowHexEditorClick()
+{
+    procRefresh();
+    QWidget* page = CurrentPage;
+    auto* layout = page ? qobject_cast<QVBoxLayout*>(page->layout()) : nullptr;
+    if (!layout || !MainEdit)
+        return;
+    bool shown = false;
+    if (TZunEditHex* view = HexEdit) {
+        delete page->findChild<TZunHexViewSplitter*>(QStringLiteral("SplitterHexView"));
+        delete view;
+        TZunEdit* edit = MainEdit;
+        PageControlZunEdit->FocusChildList[CurrentPageIndex] = edit;
+        edit->setFocus();
+        procRefresh();
+        updateStatusFromPage();
+    } else {
+        // Shown from the text editor only: its caret is what the view starts at.
+        TZunEdit* edit = FocusedEdit;
+        if (!edit)
+            return;
+        auto* hex = new TZunEditHex(page);
+        hex->setFont(edit->font());
+        hex->setColors(edit->color(), edit->paper());
+        const Document& doc = edit->doc();
+        // The bytes on disk, not the unsaved edits; a new document shows its text encoded.
+        if (doc.fileName.isEmpty() || !QFileInfo(doc.fileName).isFile() ||
+            !hex->loadFromFile(doc.fileName))
+            hex->procLoadText(doc.encode(editorText(edit), doc.lineEndingName, doc.encodingName,
+                                         UnmappablePolicy::Replace)
+                                  .bytes);
+        hex->FileName = doc.fileName;
+        hex->ReadOnlyView = true;
+        hex->ReadOnlyText = QString::fromUtf8(ReadOnlyStatusText);
+        auto* splitter = new TZunHexViewSplitter(hex, page);
+        layout->addWidget(splitter);
+        layout->addWidget(hex);
+        hex->setFixedHeight(std::max(60, page->height() / 2));
+        hex->PageSlot = layout->indexOf(hex);
+        procConnectHexEditor(hex);
+        hex->installEventFilter(this);
+        procRefresh();
+        procOnMenuEditHexPos(edit, hex);
+        shown = true;
+    }
+    for (const char* name : {"popMenuEditShowHexEditor", "popMenuHexEditOpenClose"})
+        if (QAction* a = menuAction(QString::fromLatin1(name))) {
+            a->setCheckable(true);
+            a->setChecked(shown);
+        }
+    if (QAction* a = menuAction(QStringLiteral("popMenuEditActiveHexPos")))
+        a->setEnabled(shown);
+}
+
+void TForm1Zunfor::procOnMenuEditHexPos(TZunEdit* edit, TZunEditHex* hex)
+{
+    const Document& doc = edit->doc();
+    const long caret = edit->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+    const qint64 offset =
+        fileOffsetOfText(editorText(edit), caret, doc.encodingName, doc.lineEndingName);
+    hex->procSelectByte(std::min(offset, hex->store().size()));
+    hex->setFocus();
+}
+
+void TForm1Zunfor::popMenuEditActiveHexPosClick()
+{
+    procRefresh();
+    TZunEdit* edit = MainEdit;
+    TZunEditHex* hex = HexEdit;
+    if (edit && hex)
+        procOnMenuEditHexPos(edit, hex);
+}
+
+void TForm1Zunfor::popMenuHexEditActiveTextPosClick()
+{
+    procRefresh();
+    TZunEdit* edit = MainEdit;
+    TZunEditHex* hex = HexEdit;
+    if (!edit || !hex)
+        return;
+    const Document& doc = edit->doc();
+    const qint64 pos = textOffsetOfFileByte(editorText(edit), hex->selectionStart(),
+                                            doc.encodingName, doc.lineEndingName);
+    edit->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(pos));
+    PageControlZunEdit->FocusChildList[CurrentPageIndex] = edit;
+    edit->setFocus();
+    procRefresh();
 }

@@ -357,6 +357,7 @@ void TForm1Zunfor::connectHandlers()
         if (QAction* a = m_actions.value(QLatin1String(name)))
             connect(a, &QAction::triggered, this, handler);
     connectProjectHandlers();
+    connectHexHandlers();
 }
 
 void TForm1Zunfor::showEditPopup(const QPoint& pos)

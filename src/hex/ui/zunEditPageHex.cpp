@@ -627,3 +627,26 @@ QWidget* createHexPageHeader(TZunEditHex* hex, QWidget* parent)
     }
     return header;
 }
+
+TZunHexViewSplitter::TZunHexViewSplitter(QWidget* below, QWidget* parent)
+    : QWidget(parent), m_below(below)
+{
+    setObjectName(QStringLiteral("SplitterHexView"));
+    setFixedHeight(2);
+    setCursor(Qt::SizeVerCursor);
+}
+
+void TZunHexViewSplitter::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || !parentWidget())
+        return;
+    const int y = mapToParent(event->position().toPoint()).y();
+    const int available = parentWidget()->height();
+    m_below->setFixedHeight(std::clamp(available - y - height(), 20, std::max(20, available - 40)));
+}
+
+void TZunHexViewSplitter::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Mid));
+}

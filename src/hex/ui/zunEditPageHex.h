@@ -141,3 +141,18 @@ public:
 
 // The 20-pixel header above a binary page: "+0" … "+F" over the byte columns.
 QWidget* createHexPageHeader(TZunEditHex* hex, QWidget* parent);
+
+// The 2-pixel bar between a text page's editor and its hex view; dragging it gives the
+// hex view the height below the pointer.
+class TZunHexViewSplitter : public QWidget {
+    Q_OBJECT
+public:
+    TZunHexViewSplitter(QWidget* below, QWidget* parent);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* m_below;
+};

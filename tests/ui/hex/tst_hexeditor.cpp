@@ -377,6 +377,54 @@ private slots:
         page.form->procRefresh();
         QVERIFY(!page.form->funcEditObjectSaved());
     }
+
+    // A text page shows the bytes of its file below the text; positions go both ways
+    // through the file's encoding, mark and line ending.
+    void textPageHexView_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("line"); // 0-based line of the caret, at its start
+        QTest::addColumn<qint64>("offset");
+        QTest::newRow("utf8 with mark and CRLF") << QByteArray("\xef\xbb\xbf" "ab\r\n\xe3\x81\x82x") << 1 << 7LL;
+        QTest::newRow("utf8 LF") << QByteArray("abc\nde") << 1 << 4LL;
+        QTest::newRow("utf-16 le") << QByteArray("\xff\xfe" "a\0\r\0\n\0b\0", 10) << 1 << 8LL;
+    }
+
+    void textPageHexView()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, line);
+        QFETCH(qint64, offset);
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("t.txt", file));
+        TForm1Zunfor* form = page.form.get();
+        page.edit->setCursorPosition(line, 0);
+        form->menuAction("popMenuEditShowHexEditor")->trigger();
+        form->procRefresh();
+        TZunEditHex* hex = form->HexEdit;
+        QVERIFY(hex);
+        QVERIFY(hex->ReadOnlyView);
+        QCOMPARE(hex->store().size(), file.size());
+        QCOMPARE(hex->selectionStart(), offset);
+        QCOMPARE(hex->selectionEnd(), offset + 1);
+
+        // Back from the byte after it: the caret goes to the character holding that byte.
+        page.edit->setCursorPosition(0, 0);
+        hex->procSelectByte(offset);
+        form->menuAction("popMenuHexEditActiveTextPos")->trigger();
+        int l = -1, index = -1;
+        page.edit->getCursorPosition(&l, &index);
+        QCOMPARE(l, line);
+        QCOMPARE(index, 0);
+
+        // Hidden again: the text editor fills the page.
+        page.edit->setFocus();
+        form->procRefresh();
+        form->menuAction("popMenuEditShowHexEditor")->trigger();
+        form->procRefresh();
+        QVERIFY(!form->HexEdit);
+        QVERIFY(!form->menuAction("popMenuEditShowHexEditor")->isChecked());
+    }
 };
 
 ZUN_TEST(TestHexEditor)
