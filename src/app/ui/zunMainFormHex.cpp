@@ -45,6 +45,18 @@ void TForm1Zunfor::procConnectHexEditor(TZunEditHex* hex)
                 (PageControlZunEdit->currentIndex() + (forward ? 1 : n - 1)) % n);
     });
     connect(hex, &TZunEditHex::popupRequested, this, [this, hex] {
+        procRefresh();
+        // The hex view entries belong to text pages; a binary page has nothing to toggle.
+        const bool textPage = MainEdit != nullptr;
+        for (const char* name :
+             {"popMenuEditShowHexEditor", "popMenuHexEditOpenClose", "popMenuHexEditActiveTextPos"})
+            if (QAction* a = menuAction(QString::fromLatin1(name))) {
+                a->setEnabled(textPage);
+                if (a->isCheckable() || name != std::string_view("popMenuHexEditActiveTextPos")) {
+                    a->setCheckable(true);
+                    a->setChecked(textPage && HexEdit);
+                }
+            }
         if (QMenu* menu = popupMenu(QStringLiteral("PopupMenuHexEditPage")))
             menu->popup(hex->PopupPoint);
     });

@@ -49,7 +49,15 @@ public:
 
     qint64 size() const { return m_size; }
     const QString& path() const { return m_path; }
+    int fd() const { return m_fd; }
     bool changed() const { return m_changed; }
+    void markChanged() { m_changed = true; }
+    // Looks at the file again (size and time) before answering.
+    bool changedNow() const
+    {
+        checkStamp();
+        return m_changed;
+    }
 
     // Reads exactly `length` bytes; what the file no longer holds reads as zero and
     // marks the source changed.
@@ -426,29 +434,27 @@ QString ByteStore::sourceChangedMessage() const
 
 WriteResult ByteStore::save(const QString& path)
 {
-    if (sourceChanged())
+    if (m_file && m_file->changedNow())
         return {false, sourceChangedMessage()};
-    const WriteResult result = writeFileAtomically(path, [this](const ByteSink& sink) {
-        QByteArray buffer;
-        for (const Piece& p : std::as_const(m_pieces)) {
-            if (p.added) {
-                if (!sink(m_added.constData() + p.start, p.length))
+    const WriteResult result =
+        writeFileAtomically(path, [this](const ByteSink& sink, const FileRangeSink& copy) {
+            for (const Piece& p : std::as_const(m_pieces)) {
+                if (p.added) {
+                    if (!sink(m_added.constData() + p.start, p.length))
+                        return QString();
+                    continue;
+                }
+                // File pieces go from file to file without passing through this process.
+                const qint64 copied = copy(m_file->fd(), p.start, p.length);
+                if (copied < 0)
                     return QString();
-                continue;
-            }
-            for (qint64 done = 0; done < p.length;) {
-                const qint64 n = std::min(ChunkSize, p.length - done);
-                buffer.resize(qsizetype(n));
-                m_file->read(p.start + done, n, buffer.data());
-                if (m_file->changed())
+                if (copied < p.length)
+                    m_file->markChanged();
+                if (m_file->changedNow())
                     return sourceChangedMessage();
-                if (!sink(buffer.constData(), n))
-                    return QString();
-                done += n;
             }
-        }
-        return QString();
-    });
+            return QString();
+        });
     if (result.ok)
         m_savedIndex = m_undoIndex;
     return result;

@@ -438,10 +438,11 @@ private slots:
     void streamedWriteStopsOnProducerError()
     {
         const QString path = file("keep", QStringLiteral("stream.bin"));
-        const Zun::WriteResult r = Zun::writeFileAtomically(path, [](const Zun::ByteSink& sink) {
-            sink("partial", 7);
-            return QStringLiteral("読めませんでした");
-        });
+        const Zun::WriteResult r = Zun::writeFileAtomically(
+            path, [](const Zun::ByteSink& sink, const Zun::FileRangeSink&) {
+                sink("partial", 7);
+                return QStringLiteral("読めませんでした");
+            });
         QVERIFY(!r.ok);
         QCOMPARE(r.message, QStringLiteral("読めませんでした"));
         QCOMPARE(contents(path), QByteArray("keep"));
