@@ -235,8 +235,9 @@ QWidget* TForm1Zunfor::funcGetFocusedEditObj() const
 
 bool TForm1Zunfor::funcEditObjectSaved() const
 {
-    if (FocusedEdit)
-        return FocusedEdit->IsSaved() && !FocusedEdit->isModified();
+    // MainEdit: a text page whose hex view has the focus is as saved as its text.
+    if (TZunEdit* edit = FocusedEdit ? FocusedEdit : MainEdit)
+        return edit->IsSaved() && !edit->isModified();
     if (HexEdit)
         return !HexEdit->FileName.isEmpty() && !HexEdit->Modified;
     return true;
@@ -335,8 +336,11 @@ bool TForm1Zunfor::procSaveCurrentPage()
     QWidget* focus = PageControlZunEdit->FocusChildList.value(CurrentPageIndex);
     if (CurrentPageIndex < 0 || !focus)
         return false;
-    if (auto* hex = qobject_cast<TZunEditHex*>(focus))
+    if (auto* hex = qobject_cast<TZunEditHex*>(focus); hex && !MainEdit)
         return procSaveHexPage(hex);
+    // The hex view of a text page shows the file: saving saves the text.
+    if (!FocusedEdit)
+        FocusedEdit = MainEdit;
     if (!FocusedEdit)
         return false;
     if (!FocusedEdit->FileName().isEmpty() && QFileInfo(FocusedEdit->FileName()).isFile())

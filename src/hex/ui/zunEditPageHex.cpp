@@ -15,7 +15,8 @@
 
 namespace {
 
-// Rows are counted in ints by the scroll bar: files beyond 32 GB scroll in steps.
+// Rows are counted in ints by the scroll bar: beyond 32 GB the bar stops short of the
+// end (the caret keys still go there).
 qint64 rowCount(qint64 size)
 {
     return size / TZunEditHex::BytesPerRow + 1;
@@ -69,8 +70,10 @@ bool TZunEditHex::loadFromFile(const QString& path)
     if (!m_lastError.isEmpty())
         return false;
     FileName = fi.absoluteFilePath();
+    // As for text pages: a file the user may not write, or a hidden one, is not edited.
     const bool readOnly = !fi.isWritable() || fi.fileName().startsWith(QLatin1Char('.'));
     ReadOnlyText = readOnly ? QString::fromUtf8(Zun::ReadOnlyStatusText) : QString();
+    ReadOnlyView = readOnly;
     reset();
     return true;
 }
@@ -283,16 +286,16 @@ void TZunEditHex::ensureCaretVisible()
     const qint64 row = m_caret / BytesPerRow;
     const int top = verticalScrollBar()->value();
     if (row < top)
-        verticalScrollBar()->setValue(int(row));
+        verticalScrollBar()->setValue(int(std::min<qint64>(row, INT_MAX)));
     else if (row >= top + rowsInView())
-        verticalScrollBar()->setValue(int(row - rowsInView() + 1));
+        verticalScrollBar()->setValue(int(std::min<qint64>(row - rowsInView() + 1, INT_MAX)));
     TopRow = verticalScrollBar()->value();
 }
 
 void TZunEditHex::scrollToCentre(qint64 address)
 {
     const qint64 row = address / BytesPerRow;
-    verticalScrollBar()->setValue(int(std::max<qint64>(0, row - rowsInView() / 2)));
+    verticalScrollBar()->setValue(int(std::clamp<qint64>(row - rowsInView() / 2, 0, INT_MAX)));
     TopRow = verticalScrollBar()->value();
 }
 

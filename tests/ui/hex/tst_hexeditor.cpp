@@ -240,6 +240,33 @@ private slots:
         }
     }
 
+    void hiddenFileIsReadOnly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("plain") << "b.bin" << false;
+        QTest::newRow("hidden") << ".b.bin" << true;
+    }
+
+    void hiddenFileIsReadOnly()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, readOnly);
+        ZunTest::Installation inst;
+        inst.write(name, "abc");
+        auto form = inst.start();
+        QVERIFY(form->procOpenBinaryFile(inst.path(name)));
+        form->procRefresh();
+        QCOMPARE(form->HexEdit->ReadOnlyView, readOnly);
+        QCOMPARE(form->procGetStatusBarString(5),
+                 readOnly ? QStringLiteral("読み取り専用") : QString());
+        QCOMPARE(form->procGetStatusBarString(4), QStringLiteral("BIN"));
+        form->HexEdit->procPlaceCaret(0);
+        QTest::keyClicks(form->HexEdit, "41");
+        QCOMPARE(inst.read(name), QByteArray("abc"));
+        QCOMPARE(form->HexEdit->Modified, !readOnly);
+    }
+
     void storedCaretBeyondTheDataIsClamped()
     {
         ZunTest::Installation inst;
@@ -385,9 +412,14 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<int>("line"); // 0-based line of the caret, at its start
         QTest::addColumn<qint64>("offset");
-        QTest::newRow("utf8 with mark and CRLF") << QByteArray("\xef\xbb\xbf" "ab\r\n\xe3\x81\x82x") << 1 << 7LL;
+        QTest::newRow("utf8 with mark and CRLF") << QByteArray("\xef\xbb\xbf"
+                                                               "ab\r\n\xe3\x81\x82x")
+                                                 << 1 << 7LL;
         QTest::newRow("utf8 LF") << QByteArray("abc\nde") << 1 << 4LL;
-        QTest::newRow("utf-16 le") << QByteArray("\xff\xfe" "a\0\r\0\n\0b\0", 10) << 1 << 8LL;
+        QTest::newRow("utf-16 le") << QByteArray("\xff\xfe"
+                                                 "a\0\r\0\n\0b\0",
+                                                 10)
+                                   << 1 << 8LL;
     }
 
     void textPageHexView()
@@ -407,6 +439,14 @@ private slots:
         QCOMPARE(hex->store().size(), file.size());
         QCOMPARE(hex->selectionStart(), offset);
         QCOMPARE(hex->selectionEnd(), offset + 1);
+        // With the view focused, the page is as saved as its text: an edit makes closing ask.
+        QTRY_VERIFY(hex->hasFocus());
+        QVERIFY(form->funcEditObjectSaved());
+        page.edit->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, 1UL, "z");
+        form->procRefresh();
+        QVERIFY(!form->FocusedEdit);
+        QVERIFY(!form->funcEditObjectSaved());
+        page.edit->SendScintilla(QsciScintillaBase::SCI_UNDO);
 
         // Back from the byte after it: the caret goes to the character holding that byte.
         page.edit->setCursorPosition(0, 0);
