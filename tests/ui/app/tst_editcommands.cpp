@@ -177,7 +177,10 @@ private slots:
         QTest::newRow("the last line") << "4" << 4;
         QTest::newRow("beyond the end") << "5" << 0;
         QTest::newRow("zero") << "0" << 0;
-        QTest::newRow("not a number") << "abc" << 0;
+        QTest::newRow("hex suffix") << "3h" << 3;
+        QTest::newRow("hex prefix") << "0x2" << 2;
+        QTest::newRow("hex letters beyond the end") << "abc" << 0;
+        QTest::newRow("not a number") << "xyz" << 0;
         QTest::newRow("overflow") << "99999999999999999999999" << 0;
     }
     void lineNumberJump()
