@@ -44,6 +44,11 @@ void TForm1Zunfor::procConnectHexEditor(TZunEditHex* hex)
             PageControlZunEdit->setCurrentIndex(
                 (PageControlZunEdit->currentIndex() + (forward ? 1 : n - 1)) % n);
     });
+    connect(hex, &TZunEditHex::sourceChanged, this, [this, hex] {
+        procSetStatusBarString(StatusPanel::Message, hex->store().sourceChangedMessage());
+        showMessage(this, hex->store().sourceChangedMessage(), QMessageBox::Ok,
+                    QMessageBox::Warning, QFileInfo(hex->FileName).fileName());
+    });
     connect(hex, &TZunEditHex::popupRequested, this, [this, hex] {
         procRefresh();
         // The hex view entries belong to text pages; a binary page has nothing to toggle.

@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QHash>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,10 +63,56 @@ public:
     }
 
     // Reads exactly `length` bytes; what the file no longer holds reads as zero and
-    // marks the source changed.
+    // marks the source changed. Small reads (what a view shows) go through a cache of
+    // blocks, so that what the user has seen stays when the file changes underneath.
     void read(qint64 pos, qint64 length, char* out) const
     {
         checkStamp();
+        if (length <= 4 * BlockSize) {
+            while (length > 0) {
+                const qint64 block = pos / BlockSize;
+                const QByteArray& bytes = cachedBlock(block);
+                const qint64 offset = pos - block * BlockSize;
+                const qint64 n = std::min(length, BlockSize - offset);
+                const qint64 have = std::clamp<qint64>(bytes.size() - offset, 0, n);
+                std::memcpy(out, bytes.constData() + offset, size_t(have));
+                if (have < n) {
+                    m_changed = true;
+                    std::memset(out + have, 0, size_t(n - have));
+                }
+                out += n;
+                pos += n;
+                length -= n;
+            }
+            return;
+        }
+        readDirect(pos, length, out);
+    }
+
+private:
+    static constexpr qint64 BlockSize = 64 * 1024;
+    static constexpr qsizetype CachedBlocks = 256;
+
+    const QByteArray& cachedBlock(qint64 block) const
+    {
+        auto it = m_blocks.find(block);
+        if (it != m_blocks.end())
+            return *it;
+        if (m_blocks.size() >= CachedBlocks) {
+            m_blocks.remove(m_order.front());
+            m_order.pop_front();
+        }
+        const qint64 start = block * BlockSize;
+        QByteArray bytes(qsizetype(std::clamp<qint64>(m_size - start, 0, BlockSize)),
+                         Qt::Uninitialized);
+        const qint64 got = readAvailable(start, bytes.size(), bytes.data());
+        bytes.truncate(qsizetype(got)); // what the file holds now, never zeros made up
+        m_order.push_back(block);
+        return *m_blocks.insert(block, bytes);
+    }
+
+    qint64 readAvailable(qint64 pos, qint64 length, char* out) const
+    {
         qint64 done = 0;
         while (done < length) {
             const ssize_t n = ::pread(m_fd, out + done, size_t(length - done), off_t(pos + done));
@@ -73,13 +122,18 @@ public:
                 break;
             done += n;
         }
+        return done;
+    }
+
+    void readDirect(qint64 pos, qint64 length, char* out) const
+    {
+        const qint64 done = readAvailable(pos, length, out);
         if (done < length) {
             m_changed = true;
             std::memset(out + done, 0, size_t(length - done));
         }
     }
 
-private:
     void checkStamp() const
     {
         if (m_changed)
@@ -95,6 +149,8 @@ private:
     qint64 m_size = 0;
     timespec m_mtime{};
     mutable bool m_changed = false;
+    mutable QHash<qint64, QByteArray> m_blocks;
+    mutable std::deque<qint64> m_order; // oldest first
 };
 
 } // namespace Internal

@@ -53,6 +53,7 @@ void TZunEditHex::reset()
 {
     m_anchor = m_caret = 0;
     m_nibble = 0;
+    m_changeReported = false;
     IsSaved = true;
     Modified = m_wasModified = false;
     ImeOffPending = false;
@@ -335,6 +336,10 @@ void TZunEditHex::paintEvent(QPaintEvent*)
     const int rows = rowsInView() + 1;
     const qint64 first = top * BytesPerRow;
     const QByteArray bytes = m_store.read(first, qint64(rows) * BytesPerRow);
+    if (m_store.sourceChanged() && !m_changeReported) {
+        m_changeReported = true;
+        QMetaObject::invokeMethod(this, &TZunEditHex::sourceChanged, Qt::QueuedConnection);
+    }
     const qint64 size = m_store.size();
     const qint64 selFrom = selectionStart();
     const qint64 selTo = selectionEnd();

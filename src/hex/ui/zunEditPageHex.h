@@ -82,6 +82,8 @@ signals:
     void tabSwitchRequested(bool forward);
     // The context-menu key or the right button; PopupPoint holds the place.
     void popupRequested();
+    // A read found the file changed by another program (queued: never from a paint).
+    void sourceChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -121,6 +123,7 @@ private:
     bool m_charsColumn = false;
     bool m_insertMode = false;
     bool m_wasModified = false;
+    bool m_changeReported = false;
     QColor m_addressText = Qt::black;
     QColor m_addressBack = Qt::white;
     QColor m_back = Qt::white;

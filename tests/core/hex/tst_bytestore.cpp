@@ -381,7 +381,7 @@ private slots:
         const QByteArray head = store.read(0, 16);
         QVERIFY(!store.sourceChanged());
 
-        QCOMPARE(::truncate(QFile::encodeName(path).constData(), 10), 0);
+        QCOMPARE(::truncate(QFile::encodeName(path).constData(), 0), 0);
         const QByteArray tail = store.read(data.size() - 16, 16); // no crash: zeros
         QCOMPARE(tail, QByteArray(16, '\0'));
         QVERIFY(store.sourceChanged());
@@ -392,6 +392,8 @@ private slots:
         QVERIFY(r.message.contains(QStringLiteral("変更されました")));
         QCOMPARE(contents(target), QByteArray("untouched"));
         QCOMPARE(head, data.left(16));
+        // What was shown before stays; the rest of the file is gone.
+        QCOMPARE(store.read(0, 16), data.left(16));
     }
 
     void fileRewrittenInPlaceIsNoticedBeforeTheSave()

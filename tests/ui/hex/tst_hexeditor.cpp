@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <unistd.h>
+
 using namespace Zun;
 
 namespace {
@@ -26,10 +28,14 @@ struct BinaryPage {
     ZunTest::Installation inst;
     std::unique_ptr<TForm1Zunfor> form;
     TZunEditHex* hex = nullptr;
-    bool open(const QByteArray& bytes)
+    bool open(const QByteArray& bytes, bool shown = false)
     {
         inst.write("b.bin", bytes);
         form = inst.start();
+        if (shown) { // before the page: the window's first show makes a page of its own
+            form->resize(800, 600);
+            ZunTest::showActive(form.get());
+        }
         if (!form->procOpenBinaryFile(inst.path("b.bin")))
             return false;
         form->procRefresh();
@@ -267,6 +273,27 @@ private slots:
         QCOMPARE(form->HexEdit->Modified, !readOnly);
     }
 
+    // Another program truncates the file: the page says so once, after the paint that
+    // found it, and the save is refused with the reason.
+    void fileTruncatedUnderneathIsReported()
+    {
+        BinaryPage page;
+        QVERIFY(page.open(QByteArray(1 << 20, 'x'), true));
+        QCOMPARE(::truncate(QFile::encodeName(page.inst.path("b.bin")).constData(), 0), 0);
+        page.hex->procSelectByte((1 << 20) - 1);
+        page.hex->viewport()->repaint();
+        QTRY_COMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages[0].contains(QStringLiteral("他のプログラムによって変更されました")));
+        page.hex->viewport()->repaint();
+        QTest::qWait(20);
+        QCOMPARE(m_messages.size(), 1);
+        page.hex->procPlaceCaret(0);
+        QTest::keyClicks(page.hex, "41");
+        QVERIFY(!page.form->procSaveCurrentPage());
+        QVERIFY(page.hex->Modified);
+        QCOMPARE(page.inst.read("b.bin"), QByteArray());
+    }
+
     void storedCaretBeyondTheDataIsClamped()
     {
         ZunTest::Installation inst;
@@ -325,7 +352,7 @@ private slots:
         if (message.isEmpty())
             QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
         else
-            QCOMPARE(m_messages.value(0).section(u'|', 1), message);
+            QCOMPARE(m_messages.value(0).section(u'|', -1), message);
     }
 
     void dialogFindJudgesByTheResult()
