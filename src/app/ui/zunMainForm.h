@@ -341,6 +341,7 @@ public:
     void popMenuEditShowHexEditorClick();
     void popMenuEditActiveHexPosClick();
     void popMenuHexEditActiveTextPosClick();
+    void popMenuEditShowHexEditorOnPopup();
 
 private:
     TForm9FindReplaceHex* hexFindDialog();

@@ -50,18 +50,7 @@ void TForm1Zunfor::procConnectHexEditor(TZunEditHex* hex)
                     QMessageBox::Warning, QFileInfo(hex->FileName).fileName());
     });
     connect(hex, &TZunEditHex::popupRequested, this, [this, hex] {
-        procRefresh();
-        // The hex view entries belong to text pages; a binary page has nothing to toggle.
-        const bool textPage = MainEdit != nullptr;
-        for (const char* name :
-             {"popMenuEditShowHexEditor", "popMenuHexEditOpenClose", "popMenuHexEditActiveTextPos"})
-            if (QAction* a = menuAction(QString::fromLatin1(name))) {
-                a->setEnabled(textPage);
-                if (a->isCheckable() || name != std::string_view("popMenuHexEditActiveTextPos")) {
-                    a->setCheckable(true);
-                    a->setChecked(textPage && HexEdit);
-                }
-            }
+        popMenuEditShowHexEditorOnPopup();
         if (QMenu* menu = popupMenu(QStringLiteral("PopupMenuHexEditPage")))
             menu->popup(hex->PopupPoint);
     });
@@ -319,6 +308,24 @@ void TForm1Zunfor::popMenuEditShowHexEditorClick()
             a->setCheckable(true);
             a->setChecked(shown);
         }
+    if (QAction* a = menuAction(QStringLiteral("popMenuEditActiveHexPos")))
+        a->setEnabled(shown);
+}
+
+void TForm1Zunfor::popMenuEditShowHexEditorOnPopup()
+{
+    procRefresh();
+    // The hex view entries belong to text pages; a binary page has nothing to toggle.
+    const bool textPage = MainEdit != nullptr;
+    const bool shown = textPage && HexEdit;
+    for (const char* name : {"popMenuEditShowHexEditor", "popMenuHexEditOpenClose"})
+        if (QAction* a = menuAction(QString::fromLatin1(name))) {
+            a->setEnabled(textPage);
+            a->setCheckable(true);
+            a->setChecked(shown);
+        }
+    if (QAction* a = menuAction(QStringLiteral("popMenuHexEditActiveTextPos")))
+        a->setEnabled(textPage);
     if (QAction* a = menuAction(QStringLiteral("popMenuEditActiveHexPos")))
         a->setEnabled(shown);
 }

@@ -392,6 +392,7 @@ void TForm1Zunfor::showEditPopupAt(TZunEdit* edit, const QPoint& globalPos)
     if (QAction* a = menuAction(QStringLiteral("popMenuEditDosWindow")))
         a->setEnabled(edit->PopupFromMouse);
     popMenuEditLinkProjectOnPopup(edit);
+    popMenuEditShowHexEditorOnPopup();
     menu->popup(globalPos);
 }
 

@@ -491,6 +491,16 @@ private slots:
         form->procRefresh();
         QVERIFY(!form->HexEdit);
         QVERIFY(!form->menuAction("popMenuEditShowHexEditor")->isChecked());
+        QVERIFY(!form->menuAction("popMenuEditActiveHexPos")->isEnabled());
+
+        // Popup state: a binary page has no hex view to toggle.
+        QVERIFY(form->procOpenBinaryFile(page.inst.path("t.txt")));
+        form->popMenuEditShowHexEditorOnPopup();
+        for (const char* name : {"popMenuEditShowHexEditor", "popMenuHexEditOpenClose",
+                                 "popMenuHexEditActiveTextPos"}) {
+            QVERIFY2(!form->menuAction(name)->isEnabled(), name);
+            QVERIFY2(!form->menuAction(name)->isChecked(), name);
+        }
     }
 };
 
