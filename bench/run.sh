@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds what the benchmarks need and runs them: all, or those named (highlight, open,
-# longlines, editing, replace, projects, detect, outline, findfiles, recovery, console).
+# longlines, editing, replace, projects, detect, outline, findfiles, recovery, console, hex).
 # Each figure is one line "BENCH <name> <value> <unit>"; each comparison with a reference
 # tool measured in the same run is one line "RATIO <name> <ours/reference>" (time over
 # time: below 1 means we are faster). Corpora are generated in a temporary folder.
@@ -169,6 +169,36 @@ bench_findfiles() {
   done
 }
 
+# The byte editor over a 1 GB file (open to the first paint, resident memory, an absent
+# pattern) and a 100 MB file with 100 000 hits (replace all); saving 1 GB after one edit
+# against cp copying the same file (best of three each).
+bench_hex() {
+  build bench_hex
+  local corpus
+  corpus=$(mktemp -d)
+  trap 'rm -rf "$corpus"' RETURN
+  build/bench/bench_hex corpus "$corpus"
+  build/bench/bench_hex open "$corpus/big.bin" >"$corpus/out"
+  echo "BENCH hex_open_1gb $(value open_seconds "$corpus/out") s"
+  echo "BENCH hex_open_rss_mb $(value open_rss_mb "$corpus/out") MB"
+  build/bench/bench_hex find "$corpus/big.bin" >"$corpus/out"
+  echo "BENCH hex_find_absent_gb_per_s $(value find_gb_per_s "$corpus/out") GB/s"
+  build/bench/bench_hex replace "$corpus/hits.bin" >"$corpus/out"
+  echo "BENCH hex_replace_all_100mb $(value replace_seconds "$corpus/out") s"
+  [ "$(value replace_count "$corpus/out")" = 100000 ] || echo "# hex: replace all missed hits" >&2
+  local ours=999999 t cp_s
+  for _ in 1 2 3; do
+    build/bench/bench_hex save "$corpus/big.bin" "$corpus/saved.bin" >"$corpus/out"
+    t=$(value save_seconds "$corpus/out")
+    ours=$(awk -v a="$t" -v b="$ours" 'BEGIN {print (a < b) ? a : b}')
+    rm -f "$corpus/saved.bin"
+  done
+  cp_s=$(best_of_three cp "$corpus/big.bin" "$corpus/copy.bin")
+  echo "BENCH hex_save_1gb $ours s"
+  echo "BENCH cp_1gb $cp_s s"
+  echo "RATIO hex_save_1gb_vs_cp $(awk -v a="$ours" -v b="$cp_s" 'BEGIN {printf "%.2f", a / b}')"
+}
+
 for n in "${names[@]}"; do
   case "$n" in
     highlight)
@@ -192,6 +222,7 @@ for n in "${names[@]}"; do
       build/bench/bench_projects
       ;;
     findfiles) bench_findfiles ;;
+    hex) bench_hex ;;
     outline)
       build bench_outline
       build/bench/bench_outline

@@ -29,6 +29,8 @@ class TZunEditHex;
 class TZunListBox;
 class TZunPageControl;
 class TForm4FindReplace;
+class TForm9FindReplaceHex;
+class QVBoxLayout;
 class TForm3FileList;
 class TForm5PrjProperty;
 class TForm8ZunCodeExplorer;
@@ -360,6 +362,29 @@ private:
     void connectConsoleHandlers();
     void connectConsole(TZunEdit* edit);
     bool dispatchConsoleCommand(const QString& name);
+    // ---- binary pages and hex views (zunMainFormHex.cpp) ----
+public:
+    // The byte find dialog: made on first use, it keeps its texts until the program ends.
+    TForm9FindReplaceHex* Form9FindReplaceHex = nullptr;
+    enum class HexSearchCommand { Find, Replace, Next, Previous };
+    // The Search menu's commands on the focused hex editor; false when none has the focus.
+    bool procHexSearchCommand(HexSearchCommand command);
+    bool procOnFindHex(bool backward);
+    void procOnReplaceHex();
+    bool procSaveHexPage(TZunEditHex* hex);
+    void popMenuEditShowHexEditorClick();
+    void popMenuEditActiveHexPosClick();
+    void popMenuHexEditActiveTextPosClick();
+    void popMenuEditShowHexEditorOnPopup();
+
+private:
+    TForm9FindReplaceHex* hexFindDialog();
+    void procSetupHexPage(QVBoxLayout* layout, TZunEditHex* hex);
+    void procConnectHexEditor(TZunEditHex* hex);
+    void procOnHEditChanged();
+    bool dispatchHexCommand(const QString& name);
+    void connectHexHandlers();
+    void procOnMenuEditHexPos(TZunEdit* edit, TZunEditHex* hex);
 
 private:
     TZunTree* addProjectTab(std::unique_ptr<Zun::ProjectModel> model, const QString& caption);

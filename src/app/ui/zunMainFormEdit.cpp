@@ -5,6 +5,7 @@
 #include "editor/core/edittransforms.h"
 #include "editor/core/textconvert.h"
 #include "editor/ui/zunEditPage.h"
+#include "hex/core/hexentry.h"
 #include "hex/ui/zunEditPageHex.h"
 #include "tools/ui/zunInputBox.h"
 #include "tools/ui/zunMessage.h"
@@ -214,7 +215,8 @@ void TForm1Zunfor::procZunJumpInputQuery(const QString& caption, const QString& 
     if (!text || text->isEmpty())
         return;
     // Anything but a number of an existing line is refused, never taken as line 0.
-    const std::optional<qint64> line = jumpNumber(*text);
+    // The number entry rules of the address jump: "3", "3h" and "0x3" are all line 3.
+    const std::optional<qint64> line = parseJumpNumber(*text);
     if (!line || *line < 1 || *line > FocusedEdit->lines()) {
         showMessage(this, QStringLiteral("行番号は不正です。"), QMessageBox::Ok,
                     QMessageBox::Warning, QStringLiteral("行番号ジャンプ : ") + *text);
@@ -222,24 +224,6 @@ void TForm1Zunfor::procZunJumpInputQuery(const QString& caption, const QString& 
     }
     FocusedEdit->setCaretAndTop(int(*line), 1, qMax(1, int(*line) - 5));
     FocusedEdit->setFocus();
-}
-
-void TForm1Zunfor::procZunAddrInputQuery()
-{
-    procRefresh();
-    if (!HexEdit)
-        return;
-    const QString caption = QStringLiteral("アドレスジャンプ");
-    const auto text = runInputBox(this, InputRequest{caption, QStringLiteral("オフセット"), {}});
-    if (!text || text->isEmpty())
-        return;
-    const std::optional<qint64> address = jumpNumber(*text);
-    if (!address || *address >= QFileInfo(HexEdit->FileName).size()) {
-        showMessage(this, QStringLiteral("アドレスは不正です。"), QMessageBox::Ok,
-                    QMessageBox::Warning, caption + QStringLiteral(" : ") + *text);
-        return;
-    }
-    HexEdit->SelStart = *address;
 }
 
 void TForm1Zunfor::menuSearchJumpLineNumberClick()

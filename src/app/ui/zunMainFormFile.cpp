@@ -150,17 +150,18 @@ bool TForm1Zunfor::procOpenBinaryPage(QString fileName, bool titleMode1)
     auto* hex = new TZunEditHex(page);
     const QString why = notOpenableReason(fileName);
     if (!why.isEmpty() || !hex->loadFromFile(fileName)) {
+        const QString reason = why.isEmpty() ? hex->lastError() : why;
         delete page;
         showMessage(this,
                     QStringLiteral("ファイルを開けませんでした。\n%1\n%2")
-                        .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), why),
+                        .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), reason),
                     QMessageBox::Ok, QMessageBox::Warning, kOpenCaption);
         return false;
     }
     // The position stays pending: reopening the last run reads it after this.
     hex->SelStart = PendingFilePos.line;
     hex->TopRow = PendingFilePos.top;
-    layout->addWidget(hex);
+    procSetupHexPage(layout, hex);
     hex->installEventFilter(this);
     const int i = PageControlZunEdit->addPage(page, QFileInfo(fileName).fileName());
     PageControlZunEdit->setTabIcon(i, pageIcon(PageKind::Binary));
@@ -235,8 +236,9 @@ QWidget* TForm1Zunfor::funcGetFocusedEditObj() const
 
 bool TForm1Zunfor::funcEditObjectSaved() const
 {
-    if (FocusedEdit)
-        return FocusedEdit->IsSaved() && !FocusedEdit->isModified();
+    // MainEdit: a text page whose hex view has the focus is as saved as its text.
+    if (TZunEdit* edit = FocusedEdit ? FocusedEdit : MainEdit)
+        return edit->IsSaved() && !edit->isModified();
     if (HexEdit)
         return !HexEdit->FileName.isEmpty() && !HexEdit->Modified;
     return true;
@@ -257,6 +259,9 @@ void TForm1Zunfor::updateStatusFromPage()
         procSetStatusBarString(StatusPanel::Unsaved,
                                HexEdit->Modified ? QStringLiteral("*") : QString());
         procSetStatusBarString(StatusPanel::LineEnding, QString());
+        procSetStatusBarString(StatusPanel::Caret, HexEdit->procShowAddress());
+        procSetStatusBarString(StatusPanel::Encoding, HexEdit->EncodingName);
+        procSetStatusBarString(StatusPanel::ReadOnly, HexEdit->ReadOnlyText);
     }
 }
 
@@ -332,12 +337,11 @@ bool TForm1Zunfor::procSaveCurrentPage()
     QWidget* focus = PageControlZunEdit->FocusChildList.value(CurrentPageIndex);
     if (CurrentPageIndex < 0 || !focus)
         return false;
-    if (qobject_cast<TZunEditHex*>(focus)) {
-        // Writing bytes arrives with the hex editor; until then nothing was written.
-        procSetStatusBarString(StatusPanel::Message,
-                               QStringLiteral("バイナリページはまだ保存できません。"));
-        return false;
-    }
+    if (auto* hex = qobject_cast<TZunEditHex*>(focus); hex && !MainEdit)
+        return procSaveHexPage(hex);
+    // The hex view of a text page shows the file: saving saves the text.
+    if (!FocusedEdit)
+        FocusedEdit = MainEdit;
     if (!FocusedEdit)
         return false;
     if (!FocusedEdit->FileName().isEmpty() && QFileInfo(FocusedEdit->FileName()).isFile())

@@ -321,6 +321,7 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
         FocusedEdit->CommandDispatcher(TZunEdit::cmDeleteBlockComment);
     else if (dispatchProjectCommand(name)) {
     } else if (dispatchConsoleCommand(name)) {
+    } else if (dispatchHexCommand(name)) {
     } else {
         // Said rather than silently ignored: the user must not take it for done.
         procSetStatusBarString(
@@ -361,6 +362,7 @@ void TForm1Zunfor::connectHandlers()
             connect(a, &QAction::triggered, this, handler);
     connectProjectHandlers();
     connectConsoleHandlers();
+    connectHexHandlers();
 }
 
 void TForm1Zunfor::showEditPopup(const QPoint& pos)
@@ -395,6 +397,7 @@ void TForm1Zunfor::showEditPopupAt(TZunEdit* edit, const QPoint& globalPos)
     if (QAction* a = menuAction(QStringLiteral("popMenuEditDosWindow")))
         a->setEnabled(edit->PopupFromMouse);
     popMenuEditLinkProjectOnPopup(edit);
+    popMenuEditShowHexEditorOnPopup();
     menu->popup(globalPos);
 }
 

@@ -93,20 +93,28 @@ void TForm1Zunfor::procShowFindDialog(bool replace)
 
 void TForm1Zunfor::menuSearchWordClick()
 {
+    if (procHexSearchCommand(HexSearchCommand::Find))
+        return;
     procShowFindDialog(false);
 }
 void TForm1Zunfor::menuSearchReplaceClick()
 {
+    if (procHexSearchCommand(HexSearchCommand::Replace))
+        return;
     procShowFindDialog(true);
 }
 
 void TForm1Zunfor::menuSearchNextClick()
 {
+    if (procHexSearchCommand(HexSearchCommand::Next))
+        return;
     Form4FindReplace->OptRegExp ? procOnFindRE() : procOnFind();
 }
 
 void TForm1Zunfor::menuSearchPreviewClick()
 {
+    if (procHexSearchCommand(HexSearchCommand::Previous))
+        return;
     Form4FindReplace->OptRegExp ? procOnBackFindRE() : procOnBackFind();
 }
 

@@ -105,11 +105,65 @@ int writeAll(int fd, const char* data, qsizetype size)
     return 0;
 }
 
+// Appends [offset, offset + size) of `from` to `to`: copy_file_range where the file
+// systems allow it, else through a buffer. Returns the bytes copied (fewer when `from`
+// ended early), or -1 with `err` set when reading or writing failed.
+qint64 copyRange(int from, qint64 offset, qint64 size, int to, int& err)
+{
+    qint64 done = 0;
+    off_t in = off_t(offset);
+    bool kernel = true;
+    QByteArray buffer;
+    while (done < size) {
+        if (kernel) {
+            const ssize_t n = ::copy_file_range(from, &in, to, nullptr, size_t(size - done), 0);
+            if (n > 0) {
+                done += n;
+                continue;
+            }
+            if (n == 0)
+                break;
+            if (errno == EINTR)
+                continue;
+            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+                kernel = false;
+                continue;
+            }
+            err = errno;
+            return -1;
+        }
+        buffer.resize(qsizetype(std::min<qint64>(size - done, qint64(4) << 20)));
+        const ssize_t n = ::pread(from, buffer.data(), size_t(buffer.size()), in);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            err = errno;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        if ((err = writeAll(to, buffer.constData(), n)) != 0)
+            return -1;
+        in += n;
+        done += n;
+    }
+    return done;
+}
+
 #endif
 
 } // namespace
 
 WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    return writeFileAtomically(path,
+                               ByteProducer([&bytes](const ByteSink& sink, const FileRangeSink&) {
+                                   sink(bytes.constData(), bytes.size());
+                                   return QString();
+                               }));
+}
+
+WriteResult writeFileAtomically(const QString& path, const ByteProducer& produce)
 {
     if (path.isEmpty())
         return failure("保存先がありません", path, QStringLiteral("empty path"));
@@ -138,8 +192,23 @@ WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes)
     if (const int err = temp.create(folder, fileName, exists ? 0600 : 0666))
         return failure("一時ファイルを作成できませんでした", QString::fromLocal8Bit(folder),
                        osReason(err));
-    if (const int err = writeAll(temp.fd(), bytes.constData(), bytes.size()))
-        return failure("書き込めませんでした", target, osReason(err));
+    int writeError = 0;
+    const ByteSink sink = [&](const char* data, qint64 size) {
+        if (writeError == 0)
+            writeError = writeAll(temp.fd(), data, size);
+        return writeError == 0;
+    };
+    const FileRangeSink copy = [&](int fd, qint64 offset, qint64 size) -> qint64 {
+        return writeError == 0 ? copyRange(fd, offset, size, temp.fd(), writeError) : -1;
+    };
+    const QString produceError = produce(sink, copy);
+    if (writeError != 0)
+        return failure("書き込めませんでした", target, osReason(writeError));
+    if (!produceError.isEmpty()) {
+        WriteResult r;
+        r.message = produceError;
+        return r;
+    }
     if (exists) {
         // Only root may give a file away; for anyone else the new file stays theirs.
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
@@ -172,8 +241,25 @@ WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes)
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return failure("一時ファイルを作成できませんでした", target, file.errorString());
-    if (file.write(bytes) != bytes.size())
+    bool written = true;
+    const ByteSink sink = [&](const char* data, qint64 size) {
+        written = written && file.write(data, size) == size;
+        return written;
+    };
+    // Ranges of open files are a POSIX affair here: refused, so the producer stops.
+    const FileRangeSink copy = [&](int, qint64, qint64) -> qint64 {
+        written = false;
+        return -1;
+    };
+    const QString produceError = produce(sink, copy);
+    if (!written)
         return failure("書き込めませんでした", target, file.errorString());
+    if (!produceError.isEmpty()) {
+        file.cancelWriting();
+        WriteResult r;
+        r.message = produceError;
+        return r;
+    }
     if (!file.commit())
         return failure("ファイルを置き換えられませんでした", target, file.errorString());
     return {true, {}};

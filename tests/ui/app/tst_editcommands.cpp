@@ -177,7 +177,10 @@ private slots:
         QTest::newRow("the last line") << "4" << 4;
         QTest::newRow("beyond the end") << "5" << 0;
         QTest::newRow("zero") << "0" << 0;
-        QTest::newRow("not a number") << "abc" << 0;
+        QTest::newRow("hex suffix") << "3h" << 3;
+        QTest::newRow("hex prefix") << "0x2" << 2;
+        QTest::newRow("hex letters beyond the end") << "abc" << 0;
+        QTest::newRow("not a number") << "xyz" << 0;
         QTest::newRow("overflow") << "99999999999999999999999" << 0;
     }
     void lineNumberJump()
@@ -347,8 +350,10 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<qint64>("address"); // -1: refused
         QTest::newRow("inside") << "15" << qint64(15);
-        QTest::newRow("the end") << "16" << qint64(-1);
-        QTest::newRow("not a number") << "0x10" << qint64(-1);
+        QTest::newRow("the end") << "16" << qint64(16);
+        QTest::newRow("one past the end") << "17" << qint64(-1);
+        QTest::newRow("hex prefix") << "0x10" << qint64(16);
+        QTest::newRow("not a number") << "xyz" << qint64(-1);
         QTest::newRow("overflow") << "99999999999999999999" << qint64(-1);
     }
     void addressJump()
@@ -369,15 +374,15 @@ private slots:
             return QMessageBox::Ok;
         });
         form->procRefresh();
-        const qint64 before = form->HexEdit->SelStart;
+        const qint64 before = form->HexEdit->caretAddress();
         form->procZunAddrInputQuery();
         form->procRefresh();
         if (address < 0) {
             QCOMPARE(messages, QStringList{"アドレスジャンプ : " + typed + "|アドレスは不正です。"});
-            QCOMPARE(form->HexEdit->SelStart, before);
+            QCOMPARE(form->HexEdit->caretAddress(), before);
         } else {
             QVERIFY(messages.isEmpty());
-            QCOMPARE(form->HexEdit->SelStart, address);
+            QCOMPARE(form->HexEdit->selectionStart(), address);
         }
     }
 

@@ -1,0 +1,366 @@
+// The main window's side of binary pages and hex views: page set-up, save, address jump,
+// the byte find dialog and the Edit commands while a hex editor has the focus.
+#include "app/ui/zunMainForm.h"
+
+#include "app/core/windowparts.h"
+#include "documents/ui/zunAppPage.h"
+#include "documents/ui/zunDocumentIo.h"
+#include "editor/ui/zunEditPage.h"
+#include "hex/core/hexentry.h"
+#include "hex/core/textbytemap.h"
+#include "hex/ui/zunEditPageHex.h"
+#include "search/ui/zunFindReplaceFormHex.h"
+#include "tools/ui/zunInputBox.h"
+#include "tools/ui/zunMessage.h"
+
+#include <QFileInfo>
+#include <QMenu>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace Zun;
+
+void TForm1Zunfor::procSetupHexPage(QVBoxLayout* layout, TZunEditHex* hex)
+{
+    layout->addWidget(createHexPageHeader(hex, layout->parentWidget()));
+    layout->addWidget(hex);
+    procConnectHexEditor(hex);
+    // A stored caret beyond the data (the file shrank since) goes to its end.
+    const qint64 top = hex->TopRow;
+    hex->procPlaceCaret(std::min(hex->SelStart, hex->store().size()));
+    hex->verticalScrollBar()->setValue(int(top));
+}
+
+void TForm1Zunfor::procConnectHexEditor(TZunEditHex* hex)
+{
+    connect(hex, &TZunEditHex::contentChanged, this, &TForm1Zunfor::procOnHEditChanged);
+    connect(hex, &TZunEditHex::caretMoved, this, [this, hex] {
+        if (hex == HexEdit && !FocusedEdit)
+            procSetStatusBarString(StatusPanel::Caret, hex->procShowAddress());
+    });
+    connect(hex, &TZunEditHex::tabSwitchRequested, this, [this](bool forward) {
+        const int n = PageControlZunEdit->count();
+        if (n > 0)
+            PageControlZunEdit->setCurrentIndex(
+                (PageControlZunEdit->currentIndex() + (forward ? 1 : n - 1)) % n);
+    });
+    connect(hex, &TZunEditHex::sourceChanged, this, [this, hex] {
+        procSetStatusBarString(StatusPanel::Message, hex->store().sourceChangedMessage());
+        showMessage(this, hex->store().sourceChangedMessage(), QMessageBox::Ok,
+                    QMessageBox::Warning, QFileInfo(hex->FileName).fileName());
+    });
+    connect(hex, &TZunEditHex::popupRequested, this, [this, hex] {
+        popMenuEditShowHexEditorOnPopup();
+        if (QMenu* menu = popupMenu(QStringLiteral("PopupMenuHexEditPage")))
+            menu->popup(hex->PopupPoint);
+    });
+}
+
+void TForm1Zunfor::procOnHEditChanged()
+{
+    auto* hex = qobject_cast<TZunEditHex*>(sender());
+    if (hex && hex == HexEdit && !FocusedEdit)
+        procSetStatusBarString(StatusPanel::Unsaved,
+                               hex->Modified ? QStringLiteral("*") : QString());
+}
+
+bool TForm1Zunfor::procSaveHexPage(TZunEditHex* hex)
+{
+    if (hex->ReadOnlyView || hex->FileName.isEmpty())
+        return false;
+    const WriteResult r = hex->procSaveFile(hex->FileName);
+    if (!r.ok) {
+        // The page stays modified: closing it still asks.
+        showMessage(this, QStringLiteral("保存できませんでした。\n") + r.message, QMessageBox::Ok,
+                    QMessageBox::Warning, QStringLiteral("上書き保存"));
+        procSetStatusBarString(StatusPanel::Unsaved, QStringLiteral("*"));
+        return false;
+    }
+    procSetStatusBarString(StatusPanel::Unsaved, QString());
+    return true;
+}
+
+void TForm1Zunfor::procZunAddrInputQuery()
+{
+    procRefresh();
+    TZunEditHex* hex = HexEdit;
+    if (!hex)
+        return;
+    const QString caption = QStringLiteral("アドレスジャンプ");
+    const auto text = runInputBox(this, InputRequest{caption, QStringLiteral("オフセット"), {}});
+    if (!text || text->isEmpty())
+        return;
+    const std::optional<qint64> n = parseJumpNumber(*text);
+    const std::optional<qint64> address = n ? addressJumpTarget(*n, hex->store().size()) : n;
+    if (!address) {
+        showMessage(this, QStringLiteral("アドレスは不正です。"), QMessageBox::Yes,
+                    QMessageBox::Critical, caption + QStringLiteral(" : ") + *text);
+        return;
+    }
+    hex->procSelectByte(*address);
+    hex->setFocus();
+}
+
+// ---- find and replace in bytes --------------------------------------------------------
+
+TForm9FindReplaceHex* TForm1Zunfor::hexFindDialog()
+{
+    if (!Form9FindReplaceHex) {
+        Form9FindReplaceHex = new TForm9FindReplaceHex(this);
+        connect(Form9FindReplaceHex, &TForm9FindReplaceHex::findRequested, this,
+                &TForm1Zunfor::procOnFindHex);
+        connect(Form9FindReplaceHex, &TForm9FindReplaceHex::replaceRequested, this,
+                [this](bool) { procOnReplaceHex(); });
+    }
+    return Form9FindReplaceHex;
+}
+
+bool TForm1Zunfor::procHexSearchCommand(HexSearchCommand command)
+{
+    procRefresh();
+    TZunEditHex* hex = HexEdit;
+    if (!hex || FocusedEdit)
+        return false;
+    TForm9FindReplaceHex* dialog = hexFindDialog();
+    switch (command) {
+    case HexSearchCommand::Find:
+    case HexSearchCommand::Replace:
+        dialog->HexSearchDone = false;
+        hex->LastFound = 1;
+        hex->procSelectAtCaret();
+        if (command == HexSearchCommand::Find)
+            dialog->procSetupHexFind(hex->funcSelectionDigits());
+        else
+            dialog->procSetupHexReplace(hex->funcSelectionDigits());
+        dialog->exec();
+        break;
+    case HexSearchCommand::Next:
+    case HexSearchCommand::Previous:
+        if (dialog->HexSearchDone)
+            procOnFindHex(command == HexSearchCommand::Previous);
+        break;
+    }
+    return true;
+}
+
+bool TForm1Zunfor::procOnFindHex(bool backward)
+{
+    TZunEditHex* hex = HexEdit;
+    TForm9FindReplaceHex* dialog = hexFindDialog();
+    if (!hex)
+        return false;
+    const QByteArray needle = dialog->findBytes();
+    dialog->HexSearchDone = true;
+    if (needle.isEmpty())
+        return false;
+    const ByteStore& store = hex->store();
+    qint64 from;
+    if (dialog->NewSequence && dialog->WholeFile)
+        from = backward ? store.size() : 0;
+    else if (dialog->NewSequence || hex->selectionStart() == hex->selectionEnd())
+        from = backward ? hex->selectionStart() : hex->caretAddress();
+    else // continue after (or before) the last match, which is the selection
+        from = backward ? hex->selectionStart() : hex->selectionStart() + 1;
+    dialog->NewSequence = false;
+    const qint64 at = store.find(
+        needle, from, backward ? ByteStore::Direction::Backward : ByteStore::Direction::Forward);
+    if (at < 0) {
+        procSetStatusBarString(StatusPanel::Message,
+                               QStringLiteral("ファイルの末尾まで検索しました。"));
+        return false;
+    }
+    procSetStatusBarString(StatusPanel::Message, QString());
+    hex->setSelection(at, at + needle.size());
+    hex->scrollToCentre(at);
+    hex->LastFound = at + needle.size();
+    return true;
+}
+
+void TForm1Zunfor::procOnReplaceHex()
+{
+    TZunEditHex* hex = HexEdit;
+    TForm9FindReplaceHex* dialog = hexFindDialog();
+    if (!hex || hex->ReadOnlyView)
+        return;
+    const QByteArray needle = dialog->findBytes();
+    const QByteArray replacement = dialog->replaceBytes();
+    ByteStore& store = hex->store();
+    if (needle.isEmpty())
+        return;
+    if (!dialog->HexReplaceOne) {
+        const qint64 from = dialog->WholeFile ? 0 : hex->selectionStart();
+        const qint64 count = store.replaceAll(needle, replacement, from);
+        if (count > 0)
+            hex->afterExternalEdit(from, from);
+        procSetStatusBarString(StatusPanel::Message,
+                               QStringLiteral("%1 個置換しました。").arg(count));
+        // The find that follows starts after the caret, not from the start again.
+        dialog->NewSequence = false;
+        return;
+    }
+    qint64 at = hex->selectionStart();
+    if (hex->selectionEnd() - at != needle.size() || store.read(at, needle.size()) != needle)
+        at = store.find(needle, dialog->WholeFile ? 0 : at, ByteStore::Direction::Forward);
+    if (at < 0)
+        return;
+    store.replace(at, needle.size(), replacement);
+    const qint64 end = at + replacement.size();
+    hex->afterExternalEdit(end, end);
+    dialog->NewSequence = false;
+}
+
+// ---- Edit and popup commands of hex editors -------------------------------------------
+
+bool TForm1Zunfor::dispatchHexCommand(const QString& name)
+{
+    if (name == QLatin1String("popMenuEditShowHexEditor") ||
+        name == QLatin1String("popMenuHexEditOpenClose")) {
+        popMenuEditShowHexEditorClick();
+        return true;
+    }
+    if (name == QLatin1String("popMenuEditActiveHexPos")) {
+        popMenuEditActiveHexPosClick();
+        return true;
+    }
+    if (name == QLatin1String("popMenuHexEditActiveTextPos")) {
+        popMenuHexEditActiveTextPosClick();
+        return true;
+    }
+    procRefresh();
+    TZunEditHex* hex = HexEdit;
+    if (!hex || FocusedEdit)
+        return false;
+    if (name == QLatin1String("menuEditUndo"))
+        hex->undo();
+    else if (name == QLatin1String("menuEditRedo"))
+        hex->redo();
+    else if (name == QLatin1String("menuEditCopy"))
+        hex->copy();
+    else if (name == QLatin1String("menuEditPaste"))
+        hex->paste();
+    else if (name == QLatin1String("menuEditCut"))
+        hex->cut();
+    else if (name == QLatin1String("menuEditSelAll") || name == QLatin1String("menuEditSelectAll"))
+        hex->selectAll();
+    else
+        return false;
+    return true;
+}
+
+// ---- the hex view of a text page ------------------------------------------------------
+
+void TForm1Zunfor::connectHexHandlers()
+{
+    for (const char* name : {"popMenuEditShowHexEditor", "popMenuHexEditOpenClose",
+                             "popMenuEditActiveHexPos", "popMenuHexEditActiveTextPos"})
+        if (QAction* a = menuAction(QString::fromLatin1(name)))
+            connect(a, &QAction::triggered, this,
+                    [this, n = QString::fromLatin1(name)] { dispatchHexCommand(n); });
+}
+
+void TForm1Zunfor::popMenuEditShowHexEditorClick()
+{
+    procRefresh();
+    QWidget* page = CurrentPage;
+    auto* layout = page ? qobject_cast<QVBoxLayout*>(page->layout()) : nullptr;
+    if (!layout || !MainEdit)
+        return;
+    bool shown = false;
+    if (TZunEditHex* view = HexEdit) {
+        delete page->findChild<TZunHexViewSplitter*>(QStringLiteral("SplitterHexView"));
+        delete view;
+        TZunEdit* edit = MainEdit;
+        PageControlZunEdit->FocusChildList[CurrentPageIndex] = edit;
+        edit->setFocus();
+        procRefresh();
+        updateStatusFromPage();
+    } else {
+        // Shown from the text editor only: its caret is what the view starts at.
+        TZunEdit* edit = FocusedEdit;
+        if (!edit)
+            return;
+        auto* hex = new TZunEditHex(page);
+        hex->setFont(edit->font());
+        hex->setColors(edit->color(), edit->paper());
+        const Document& doc = edit->doc();
+        // The bytes on disk, not the unsaved edits; a new document shows its text encoded.
+        if (doc.fileName.isEmpty() || !QFileInfo(doc.fileName).isFile() ||
+            !hex->loadFromFile(doc.fileName))
+            hex->procLoadText(doc.encode(editorText(edit), doc.lineEndingName, doc.encodingName,
+                                         UnmappablePolicy::Replace)
+                                  .bytes);
+        hex->FileName = doc.fileName;
+        hex->ReadOnlyView = true;
+        hex->ReadOnlyText = QString::fromUtf8(ReadOnlyStatusText);
+        auto* splitter = new TZunHexViewSplitter(hex, page);
+        layout->addWidget(splitter);
+        layout->addWidget(hex);
+        hex->setFixedHeight(std::max(60, page->height() / 2));
+        hex->PageSlot = layout->indexOf(hex);
+        procConnectHexEditor(hex);
+        hex->installEventFilter(this);
+        procRefresh();
+        procOnMenuEditHexPos(edit, hex);
+        shown = true;
+    }
+    for (const char* name : {"popMenuEditShowHexEditor", "popMenuHexEditOpenClose"})
+        if (QAction* a = menuAction(QString::fromLatin1(name))) {
+            a->setCheckable(true);
+            a->setChecked(shown);
+        }
+    if (QAction* a = menuAction(QStringLiteral("popMenuEditActiveHexPos")))
+        a->setEnabled(shown);
+}
+
+void TForm1Zunfor::popMenuEditShowHexEditorOnPopup()
+{
+    procRefresh();
+    // The hex view entries belong to text pages; a binary page has nothing to toggle.
+    const bool textPage = MainEdit != nullptr;
+    const bool shown = textPage && HexEdit;
+    for (const char* name : {"popMenuEditShowHexEditor", "popMenuHexEditOpenClose"})
+        if (QAction* a = menuAction(QString::fromLatin1(name))) {
+            a->setEnabled(textPage);
+            a->setCheckable(true);
+            a->setChecked(shown);
+        }
+    if (QAction* a = menuAction(QStringLiteral("popMenuHexEditActiveTextPos")))
+        a->setEnabled(textPage);
+    if (QAction* a = menuAction(QStringLiteral("popMenuEditActiveHexPos")))
+        a->setEnabled(shown);
+}
+
+void TForm1Zunfor::procOnMenuEditHexPos(TZunEdit* edit, TZunEditHex* hex)
+{
+    const Document& doc = edit->doc();
+    const long caret = edit->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+    const qint64 offset =
+        fileOffsetOfText(editorText(edit), caret, doc.encodingName, doc.lineEndingName);
+    hex->procSelectByte(std::min(offset, hex->store().size()));
+    hex->setFocus();
+}
+
+void TForm1Zunfor::popMenuEditActiveHexPosClick()
+{
+    procRefresh();
+    TZunEdit* edit = MainEdit;
+    TZunEditHex* hex = HexEdit;
+    if (edit && hex)
+        procOnMenuEditHexPos(edit, hex);
+}
+
+void TForm1Zunfor::popMenuHexEditActiveTextPosClick()
+{
+    procRefresh();
+    TZunEdit* edit = MainEdit;
+    TZunEditHex* hex = HexEdit;
+    if (!edit || !hex)
+        return;
+    const Document& doc = edit->doc();
+    const qint64 pos = textOffsetOfFileByte(editorText(edit), hex->selectionStart(),
+                                            doc.encodingName, doc.lineEndingName);
+    edit->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(pos));
+    PageControlZunEdit->FocusChildList[CurrentPageIndex] = edit;
+    edit->setFocus();
+    procRefresh();
+}
