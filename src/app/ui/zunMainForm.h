@@ -292,6 +292,9 @@ public:
     // Records a cursor-trace entry of `kind` at the focused editor's caret.
     void procAddCursorTrace(int kind);
 
+    // ---- navigation in the text (zunMainFormNavigation.cpp) ----
+    void menuSearchJumpBracketClick();
+
 public slots:
     void menuProjectsMakePrjClick();
     void menuProjectsOpenPrjClick();

@@ -286,6 +286,7 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
         {QStringLiteral("menuEditSortOneDown"), &TForm1Zunfor::menuEditSortOneDownClick},
         {QStringLiteral("menuSearchJumpLineNumber"),
          &TForm1Zunfor::menuSearchJumpLineNumberClick},
+        {QStringLiteral("menuSearchJumpBracket"), &TForm1Zunfor::menuSearchJumpBracketClick},
     };
     static const QRegularExpression tabSpace(
         QStringLiteral("^menuEditConvert(?:TabToSpace([248])|Space([248])ToTab)$"));

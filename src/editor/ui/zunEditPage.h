@@ -198,6 +198,9 @@ private:
     void copySelection();
     // The word (or the run without delimiters) at the caret selected; false when none.
     bool selectWordAtCaret(bool extended);
+    // The partner of the block keyword, bracket or tag at the caret (zunEditBlockJump.cpp);
+    // false for a language without block rules.
+    bool jumpBracket();
     // The caret line with its line break selected and copied.
     void copyCaretLine(bool withBreakOnLastRow);
     // Comment commands of the file's language; false when they did nothing.
