@@ -293,7 +293,23 @@ public:
     void procAddCursorTrace(int kind);
 
     // ---- navigation in the text (zunMainFormNavigation.cpp) ----
+    bool dispatchNavigationCommand(const QString& name);
     void menuSearchJumpBracketClick();
+    void menuToolSetBookMarksClick(int number);
+    void menuToolSetBookMarkListClick();
+    void menuToolRestoreBookMarksClick();
+    void menuSearchJumpBookMarksClick(int number);
+    void menuSearchJumpCursorTraceBeforeClick();
+    void menuSearchJumpCursorTraceNextClick();
+    void menuSearchJumpModifiedClick();
+    void procOnAddCursorTrace(TZunEdit* edit, int kind);
+    void procSetTraceFilter(int k);
+    void procJumpCursorTrace(bool backwards);
+    // The bookmark file of the project shown in the project area; empty without one.
+    QString currentBookmarkFile() const;
+    // Index of the current entry of TraceList; -1 until first used, then the last entry
+    // of the list loaded at start.
+    int TraceIndex = -1;
 
 public slots:
     void menuProjectsMakePrjClick();

@@ -286,7 +286,6 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
         {QStringLiteral("menuEditSortOneDown"), &TForm1Zunfor::menuEditSortOneDownClick},
         {QStringLiteral("menuSearchJumpLineNumber"),
          &TForm1Zunfor::menuSearchJumpLineNumberClick},
-        {QStringLiteral("menuSearchJumpBracket"), &TForm1Zunfor::menuSearchJumpBracketClick},
     };
     static const QRegularExpression tabSpace(
         QStringLiteral("^menuEditConvert(?:TabToSpace([248])|Space([248])ToTab)$"));
@@ -320,6 +319,7 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
     else if (name == QLatin1String("menuEditConvertStrToDelBlockComment") && FocusedEdit)
         FocusedEdit->CommandDispatcher(TZunEdit::cmDeleteBlockComment);
     else if (dispatchProjectCommand(name)) {
+    } else if (dispatchNavigationCommand(name)) {
     } else {
         // Said rather than silently ignored: the user must not take it for done.
         procSetStatusBarString(
