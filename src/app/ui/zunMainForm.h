@@ -305,6 +305,8 @@ public:
     void procOnAddCursorTrace(TZunEdit* edit, int kind);
     void procSetTraceFilter(int k);
     void procJumpCursorTrace(bool backwards);
+    // The page's ruler and marker above `edit`, shown after the ruler setting.
+    QWidget* buildRulerPanel(TZunEdit* edit, QWidget* page);
     // The bookmark file of the project shown in the project area; empty without one.
     QString currentBookmarkFile() const;
     // Index of the current entry of TraceList; -1 until first used, then the last entry

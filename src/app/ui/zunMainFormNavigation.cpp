@@ -5,6 +5,7 @@
 
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
+#include "editor/ui/zunEditRuler.h"
 #include "navigation/core/bookmarkfile.h"
 #include "navigation/core/cursortrace.h"
 #include "projects/core/projectmodel.h"
@@ -213,4 +214,36 @@ void TForm1Zunfor::menuSearchJumpModifiedClick()
 {
     if (auto* edit = qobject_cast<TZunEdit*>(funcGetFocusedEditObj()))
         edit->jumpToNextChangedLine();
+}
+
+// ---- ruler and marker --------------------------------------------------------------
+
+QWidget* TForm1Zunfor::buildRulerPanel(TZunEdit* edit, QWidget* page)
+{
+    auto* panel = new TZunRulerPanel(edit, page);
+    panel->setEditFont(editFont());
+    procSelectColor(edit->ColorIndex);
+    panel->setColours(CurrentColors);
+    panel->setVisible(m_settings.rulerVisible);
+    return panel;
+}
+
+void TForm1Zunfor::procCtrlRulerVisible()
+{
+    procRefresh();
+    if (TZunRulerPanel* panel = TZunRulerPanel::of(MainEdit)) {
+        panel->setVisible(m_settings.rulerVisible);
+        panel->followEditor();
+    }
+}
+
+void TForm1Zunfor::menuViewRulerClick()
+{
+    procRefresh();
+    if (!m_settings.rulerVisible)
+        return;
+    if (TZunRulerPanel* panel = TZunRulerPanel::of(MainEdit)) {
+        panel->setVisible(!panel->isVisible());
+        panel->followEditor();
+    }
 }
