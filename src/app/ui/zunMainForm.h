@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <array>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -294,6 +296,8 @@ public:
 
     // ---- navigation in the text (zunMainFormNavigation.cpp) ----
     bool dispatchNavigationCommand(const QString& name);
+    // Entries outside the command table: the trace filter's check marks.
+    void connectNavigationActions();
     void menuSearchJumpBracketClick();
     void menuToolSetBookMarksClick(int number);
     void menuToolSetBookMarkListClick();
@@ -305,6 +309,10 @@ public:
     void procOnAddCursorTrace(TZunEdit* edit, int kind);
     void procSetTraceFilter(int k);
     void procJumpCursorTrace(bool backwards);
+    // The bookmark jump entries follow the focused editor's bookmarks; nullopt for
+    // other commands.
+    std::optional<bool> bookmarkJumpAllowed(std::string_view command) const;
+    void refreshBookmarkJumpStates();
     // The page's ruler and marker above `edit`, shown after the ruler setting.
     QWidget* buildRulerPanel(TZunEdit* edit, QWidget* page);
     // The bookmark file of the project shown in the project area; empty without one.

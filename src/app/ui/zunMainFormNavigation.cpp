@@ -40,12 +40,6 @@ bool TForm1Zunfor::dispatchNavigationCommand(const QString& name)
             menuSearchJumpBookMarksClick(tag);
         return true;
     }
-    for (int k = 0; k < 4; ++k) {
-        if (name == QLatin1String(kTraceFilterNames[k])) {
-            procSetTraceFilter(k);
-            return true;
-        }
-    }
     using Handler = void (TForm1Zunfor::*)();
     static const QHash<QString, Handler> handlers = {
         {QStringLiteral("menuSearchJumpBracket"), &TForm1Zunfor::menuSearchJumpBracketClick},
@@ -62,6 +56,16 @@ bool TForm1Zunfor::dispatchNavigationCommand(const QString& name)
         return true;
     }
     return false;
+}
+
+void TForm1Zunfor::connectNavigationActions()
+{
+    for (int k = 0; k < 4; ++k) {
+        if (QAction* a = menuAction(QLatin1String(kTraceFilterNames[k])))
+            connect(a, &QAction::triggered, this, [this, k] { procSetTraceFilter(k); });
+    }
+    // Every kind is checked at each start; the check marks are not saved.
+    procSetTraceFilter(TraceFilterAll);
 }
 
 void TForm1Zunfor::menuSearchJumpBracketClick()
@@ -126,6 +130,31 @@ void TForm1Zunfor::menuToolRestoreBookMarksClick()
     popMenuEditLinkProjectOnPopup(edit);
     edit->setBookmarkImageSet(settings().bookmarkImageSet);
     edit->procRestoreBookmarks(edit->doc().projectItemNo, edit->doc().projectBookmarkFile);
+}
+
+std::optional<bool> TForm1Zunfor::bookmarkJumpAllowed(std::string_view command) const
+{
+    constexpr std::string_view prefix = "menuSearchJumpBookMarks";
+    if (command.substr(0, prefix.size()) != prefix)
+        return std::nullopt;
+    const auto* edit = qobject_cast<const TZunEdit*>(funcGetFocusedEditObj());
+    if (!edit)
+        return false;
+    const std::string_view rest = command.substr(prefix.size());
+    if (rest.empty())
+        return !edit->bookmarks().isEmpty();
+    return rest.size() == 1 && rest[0] >= '0' && rest[0] <= '9' &&
+           edit->bookmarkLine(rest[0] - '0') > 0;
+}
+
+void TForm1Zunfor::refreshBookmarkJumpStates()
+{
+    for (int n = -1; n < 10; ++n) {
+        const QString name = n < 0 ? QStringLiteral("menuSearchJumpBookMarks")
+                                   : QStringLiteral("menuSearchJumpBookMarks%1").arg(n);
+        if (QAction* a = menuAction(name))
+            a->setEnabled(bookmarkJumpAllowed(name.toStdString()).value_or(a->isEnabled()));
+    }
 }
 
 void TForm1Zunfor::menuSearchJumpBookMarksClick(int number)
