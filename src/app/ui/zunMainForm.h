@@ -306,6 +306,8 @@ public:
     void menuSearchJumpCursorTraceBeforeClick();
     void menuSearchJumpCursorTraceNextClick();
     void menuSearchJumpModifiedClick();
+    // Ctrl+Space and the editor popup's entry: the completion list at the caret.
+    void popOnMenuEditWordList();
     void procOnAddCursorTrace(TZunEdit* edit, int kind);
     void procSetTraceFilter(int k);
     void procJumpCursorTrace(bool backwards);

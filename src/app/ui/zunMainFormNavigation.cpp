@@ -6,6 +6,7 @@
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "editor/ui/zunEditRuler.h"
+#include "editor/ui/zunWordList.h"
 #include "navigation/core/bookmarkfile.h"
 #include "navigation/core/cursortrace.h"
 #include "projects/core/projectmodel.h"
@@ -63,6 +64,12 @@ void TForm1Zunfor::connectNavigationActions()
     for (int k = 0; k < 4; ++k) {
         if (QAction* a = menuAction(QLatin1String(kTraceFilterNames[k])))
             connect(a, &QAction::triggered, this, [this, k] { procSetTraceFilter(k); });
+    }
+    // The popup's completion entry carries Ctrl+Space: on the window, the key works
+    // without the popup open.
+    if (QAction* wordList = menuAction(QStringLiteral("popMenuEditWordList"))) {
+        addAction(wordList);
+        connect(wordList, &QAction::triggered, this, &TForm1Zunfor::popOnMenuEditWordList);
     }
     // Every kind is checked at each start; the check marks are not saved.
     procSetTraceFilter(TraceFilterAll);
@@ -275,4 +282,13 @@ void TForm1Zunfor::menuViewRulerClick()
         panel->setVisible(!panel->isVisible());
         panel->followEditor();
     }
+}
+
+// ---- completion --------------------------------------------------------------------
+
+void TForm1Zunfor::popOnMenuEditWordList()
+{
+    procRefresh();
+    if (FocusedEdit && !FocusedEdit->isReadOnly())
+        TZunWordList::of(FocusedEdit)->popOn();
 }
