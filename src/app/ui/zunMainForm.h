@@ -17,6 +17,8 @@
 #include <array>
 #include <optional>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -305,6 +307,35 @@ public:
     TForm8ZunCodeExplorer* Form8ZunCodeExplorer = nullptr;
     // Records a cursor-trace entry of `kind` at the focused editor's caret.
     void procAddCursorTrace(int kind);
+
+    // ---- navigation in the text (zunMainFormNavigation.cpp) ----
+    bool dispatchNavigationCommand(const QString& name);
+    // Entries outside the command table: the trace filter's check marks.
+    void connectNavigationActions();
+    void menuSearchJumpBracketClick();
+    void menuToolSetBookMarksClick(int number);
+    void menuToolSetBookMarkListClick();
+    void menuToolRestoreBookMarksClick();
+    void menuSearchJumpBookMarksClick(int number);
+    void menuSearchJumpCursorTraceBeforeClick();
+    void menuSearchJumpCursorTraceNextClick();
+    void menuSearchJumpModifiedClick();
+    // Ctrl+Space and the editor popup's entry: the completion list at the caret.
+    void popOnMenuEditWordList();
+    void procOnAddCursorTrace(TZunEdit* edit, int kind);
+    void procSetTraceFilter(int k);
+    void procJumpCursorTrace(bool backwards);
+    // The bookmark jump entries follow the focused editor's bookmarks; nullopt for
+    // other commands.
+    std::optional<bool> bookmarkJumpAllowed(std::string_view command) const;
+    void refreshBookmarkJumpStates();
+    // The page's ruler and marker above `edit`, shown after the ruler setting.
+    QWidget* buildRulerPanel(TZunEdit* edit, QWidget* page);
+    // The bookmark file of the project shown in the project area; empty without one.
+    QString currentBookmarkFile() const;
+    // Index of the current entry of TraceList; -1 until first used, then the last entry
+    // of the list loaded at start.
+    int TraceIndex = -1;
 
 public slots:
     void menuProjectsMakePrjClick();

@@ -4,6 +4,7 @@
 
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
+#include "editor/ui/zunEditRuler.h"
 #include "tools/ui/zunListBox.h"
 
 #include <QAbstractItemView>
@@ -77,6 +78,8 @@ void TForm1Zunfor::applyEditorColours(TZunEdit* edit)
 {
     procSelectColor(edit->ColorIndex);
     edit->applyColours(CurrentColors);
+    if (TZunRulerPanel* ruler = TZunRulerPanel::of(edit))
+        ruler->setColours(CurrentColors);
 }
 
 void TForm1Zunfor::applyPageColours()

@@ -20,6 +20,8 @@ void TForm1Zunfor::setUpEditor(TZunEdit* edit)
     });
     connect(edit, &TZunEdit::pageSelectRequested, this, &TForm1Zunfor::selectPageStep);
     connect(edit, &TZunEdit::textCopied, this, &TForm1Zunfor::procAddRecentClip);
+    connect(edit, &TZunEdit::cursorTraceRequested, this,
+            [this, edit](int kind) { procOnAddCursorTrace(edit, kind); });
     connect(edit, &TZunEdit::popupRequested, this, [this, edit](bool editMenu, const QPoint& at) {
         if (editMenu) {
             showEditPopupAt(edit, at);

@@ -64,10 +64,3 @@ void TForm1Zunfor::menuToolCodeExplolerClick()
     }
 }
 
-// The cursor trace (its list, filter and walk) is not kept yet: callers already record
-// their entries here, with the kind, for the caret of the focused editor, and this fills in
-// once the trace exists.
-void TForm1Zunfor::procAddCursorTrace(int kind)
-{
-    Q_UNUSED(kind);
-}

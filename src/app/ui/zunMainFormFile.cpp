@@ -51,6 +51,7 @@ QWidget* TForm1Zunfor::buildTextPage(TZunEdit** editOut)
     auto* edit = new TZunEdit(page);
     layout->addWidget(edit);
     attachEditor(edit);
+    layout->insertWidget(0, buildRulerPanel(edit, page));
     *editOut = edit;
     return page;
 }

@@ -204,11 +204,6 @@ void TForm1Zunfor::procCtrlOutPutViewVisible()
         procCloseOutputArea();
 }
 
-void TForm1Zunfor::procCtrlRulerVisible()
-{
-    // The column ruler of a page arrives with the editor's ruler and marker.
-}
-
 void TForm1Zunfor::procCtrlSetFocus()
 {
     procRefresh();
@@ -268,11 +263,6 @@ void TForm1Zunfor::applyTabSides()
 
 void TForm1Zunfor::menuViewProjectClick() { procCtrlProjectViewVisible(); }
 void TForm1Zunfor::menuViewOutputClick() { procCtrlOutPutViewVisible(); }
-
-void TForm1Zunfor::menuViewRulerClick()
-{
-    // Only while the ruler setting is on; the page's ruler panel comes with the editor.
-}
 
 void TForm1Zunfor::movePageTo(int to)
 {

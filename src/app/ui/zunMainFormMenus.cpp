@@ -94,6 +94,7 @@ void TForm1Zunfor::buildMenus()
             });
         }
     connectHandlers();
+    connectNavigationActions();
 }
 
 void TForm1Zunfor::buildCommandTable()
@@ -201,6 +202,8 @@ bool TForm1Zunfor::funcCommandAllowed(MenuCategory category, int index) const
                  defs[index].name == std::string_view("menuEditSortDescend"))
             enabled = funcSortAllowed();
     }
+    if (category == MenuCategory::Search)
+        enabled = bookmarkJumpAllowed(defs[index].name).value_or(enabled);
     return enabled;
 }
 
@@ -217,6 +220,8 @@ void TForm1Zunfor::enableCategory(MenuCategory category)
     // The menu bar takes no focus, so the focused editor stays what it was.
     procRefresh();
     procSetMenuStates(category, funcMenuState(category));
+    if (category == MenuCategory::Search)
+        refreshBookmarkJumpStates();
     if (category == MenuCategory::Edit) {
         for (int i : {0, 1, 26, 27, 28, 29, 30, 31, 45, 46})
             if (QAction* a = commandAction(category, i))
@@ -322,6 +327,7 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
     else if (dispatchProjectCommand(name)) {
     } else if (dispatchConsoleCommand(name)) {
     } else if (dispatchHexCommand(name)) {
+    } else if (dispatchNavigationCommand(name)) {
     } else {
         // Said rather than silently ignored: the user must not take it for done.
         procSetStatusBarString(

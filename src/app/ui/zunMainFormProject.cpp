@@ -825,8 +825,11 @@ void TForm1Zunfor::popMenuEditLinkProjectOnPopup(TZunEdit* edit)
             doc.projectBookmarkFile = hit.bookmarkFileName;
             found = true;
         }
-        if (!found)
+        if (!found) {
             PageControlZunTree->setCurrentIndex(before);
+            // An old number would make the bookmarks overwrite another item's line.
+            doc.projectItemNo = 0;
+        }
     }
     const QString name = doc.projectName.isEmpty() ? tr8("プロジェクト") : doc.projectName;
     link->setText(name == tr8("プロジェクト") ? name : QStringLiteral("プロジェクト:") + name);

@@ -371,11 +371,12 @@ bool TZunEdit::CommandDispatcher(int code)
     case cmDeleteBlockComment:
         return removeBlockComment();
     case cmJumpBracket:
+        return jumpBracket();
     case cmInsertAtStart:
     case cmInsertAtEnd:
     case cmInsertAtColumn:
-        // The block jump comes with the navigation commands; the insertions ask for their
-        // string, so the window runs them (procInsertString). Nothing was done here.
+        // The insertions ask for their string, so the window runs them (procInsertString).
+        // Nothing was done here.
         return false;
     default:
         return false;

@@ -6,6 +6,7 @@
 #include "app/core/windowparts.h"
 #include "documents/core/document.h"
 #include "editor/core/highlightgroup.h"
+#include "navigation/core/bookmarkfile.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qsciscintilla.h>
@@ -157,6 +158,31 @@ public:
     // 0-based, ascending.
     QList<int> changedLines(bool unsavedOnly);
 
+    // ---- bookmarks and changed lines (zunEditBookmarks.cpp) ----
+    // Bookmarks 0 … 9 at a 1-based line; a line carries at most one. Out-of-range numbers
+    // and lines are ignored.
+    void setBookmark(int number, int column, int line);
+    void clearBookmark(int number);
+    // 1-based line of bookmark n, 0 when it is not set.
+    int bookmarkLine(int number) const;
+    bool gotoBookmark(int number);
+    // Every set bookmark, by number.
+    QList<Zun::Bookmark> bookmarks() const;
+    // Gutter icons of icon set `set` (0 … 8, others as 0).
+    void setBookmarkImageSet(int set);
+    // Writes the bookmarks to this document's line of its project's bookmark file.
+    Zun::BookmarkFileResult procSaveBookmarks();
+    // Sets the bookmarks of the document's line in `fileName`; false when it is not this
+    // document's file and item, or the line cannot be read.
+    bool procRestoreBookmarks(int itemNo, const QString& fileName);
+    // The bookmarks as last written to the bookmark file.
+    QString BookmarkText;
+    // From the line after the caret round to the caret line; the view is centred on the
+    // caret afterwards, found or not.
+    bool jumpToNextChangedLine();
+    // Scrolls so that the caret line sits in the middle when it lies below the first half.
+    void centreCaretLine();
+
     // 1-based caret column and line, and 1-based first visible line.
     int caretColumn() const;
     int caretLine() const;
@@ -214,6 +240,9 @@ private:
     void copySelection();
     // The word (or the run without delimiters) at the caret selected; false when none.
     bool selectWordAtCaret(bool extended);
+    // The partner of the block keyword, bracket or tag at the caret (zunEditBlockJump.cpp);
+    // false for a language without block rules.
+    bool jumpBracket();
     // The caret line with its line break selected and copied.
     void copyCaretLine(bool withBreakOnLastRow);
     // Comment commands of the file's language; false when they did nothing.
@@ -248,4 +277,5 @@ private:
     int m_copyRows = 0;    // rows of the last copied selection
     int m_lineNumberDigits = 0;
     QColor m_frameColour{128, 128, 128};
+    int m_bookmarkImageSet = -1; // -1: the bookmark markers are not defined yet
 };

@@ -1,0 +1,170 @@
+// Navigation commands of the main window: the cursor trace across pages with its filter,
+// bookmark commands and the ruler command.
+#include "app/ui/zunMainForm.h"
+#include "editor/ui/zunEditPage.h"
+#include "editor/ui/zunEditRuler.h"
+#include "zuninstall.h"
+#include "zuntest.h"
+
+#include <memory>
+
+using namespace Zun;
+using ZunTest::Installation;
+using ZunTest::showActive;
+
+namespace {
+
+QByteArray numberedLines(int count)
+{
+    QByteArray text;
+    for (int i = 1; i <= count; ++i)
+        text += "line " + QByteArray::number(i) + "\n";
+    return text;
+}
+
+QString currentCaption(TForm1Zunfor& form)
+{
+    form.procRefresh();
+    return form.CurrentCaption;
+}
+
+} // namespace
+
+class TestNavigationWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void traceWalksAcrossPages_data()
+    {
+        QTest::addColumn<QString>("filter"); // filter entry chosen before walking
+        QTest::addColumn<QString>("visits"); // "caption:line" walking back from the end
+        QTest::newRow("all") << "menuSearchJumpCursorTraceAll"
+                             << "b.txt:3 A.TXT:7 b.txt:2";
+        QTest::newRow("mouse only") << "menuSearchJumpCursorTraceMouseDown"
+                                    << "A.TXT:7 b.txt:2";
+        QTest::newRow("events only") << "menuSearchJumpCursorTraceEvent"
+                                     << "b.txt:3";
+    }
+    void traceWalksAcrossPages()
+    {
+        QFETCH(QString, filter);
+        Installation inst;
+        inst.write("one/A.TXT", numberedLines(20));
+        inst.write("two/b.txt", numberedLines(20));
+        auto form = inst.start();
+        showActive(form.get());
+        QVERIFY(form->procOpenFile(inst.path("one/A.TXT")));
+        QVERIFY(form->procOpenFile(inst.path("two/b.txt")));
+        // Paths of other folders and other case reach the tab of that name; a path with
+        // commas, a bad entry and a closed file are passed over.
+        form->TraceList =
+            QStringList{"/elsewhere/b.txt,1,2,0", "/x/a.txt,3,7,0",   "/x/c,d.txt,1,1,0", "broken",
+                        "/x/B.TXT,2,3,2",         "/x/gone.txt,1,9,0"};
+        form->TraceIndex = int(form->TraceList.size()) - 1;
+        form->procRefresh();
+        form->MainEdit->setFocus();
+        QTRY_VERIFY(form->MainEdit->hasFocus());
+        form->menuAction(filter)->trigger();
+        // Each reached entry puts its tab in front and the caret on its line; a walk that
+        // reaches nothing leaves both.
+        auto state = [&form] {
+            return currentCaption(*form) + u':' + QString::number(form->MainEdit->caretLine());
+        };
+        QStringList visits;
+        QString last = state();
+        for (int step = 0; step < 8; ++step) {
+            const int before = form->TraceIndex;
+            form->menuAction("menuSearchJumpCursorTraceBefore")->trigger();
+            if (form->TraceIndex == before)
+                break;
+            if (state() != last)
+                visits << state();
+            last = state();
+        }
+        QCOMPARE(visits.join(u' '), ZUN_DATA(QString, visits));
+    }
+
+    void filterEntries()
+    {
+        Installation inst;
+        auto form = inst.start();
+        const QStringList names{"menuSearchJumpCursorTraceMouseDown",
+                                "menuSearchJumpCursorTraceKeyDown",
+                                "menuSearchJumpCursorTraceEvent", "menuSearchJumpCursorTraceAll"};
+        for (const QString& n : names)
+            QVERIFY2(form->menuAction(n)->isChecked(), qPrintable(n));
+        form->menuAction(names[1])->trigger();
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(form->menuAction(names[i])->isChecked(), i == 1);
+        form->menuAction(names[3])->trigger();
+        for (const QString& n : names)
+            QVERIFY(form->menuAction(n)->isChecked());
+    }
+
+    void mousePressesRecord_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("trace on") << 50 << 1;
+        QTest::newRow("trace off") << 0 << 0;
+    }
+    void mousePressesRecord()
+    {
+        QFETCH(int, limit);
+        ZunTest::OpenedPage page;
+        page.inst.writeConfig({{"cursol trace", QStringLiteral("num=%1;").arg(limit)}});
+        QVERIFY(page.open("a.txt", numberedLines(5)));
+        page.form->TraceList.clear();
+        // Two presses at one place make one entry.
+        for (int i = 0; i < 2; ++i)
+            QTest::mouseClick(page.edit->viewport(), Qt::LeftButton, {}, QPoint(60, 5));
+        QCOMPARE(int(page.form->TraceList.size()), ZUN_DATA(int, entries));
+        if (limit > 0)
+            QVERIFY(page.form->TraceList.first().endsWith(u",1,0"));
+    }
+
+    void bookmarkCommands()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("a.txt", numberedLines(20)));
+        page.edit->setCursorPosition(4, 0);
+        page.form->menuAction("menuToolSetBookMarks3")->trigger();
+        QCOMPARE(page.edit->bookmarkLine(3), 5);
+        // Set elsewhere, the command clears it rather than moving it.
+        page.edit->setCursorPosition(9, 0);
+        page.form->menuAction("menuToolSetBookMarks3")->trigger();
+        QCOMPARE(page.edit->bookmarkLine(3), 0);
+        page.form->menuAction("menuToolSetBookMarks3")->trigger();
+        QCOMPARE(page.edit->bookmarkLine(3), 10);
+        page.edit->setCursorPosition(0, 0);
+        page.form->menuAction("menuSearchJumpBookMarks3")->trigger();
+        QCOMPARE(page.edit->caretLine(), 10);
+        page.form->menuAction("menuSearchJumpBookMarks4")->trigger();
+        QCOMPARE(page.edit->caretLine(), 10);
+    }
+
+    void rulerCommand_data()
+    {
+        QTest::addColumn<bool>("setting");
+        QTest::newRow("ruler setting on: the command toggles") << true;
+        QTest::newRow("ruler setting off: the command does nothing") << false;
+    }
+    void rulerCommand()
+    {
+        QFETCH(bool, setting);
+        ZunTest::OpenedPage page;
+        page.inst.writeConfig({{"ruler", setting ? "use=1;" : "use=0;"}});
+        QVERIFY(page.open("a.txt", numberedLines(5)));
+        TZunRulerPanel* panel = TZunRulerPanel::of(page.edit);
+        QVERIFY(panel);
+        QCOMPARE(panel->isVisible(), setting);
+        page.form->menuAction("menuViewRuler")->trigger();
+        QCOMPARE(panel->isVisible(), false);
+        page.form->menuAction("menuViewRuler")->trigger();
+        QCOMPARE(panel->isVisible(), setting);
+    }
+};
+
+ZUN_TEST(TestNavigationWindow)
+#include "tst_navigationwindow.moc"
