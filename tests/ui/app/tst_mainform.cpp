@@ -229,8 +229,9 @@ private slots:
         edit->setFocus();
         QTRY_VERIFY(edit->hasFocus());
         form->procSetStatusBarString(6, QString());
-        form->menuAction("menuFilePrint")->trigger();
-        QVERIFY2(form->procGetStatusBarString(6).startsWith("このコマンドはまだ使えません : 印刷"),
+        form->menuAction("menuToolEditorOption")->trigger();
+        QVERIFY2(form->procGetStatusBarString(6).startsWith(
+                     "このコマンドはまだ使えません : エディタオプション"),
                  qPrintable(form->procGetStatusBarString(6)));
         QVERIFY(!edit->CommandDispatcher(TZunEdit::cmLineComment));
         QVERIFY(edit->CommandDispatcher(TZunEdit::cmCopy));
