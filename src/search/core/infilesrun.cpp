@@ -394,7 +394,8 @@ void InFilesRun::processFiles(const QStringList& files, bool project, bool repla
             processFile(files[i], project, replace, search, results[size_t(i)]);
             std::lock_guard lock(mutex);
             done[size_t(i)] = 1;
-            fileDone.notify_one();
+            if (i == emitted) // the pane waits for this one; the others can wait
+                fileDone.notify_one();
         }
         std::lock_guard lock(mutex);
         --running;
@@ -547,7 +548,7 @@ void InFilesRun::searchUtf8(const QString& path, const QByteArray& text, char se
         }
         ++out.hits;
         out.lines << formatResultLine(path, line, column,
-                                      QString::fromUtf8(lineStart, textEnd - lineStart));
+                                      QByteArrayView(lineStart, textEnd - lineStart));
         at = hit + needle;
     }
 }

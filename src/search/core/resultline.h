@@ -1,6 +1,7 @@
 #pragma once
 // The line a search in files writes for each match, and reading it back when the user
 // opens a result: "path (line,column):text".
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -15,6 +16,8 @@ struct ResultTarget {
 };
 
 QString formatResultLine(const QString& path, int line, int column, QStringView text);
+// The same with the line's text in UTF-8.
+QString formatResultLine(const QString& path, int line, int column, QByteArrayView utf8Text);
 
 // The file name is everything before the first " (<digits>,<digits>):" group, so paths
 // with "(", "," or ")" of their own are read whole; numbers too large to use mean line 1,
