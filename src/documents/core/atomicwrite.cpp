@@ -1,5 +1,6 @@
 #include "documents/core/atomicwrite.h"
 
+#include "platform/fdio.h"
 #include "platform/systemerror.h"
 
 #include <QDir>
@@ -92,17 +93,7 @@ private:
 
 int writeAll(int fd, const char* data, qsizetype size)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(std::min<qsizetype>(size, 1 << 30)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += n;
-        size -= n;
-    }
-    return 0;
+    return writeAllToFd(fd, data, size);
 }
 
 // Appends [offset, offset + size) of `from` to `to`: copy_file_range where the file

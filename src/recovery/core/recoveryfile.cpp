@@ -1,5 +1,6 @@
 #include "recovery/core/recoveryfile.h"
 
+#include "platform/fdio.h"
 #include "platform/systemerror.h"
 
 #include <QCryptographicHash>
@@ -39,17 +40,7 @@ WriteResult failure(const char* what, const QString& path, int err)
 
 int writeAll(int fd, const char* data, qsizetype size)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(std::min<qsizetype>(size, 1 << 30)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += n;
-        size -= n;
-    }
-    return 0;
+    return writeAllToFd(fd, data, size);
 }
 
 RecoveryRead damaged(const QString& why)
