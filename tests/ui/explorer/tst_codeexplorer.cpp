@@ -2,6 +2,7 @@
 
 #include "documents/ui/zunAppPage.h"
 #include "explorer/ui/zunCodeExplorer.h"
+#include "navigation/core/cursortrace.h"
 #include "zuninstall.h"
 #include "zuntest.h"
 
@@ -301,6 +302,7 @@ void TestCodeExplorer::jump()
     QFETCH(QString, active);
     QFETCH(int, line);
     Explorer e;
+    e.inst.writeConfig({{"cursol trace", "num=100;"}}); // the trace is off by default
     QVERIFY(e.open({{"a.cpp", kWidgets}, {"b.cpp", kOther}}));
     TForm8ZunCodeExplorer* w = e.explore("a.cpp");
     QVERIFY(w);
@@ -329,6 +331,16 @@ void TestCodeExplorer::jump()
     }
 
     QCOMPARE(e.activeCaption(), active);
+    // A jump is remembered in the cursor trace as an event (kind 2) at the new place.
+    const QStringList trace = e.form->TraceList;
+    if (line != 0) {
+        QVERIFY(!trace.isEmpty());
+        const std::optional<Zun::TraceEntry> entry = Zun::parseTraceEntry(trace.last());
+        QVERIFY(entry);
+        QVERIFY(entry->path.endsWith("a.cpp"));
+        QCOMPARE(entry->line, line);
+        QCOMPARE(entry->kind, int(Zun::TraceKind::Event));
+    }
     // The other document's caret stays where it was.
     QCOMPARE(other->caretLine(), 2);
     QCOMPARE(other->caretColumn(), 3);
