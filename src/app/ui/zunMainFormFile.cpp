@@ -6,6 +6,7 @@
 #include "documents/ui/zunAppPage.h"
 #include "documents/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
+#include "editor/ui/zunWordListThread.h"
 #include "hex/ui/zunEditPageHex.h"
 #include "tools/ui/zunFileDialog.h"
 #include "tools/ui/zunMessage.h"
@@ -68,6 +69,8 @@ void TForm1Zunfor::attachEditor(TZunEdit* edit)
 {
     edit->setFont(editFont());
     edit->installEventFilter(this);
+    connect(TZunWordListThread::attach(edit), &TZunWordListThread::statusText, this,
+            [this](const QString& text) { procSetStatusBarString(StatusPanel::Message, text); });
     connect(edit, &QsciScintilla::modificationChanged, this, [this, edit](bool modified) {
         if (modified)
             edit->doc().isSaved = false;

@@ -408,6 +408,7 @@ void TZunEdit::pasteClipboard()
     if (ColumnPasteMode && m_copyRows > 1)
         SendScintilla(SCI_GOTOPOS, before);
     LastLineText = QApplication::clipboard()->text();
+    NeedCollect = true;
     procCaretMoved();
 }
 
@@ -418,6 +419,8 @@ void TZunEdit::procPrepareForFile(const QList<HighlightGroup>& groups)
     const HighlightChoice choice = m_syn->applyChoice(groups, FileName());
     ColorIndex = choice.colorSet;
     LanguageCode = choice.language;
+    WordSysKeywords = choice.group >= 0 ? groups[choice.group].sysKeywords : QString();
+    WordUserKeywords = choice.group >= 0 ? groups[choice.group].userKeywords : QString();
 
     // The current line shows only a dashed bottom frame, drawn in paintEvent.
     setCaretLineVisible(true);
@@ -439,6 +442,7 @@ void TZunEdit::procPrepareForFile(const QList<HighlightGroup>& groups)
 
 void TZunEdit::applySettings(const Settings& s)
 {
+    WordCandSource = s.wordCandSource;
     setEdgeMode(EdgeLine);
     setEdgeColumn(s.rightMarginColumn());
     setEdgeColor(QColor(0xC0, 0xC0, 0xC0));
@@ -929,6 +933,7 @@ void TZunEdit::keyPressEvent(QKeyEvent* e)
         case Qt::Key_Return:
         case Qt::Key_Enter:
             LastLineText = withoutLineBreak(text(caretPoint().y() - 1));
+            NeedCollect = true;
             break;
         default:
             break;

@@ -105,6 +105,12 @@ public:
     bool ConsoleMode = false;
     bool PopupFromMouse = false;
     QString LastLineText;
+    // Completion words: where they come from (0 the shown text, 1 the group's system
+    // keywords, 2 its user keywords, 3 both), the group's keyword lists, and a line
+    // added with Enter or pasted text waiting to be collected.
+    int WordCandSource = 0;
+    QString WordSysKeywords, WordUserKeywords;
+    bool NeedCollect = false;
     int TextLength = 0;
     // Chosen with the highlighter for the file name.
     int ColorIndex = Zun::kDefaultColourSet;

@@ -46,6 +46,15 @@ void TZunWordList::collectVisibleLines()
     Zun::collectWords(source, CollectedWords, m_seen);
 }
 
+void TZunWordList::addCollected(const QStringList& words)
+{
+    for (const QString& w : words)
+        if (!m_seen.contains(w)) {
+            m_seen.insert(w);
+            CollectedWords << w;
+        }
+}
+
 void TZunWordList::popOn()
 {
     if (!m_edit)

@@ -30,6 +30,8 @@ public:
     void refill(const QString& prefix);
     void insertSelected();
     void hideList();
+    // Words a collection found, added behind those already collected.
+    void addCollected(const QStringList& words);
     bool isShown() const { return m_shown; }
 
 protected:

@@ -1,0 +1,63 @@
+// Completion words collected in the background: the first collection from the shown text or
+// the keyword lists, then each line entered; the status texts; the editor idle afterwards.
+#include "app/ui/zunMainForm.h"
+#include "editor/ui/zunEditPage.h"
+#include "editor/ui/zunWordList.h"
+#include "zuninstall.h"
+#include "zuntest.h"
+
+using namespace Zun;
+
+class TestWordCollection : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void sources_data()
+    {
+        QTest::addColumn<QString>("source"); // "wordcand" / "sel="
+        QTest::addColumn<QString>("present");
+        QTest::addColumn<QString>("absent");
+        QTest::newRow("shown text") << "0"
+                                    << "alpha_1"
+                                    << "return";
+        QTest::newRow("system keywords, lower case") << "1"
+                                                     << "return"
+                                                     << "alpha_1";
+        QTest::newRow("user and system keywords") << "3"
+                                                  << "nullptr"
+                                                  << "alpha_1";
+    }
+    void sources()
+    {
+        ZunTest::OpenedPage page;
+        page.inst.writeConfig({{"wordcand", "sel=" + ZUN_DATA(QString, source) + ";"}});
+        QVERIFY(page.open("a.c", "alpha_1 beta\ngamma(delta);\n"));
+        TZunWordList* list = TZunWordList::of(page.edit);
+        QTRY_VERIFY(list->CollectedWords.contains(ZUN_DATA(QString, present)));
+        QVERIFY(!list->CollectedWords.contains(ZUN_DATA(QString, absent)));
+        QTRY_COMPARE(page.form->procGetStatusBarString(6), QStringLiteral("単語取得終了"));
+        QVERIFY(page.edit->ThreadIdle.load());
+    }
+
+    // A line entered later is collected on its own; a shown list is left alone meanwhile.
+    void enteredLinesAreCollected()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("b.txt", "first words\n"));
+        TZunEdit* edit = page.edit;
+        TZunWordList* list = TZunWordList::of(edit);
+        QTRY_VERIFY(list->CollectedWords.contains("first"));
+        edit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        QTest::keyClicks(edit, "zebra9 yak");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(edit->NeedCollect);
+        QTRY_VERIFY(list->CollectedWords.contains("zebra9"));
+        QVERIFY(list->CollectedWords.contains("yak"));
+        QVERIFY(!edit->NeedCollect);
+        QVERIFY(edit->ThreadIdle.load());
+    }
+};
+
+ZUN_TEST(TestWordCollection)
+#include "tst_wordcollection.moc"
