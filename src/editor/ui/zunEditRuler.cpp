@@ -125,6 +125,14 @@ void TZunRulerPanel::followEditor()
     }
     if (!isVisible() && m_lastCaretX >= 0)
         return;
+    // Scrolled sideways, the ruler starts at the first column shown.
+    const int charWidth = qMax(1, m_ruler->fontMetrics().horizontalAdvance(QLatin1Char('0')));
+    const int firstColumn = int(m_edit->SendScintilla(Sci::SCI_GETXOFFSET)) / charWidth;
+    if (firstColumn != m_lastFirstColumn) {
+        m_lastFirstColumn = firstColumn;
+        m_ruler->setText(TZunEditRuler::unitText().repeated(10).mid(firstColumn));
+        m_ruler->setCursorPosition(0);
+    }
     const long caret = m_edit->SendScintilla(Sci::SCI_GETCURRENTPOS);
     const int x = int(m_edit->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0L, caret));
     const int h = height();

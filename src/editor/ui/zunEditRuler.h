@@ -42,7 +42,8 @@ public:
     TZunMarker* marker() const { return m_marker; }
     // Pixels left of the text: all margins of the editor.
     int gutterWidth() const;
-    // The marker to the caret column and the ruler's left edge to the gutter.
+    // The marker to the caret column, the ruler's left edge to the gutter and its first
+    // column to the first column the editor shows.
     void followEditor();
 
 private:
@@ -54,4 +55,5 @@ private:
     int m_pointSize = 9;
     int m_lastCaretX = -1;
     int m_lastGutter = -1;
+    int m_lastFirstColumn = 0;
 };

@@ -99,6 +99,18 @@ private slots:
         QVERIFY(page.panel->gutterWidth() >= 77);
     }
 
+    // Scrolled sideways, the ruler starts at the first column the editor shows.
+    void rulerScrollsWithTheText()
+    {
+        Page page(10);
+        const int charWidth = page.panel->ruler()->fontMetrics().horizontalAdvance('0');
+        page.edit->SendScintilla(Sci::SCI_SETXOFFSET, 12L * charWidth);
+        QTRY_COMPARE(page.panel->ruler()->text(),
+                     TZunEditRuler::unitText().repeated(10).mid(12));
+        page.edit->SendScintilla(Sci::SCI_SETXOFFSET, 0L);
+        QTRY_COMPARE(page.panel->ruler()->text(), TZunEditRuler::unitText().repeated(10));
+    }
+
     void colours()
     {
         Page page(10);
