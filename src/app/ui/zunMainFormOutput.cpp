@@ -148,6 +148,7 @@ void TForm1Zunfor::procOnListBoxZunSearchResultDblClick()
         else
             FocusedEdit->setCursorPosition(line, column);
         FocusedEdit->ensureCursorVisible();
+        procOnAddCursorTrace(FocusedEdit, TZunEdit::TraceEvent);
     }
     list->setFocus();
 }

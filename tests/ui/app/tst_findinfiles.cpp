@@ -1,6 +1,7 @@
 // Runs in files from the window: the result pane, the Search menu while a run goes on,
 // opening a result, stopping, and pages that a replace rewrote.
 #include "app/ui/zunMainForm.h"
+#include "navigation/core/cursortrace.h"
 #include "search/ui/zunFindReplaceForm.h"
 #include "tools/ui/zunListBox.h"
 #include "tools/ui/zunMessage.h"
@@ -42,6 +43,7 @@ private slots:
     void findRunFillsThePaneAndOpensResults()
     {
         ZunTest::OpenedPage page;
+        page.inst.writeConfig({{"cursol trace", "num=100;"}}); // the trace is off by default
         QVERIFY(page.open("src/a.txt", "one\n"));
         page.inst.write("tree/b.txt", "x\n  needle here\n");
         const QString b = page.inst.path("tree/b.txt");
@@ -63,6 +65,12 @@ private slots:
         form->procOnListBoxZunSearchResultDblClick();
         QCOMPARE(form->FocusedEdit->FileName(), b);
         QCOMPARE(form->FocusedEdit->selectedText(), QStringLiteral("needle"));
+        // The jump is remembered in the cursor trace as an event at the result.
+        const std::optional<TraceEntry> entry = parseTraceEntry(form->TraceList.last());
+        QVERIFY(entry);
+        QCOMPARE(entry->path, b);
+        QCOMPARE(entry->line, 2);
+        QCOMPARE(entry->kind, int(TraceKind::Event));
     }
 
     // While a run goes on the Search menu offers only its stop command.
