@@ -5,6 +5,7 @@
 #include "documents/ui/zunAppPage.h"
 #include "editor/core/highlightgroup.h"
 #include "editor/ui/zunEditPage.h"
+#include "editor/ui/zunEditRuler.h"
 
 #include <QAction>
 #include <QMenu>
@@ -71,6 +72,9 @@ void TForm1Zunfor::procApplyEditorSettings(TZunEdit* edit)
     if (m_settings.rightMarginIndex < 0 || m_settings.rightMarginIndex > 2)
         m_settings.rightMarginIndex = 1;
     edit->setFont(editFont());
+    // The ruler measures in the editor's font: a new font resizes it.
+    if (TZunRulerPanel* panel = TZunRulerPanel::of(edit))
+        panel->setEditFont(editFont());
     edit->applySettings(m_settings);
     edit->setWindowKeys(windowKeys());
     applyTabSides();
