@@ -6,6 +6,7 @@
 #include "documents/ui/zunAppPage.h"
 #include "documents/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
+#include "editor/ui/zunEditRuler.h"
 #include "editor/ui/zunWordListThread.h"
 #include "hex/ui/zunEditPageHex.h"
 #include "tools/ui/zunFileDialog.h"
@@ -226,6 +227,9 @@ void TForm1Zunfor::procRefresh()
         FocusedEdit = e;
     else if (!qobject_cast<TZunEditHex*>(focus))
         FocusedEdit = MainEdit;
+    // The two panes of a divided page share one ruler: its marker follows the focused one.
+    if (TZunRulerPanel* panel = TZunRulerPanel::of(FocusedEdit))
+        panel->watch(FocusedEdit);
     const QString file = FocusedEdit ? FocusedEdit->FileName() : HexEdit ? HexEdit->FileName : QString();
     CurrentDir = file.isEmpty() ? QStringLiteral(".") : QFileInfo(file).absolutePath();
 }

@@ -64,6 +64,17 @@ TZunRulerPanel::TZunRulerPanel(TZunEdit* edit, QWidget* parent) : QWidget(parent
     layout->addWidget(m_ruler, 1);
     m_marker = new TZunMarker(m_ruler);
     setEditFont(edit->font());
+    m_edit = nullptr;
+    watch(edit);
+}
+
+void TZunRulerPanel::watch(TZunEdit* edit)
+{
+    if (!edit || edit == m_edit)
+        return;
+    if (m_edit)
+        m_edit->disconnect(this);
+    m_edit = edit;
     // Scintilla announces every caret move, scroll and margin change through SCN_UPDATEUI.
     connect(edit, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { followEditor(); });
     connect(edit, &QsciScintilla::cursorPositionChanged, this, [this] { followEditor(); });
@@ -72,14 +83,19 @@ TZunRulerPanel::TZunRulerPanel(TZunEdit* edit, QWidget* parent) : QWidget(parent
         if (gutterWidth() != m_lastGutter)
             followEditor();
     });
+    m_lastCaretX = -1;
+    m_lastFirstColumn = -1;
+    followEditor();
 }
 
 TZunRulerPanel* TZunRulerPanel::of(const TZunEdit* edit)
 {
-    if (!edit || !edit->parentWidget())
-        return nullptr;
-    return edit->parentWidget()->findChild<TZunRulerPanel*>(QStringLiteral("RulerPanel"),
-                                                            Qt::FindDirectChildrenOnly);
+    // The panel sits on the page; the second pane of a divided page is a level deeper.
+    for (QWidget* w = edit ? edit->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* panel = w->findChild<TZunRulerPanel*>(QStringLiteral("RulerPanel"),
+                                                        Qt::FindDirectChildrenOnly))
+            return panel;
+    return nullptr;
 }
 
 void TZunRulerPanel::setEditFont(const QFont& font)

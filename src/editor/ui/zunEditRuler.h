@@ -40,6 +40,8 @@ public:
 
     TZunEditRuler* ruler() const { return m_ruler; }
     TZunMarker* marker() const { return m_marker; }
+    // The editor whose caret the marker follows (either pane of a divided page).
+    void watch(TZunEdit* edit);
     // Pixels left of the text: all margins of the editor.
     int gutterWidth() const;
     // The marker to the caret column, the ruler's left edge to the gutter and its first

@@ -164,6 +164,29 @@ private slots:
         page.form->menuAction("menuViewRuler")->trigger();
         QCOMPARE(panel->isVisible(), setting);
     }
+
+    // The panes of a divided page share the ruler: the marker follows the focused pane.
+    void markerFollowsTheFocusedPane()
+    {
+        ZunTest::OpenedPage page;
+        page.inst.writeConfig({{"ruler", "use=1;"}});
+        QVERIFY(page.open("a.txt", "short\na much longer line of text\n"));
+        TZunRulerPanel* panel = TZunRulerPanel::of(page.edit);
+        QVERIFY(panel);
+        page.edit->setCursorPosition(0, 1);
+        page.form->menuWindowDivideClick();
+        auto* sub = page.form->findChild<TZunEdit*>(QStringLiteral("zunEditD"));
+        QVERIFY(sub);
+        sub->setFocus();
+        QTRY_VERIFY(sub->hasFocus());
+        page.form->procRefresh();
+        QCOMPARE(page.form->FocusedEdit.data(), sub);
+        sub->setCursorPosition(1, 20);
+        QCoreApplication::processEvents();
+        const long caret = sub->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+        const int x = int(sub->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, caret));
+        QTRY_COMPARE(panel->marker()->x(), x - panel->gutterWidth() - 2);
+    }
 };
 
 ZUN_TEST(TestNavigationWindow)
