@@ -78,6 +78,7 @@ void TForm1Zunfor::procApplyEditorSettings(TZunEdit* edit)
     edit->applySettings(m_settings);
     edit->setWindowKeys(windowKeys());
     applyTabSides();
+    procOnAddCursorTrace(edit, TZunEdit::TraceKey);
 }
 
 QList<int> TForm1Zunfor::windowKeys() const

@@ -143,12 +143,13 @@ void TForm1Zunfor::procOnListBoxZunSearchResultDblClick()
         // Columns count characters, a tab one, as the result lines do.
         const int line = qMin(target->line, FocusedEdit->lines()) - 1;
         const int column = target->column - 1;
+        // The trace keeps where the caret was, so that walking back returns there.
+        procOnAddCursorTrace(FocusedEdit, TZunEdit::TraceEvent);
         if (list->ResultMatchLength > 0)
             FocusedEdit->setSelection(line, column, line, column + list->ResultMatchLength);
         else
             FocusedEdit->setCursorPosition(line, column);
         FocusedEdit->ensureCursorVisible();
-        procOnAddCursorTrace(FocusedEdit, TZunEdit::TraceEvent);
     }
     list->setFocus();
 }

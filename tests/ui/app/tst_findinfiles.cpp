@@ -65,11 +65,12 @@ private slots:
         form->procOnListBoxZunSearchResultDblClick();
         QCOMPARE(form->FocusedEdit->FileName(), b);
         QCOMPARE(form->FocusedEdit->selectedText(), QStringLiteral("needle"));
-        // The jump is remembered in the cursor trace as an event at the result.
+        // The jump is remembered in the cursor trace as an event where the caret was before
+        // it (the file had just opened: its first line).
         const std::optional<TraceEntry> entry = parseTraceEntry(form->TraceList.last());
         QVERIFY(entry);
         QCOMPARE(entry->path, b);
-        QCOMPARE(entry->line, 2);
+        QCOMPARE(entry->line, 1);
         QCOMPARE(entry->kind, int(TraceKind::Event));
     }
 
