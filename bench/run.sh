@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds what the benchmarks need and runs them: all, or those named (highlight, open,
-# longlines, editing, replace, projects, detect, outline, findfiles, recovery, console, hex).
+# longlines, editing, replace, projects, detect, outline, findfiles, recovery, console, hex,
+# navigation).
 # Each figure is one line "BENCH <name> <value> <unit>"; each comparison with a reference
 # tool measured in the same run is one line "RATIO <name> <ours/reference>" (time over
 # time: below 1 means we are faster). Corpora are generated in a temporary folder.
@@ -222,6 +223,10 @@ for n in "${names[@]}"; do
       build/bench/bench_projects
       ;;
     findfiles) bench_findfiles ;;
+    navigation)
+      build bench_navigation
+      build/bench/bench_navigation
+      ;;
     hex) bench_hex ;;
     outline)
       build bench_outline

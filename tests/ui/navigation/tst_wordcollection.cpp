@@ -3,6 +3,7 @@
 #include "app/ui/zunMainForm.h"
 #include "editor/ui/zunEditPage.h"
 #include "editor/ui/zunWordList.h"
+#include "editor/ui/zunWordListThread.h"
 #include "zuninstall.h"
 #include "zuntest.h"
 
@@ -56,6 +57,24 @@ private slots:
         QVERIFY(list->CollectedWords.contains("yak"));
         QVERIFY(!edit->NeedCollect);
         QVERIFY(edit->ThreadIdle.load());
+    }
+
+    // An editor freed while its words are being collected: the worker holds its own copy
+    // of the text, and nothing reaches the freed editor afterwards.
+    void editorFreedDuringACollection()
+    {
+        auto* edit = new TZunEdit;
+        edit->setText(QStringLiteral("seed\n"));
+        TZunWordListThread::attach(edit);
+        QTRY_VERIFY(TZunWordList::of(edit)->CollectedWords.contains("seed"));
+        QString big;
+        for (int i = 0; i < 400000; ++i)
+            big += QStringLiteral("word%1 ").arg(i);
+        edit->LastLineText = big;
+        edit->NeedCollect = true;
+        QTRY_VERIFY(!edit->ThreadIdle.load()); // the collection has started
+        delete edit;
+        QTest::qWait(500); // the worker ends and its result finds no editor
     }
 };
 
