@@ -91,10 +91,6 @@ private:
     QByteArray m_name;
 };
 
-int writeAll(int fd, const char* data, qsizetype size)
-{
-    return writeAllToFd(fd, data, size);
-}
 
 // Appends [offset, offset + size) of `from` to `to`: copy_file_range where the file
 // systems allow it, else through a buffer. Returns the bytes copied (fewer when `from`
@@ -133,7 +129,7 @@ qint64 copyRange(int from, qint64 offset, qint64 size, int to, int& err)
         }
         if (n == 0)
             break;
-        if ((err = writeAll(to, buffer.constData(), n)) != 0)
+        if ((err = writeAllToFd(to, buffer.constData(), n)) != 0)
             return -1;
         in += n;
         done += n;
@@ -186,7 +182,7 @@ WriteResult writeFileAtomically(const QString& path, const ByteProducer& produce
     int writeError = 0;
     const ByteSink sink = [&](const char* data, qint64 size) {
         if (writeError == 0)
-            writeError = writeAll(temp.fd(), data, size);
+            writeError = writeAllToFd(temp.fd(), data, size);
         return writeError == 0;
     };
     const FileRangeSink copy = [&](int fd, qint64 offset, qint64 size) -> qint64 {

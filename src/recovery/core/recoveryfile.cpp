@@ -38,10 +38,6 @@ WriteResult failure(const char* what, const QString& path, int err)
     return r;
 }
 
-int writeAll(int fd, const char* data, qsizetype size)
-{
-    return writeAllToFd(fd, data, size);
-}
 
 RecoveryRead damaged(const QString& why)
 {
@@ -91,9 +87,9 @@ WriteResult writeRecoveryFile(const QString& path, const RecoveryHeader& header,
     }
     if (fd < 0)
         return failure("復元ファイルを作成できませんでした", path, EEXIST);
-    int err = writeAll(fd, head.constData(), head.size());
+    int err = writeAllToFd(fd, head.constData(), head.size());
     if (!err)
-        err = writeAll(fd, text.data(), text.size());
+        err = writeAllToFd(fd, text.data(), text.size());
     if (!err && ::fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && !err)

@@ -2,6 +2,7 @@
 #include "editor/core/scanner.h"
 
 #include "tokendump.h"
+#include "zungolden.h"
 #include "zuntest.h"
 
 #include <QDir>
@@ -81,17 +82,7 @@ void TestScannerGolden::golden()
     QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(source.fileName()));
     const QByteArray actual = dumpFile(fixture, source.readAll());
 
-    const QString goldenPath = dir.filePath(fixture + ".tokens");
-    QFile golden(goldenPath);
-    const QByteArray expected = golden.open(QIODevice::ReadOnly) ? golden.readAll() : QByteArray();
-    QFile fresh(goldenPath + ".new");
-    if (actual == expected) {
-        fresh.remove();
-        return;
-    }
-    QVERIFY(fresh.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    fresh.write(actual);
-    QFAIL(qPrintable("token dump differs from " + goldenPath + "; see " + fresh.fileName()));
+    ZunTest::compareWithGolden(actual, dir.filePath(fixture + ".tokens"), "token dump");
 }
 
 ZUN_TEST(TestScannerGolden)

@@ -1,6 +1,7 @@
 // Each fixture's outline against its ".outline" file. A mismatch writes "<fixture>.outline.new"
 // beside it; ZUN_OUTLINE_REGENERATE=1 rewrites the ".outline" files instead (check the diff).
 #include "outlinedump.h"
+#include "zungolden.h"
 #include "zuntest.h"
 
 #include <QDir>
@@ -36,22 +37,8 @@ void TestOutlineGolden::golden()
     const QStringList lines = ZunTest::editorLines(QString::fromUtf8(source.readAll()));
     const QByteArray actual = ZunTest::dumpOutline(ZunTest::outlineOf(fixture, lines)).toUtf8();
 
-    const QString goldenPath = dir.filePath(fixture + ".outline");
-    QFile golden(goldenPath);
-    if (qEnvironmentVariableIntValue("ZUN_OUTLINE_REGENERATE") == 1) {
-        QVERIFY(golden.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        golden.write(actual);
-        return;
-    }
-    const QByteArray expected = golden.open(QIODevice::ReadOnly) ? golden.readAll() : QByteArray();
-    QFile fresh(goldenPath + ".new");
-    if (actual == expected) {
-        fresh.remove();
-        return;
-    }
-    QVERIFY(fresh.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    fresh.write(actual);
-    QFAIL(qPrintable("outline differs from " + goldenPath + "; see " + fresh.fileName()));
+    ZunTest::compareWithGolden(actual, dir.filePath(fixture + ".outline"), "outline",
+                               "ZUN_OUTLINE_REGENERATE");
 }
 
 ZUN_TEST(TestOutlineGolden)

@@ -6,6 +6,7 @@
 #include "recovery/core/recoveryfile.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
+#include "zunmessages.h"
 #include "zuntest.h"
 
 #include <QElapsedTimer>
@@ -78,10 +79,7 @@ private slots:
     {
         m_asked.clear();
         m_answers.clear();
-        setMessageHook([this](const MessageRequest& m) {
-            m_asked << m;
-            if (!m_answers.isEmpty())
-                return m_answers.takeFirst();
+        ZunTest::answerMessages(m_asked, m_answers, [](const MessageRequest& m) {
             return m.buttons & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::No;
         });
     }

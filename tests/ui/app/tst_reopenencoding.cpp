@@ -4,6 +4,7 @@
 #include "editor/ui/zunEditPage.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
+#include "zunmessages.h"
 #include "zuntest.h"
 
 #include <QMenu>
@@ -31,10 +32,8 @@ private slots:
     {
         m_asked.clear();
         m_answers.clear();
-        setMessageHook([this](const MessageRequest& m) {
-            m_asked << m;
-            return m_answers.isEmpty() ? QMessageBox::Ok : m_answers.takeFirst();
-        });
+        ZunTest::answerMessages(m_asked, m_answers,
+                                [](const MessageRequest&) { return QMessageBox::Ok; });
     }
     void cleanup() { setMessageHook({}); }
 

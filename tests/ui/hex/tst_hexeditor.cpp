@@ -5,6 +5,7 @@
 #include "tools/ui/zunInputBox.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
+#include "zunmessages.h"
 #include "zuntest.h"
 
 #include <QClipboard>
@@ -68,10 +69,7 @@ private slots:
     void init()
     {
         m_messages.clear();
-        setMessageHook([this](const MessageRequest& m) {
-            m_messages << m.caption + "|" + m.text;
-            return QMessageBox::Ok;
-        });
+        ZunTest::logMessages(m_messages);
     }
     void cleanup()
     {
