@@ -331,6 +331,8 @@ public:
     void refreshBookmarkJumpStates();
     // The page's ruler and marker above `edit`, shown after the ruler setting.
     QWidget* buildRulerPanel(TZunEdit* edit, QWidget* page);
+    // The note above a page whose long lines are shown in rows; hidden until a load makes any.
+    QWidget* buildSoftBreakBanner(TZunEdit* edit, QWidget* page);
     // The bookmark file of the project shown in the project area; empty without one.
     QString currentBookmarkFile() const;
     // Index of the current entry of TraceList; -1 until first used, then the last entry

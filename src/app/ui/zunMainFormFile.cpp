@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QMenu>
+#include <QLabel>
 #include <QVBoxLayout>
 
 using namespace Zun;
@@ -54,8 +55,27 @@ QWidget* TForm1Zunfor::buildTextPage(TZunEdit** editOut)
     layout->addWidget(edit);
     attachEditor(edit);
     layout->insertWidget(0, buildRulerPanel(edit, page));
+    layout->insertWidget(0, buildSoftBreakBanner(edit, page));
     *editOut = edit;
     return page;
+}
+
+QWidget* TForm1Zunfor::buildSoftBreakBanner(TZunEdit* edit, QWidget* page)
+{
+    auto* banner = new QLabel(page);
+    banner->setObjectName(QStringLiteral("LabelSoftBreaks"));
+    banner->setWordWrap(true);
+    banner->setMargin(4);
+    banner->setStyleSheet(QStringLiteral("background: #FFF8C4; color: #000000;"));
+    banner->hide();
+    connect(edit, &TZunEdit::softBreaksChanged, banner, [banner](int rows) {
+        banner->setText(QStringLiteral("長い行を表示のために %1 か所で折り返しています。"
+                                       "折り返しは表示だけのもので、保存される内容は変わりません"
+                                       " (行番号と桁位置は表示上の行で数えます)。")
+                            .arg(rows));
+        banner->setVisible(rows > 0);
+    });
+    return banner;
 }
 
 QFont TForm1Zunfor::editFont() const

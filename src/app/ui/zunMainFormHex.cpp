@@ -4,6 +4,7 @@
 
 #include "app/core/windowparts.h"
 #include "documents/ui/zunAppPage.h"
+#include "documents/core/softbreaks.h"
 #include "documents/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
 #include "hex/core/hexentry.h"
@@ -286,7 +287,7 @@ void TForm1Zunfor::popMenuEditShowHexEditorClick()
         // The bytes on disk, not the unsaved edits; a new document shows its text encoded.
         if (doc.fileName.isEmpty() || !QFileInfo(doc.fileName).isFile() ||
             !hex->loadFromFile(doc.fileName))
-            hex->procLoadText(doc.encode(editorText(edit), doc.lineEndingName, doc.encodingName,
+            hex->procLoadText(doc.encode(documentText(edit), doc.lineEndingName, doc.encodingName,
                                          UnmappablePolicy::Replace)
                                   .bytes);
         hex->FileName = doc.fileName;
@@ -333,9 +334,10 @@ void TForm1Zunfor::popMenuEditShowHexEditorOnPopup()
 void TForm1Zunfor::procOnMenuEditHexPos(TZunEdit* edit, TZunEditHex* hex)
 {
     const Document& doc = edit->doc();
+    const QByteArray view = editorText(edit);
     const long caret = edit->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
-    const qint64 offset =
-        fileOffsetOfText(editorText(edit), caret, doc.encodingName, doc.lineEndingName);
+    const qint64 offset = fileOffsetOfText(withoutSoftBreaks(view), documentPositionOf(view, caret),
+                                           doc.encodingName, doc.lineEndingName);
     hex->procSelectByte(std::min(offset, hex->store().size()));
     hex->setFocus();
 }
@@ -357,8 +359,10 @@ void TForm1Zunfor::popMenuHexEditActiveTextPosClick()
     if (!edit || !hex)
         return;
     const Document& doc = edit->doc();
-    const qint64 pos = textOffsetOfFileByte(editorText(edit), hex->selectionStart(),
-                                            doc.encodingName, doc.lineEndingName);
+    const QByteArray view = editorText(edit);
+    const qint64 pos = viewPositionOf(
+        view, textOffsetOfFileByte(withoutSoftBreaks(view), hex->selectionStart(),
+                                   doc.encodingName, doc.lineEndingName));
     edit->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(pos));
     PageControlZunEdit->FocusChildList[CurrentPageIndex] = edit;
     edit->setFocus();

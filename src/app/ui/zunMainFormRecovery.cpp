@@ -4,6 +4,7 @@
 #include "app/core/windowparts.h"
 #include "app/ui/zunMainForm.h"
 #include "documents/ui/zunAppPage.h"
+#include "documents/core/softbreaks.h"
 #include "editor/ui/zunEditPage.h"
 #include "recovery/core/recoveryfile.h"
 #include "tools/ui/zunMessage.h"
@@ -264,6 +265,9 @@ void RecoveryKeeper::snapshot(Tracked& t, TZunEdit* edit)
                         Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(gap), length - gap)),
                     size_t(length - gap));
     const Document& doc = edit->doc();
+    // The snapshot holds the file's text: display breaks would become line breaks.
+    if (doc.softBreakRows > 0)
+        stripSoftBreaks(t.buffer);
     RecoveryHeader header;
     header.fileName = doc.fileName;
     header.caption = captionOf(edit);
@@ -372,12 +376,31 @@ bool RecoveryKeeper::restore(const RecoveryEntry& entry)
     {
         const bool readOnly = edit->isReadOnly();
         edit->QsciScintilla::setReadOnly(false);
-        TZunEdit::UndoStep step(edit);
-        edit->SendScintilla(Sci::SCI_SETTARGETSTART, 0L);
-        edit->SendScintilla(Sci::SCI_SETTARGETEND, edit->SendScintilla(Sci::SCI_GETLENGTH));
-        edit->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(read.text.size()),
-                            read.text.constData());
+        // The recovered text gets the display rows a load would give it. An undo can bring
+        // back the rows of the file's load: they stay known as such, unless the recovered
+        // text has CRs of its own; then the undo history goes.
+        qsizetype rows = 0;
+        QByteArray shown = read.text;
+        bool dropUndo = false;
+        if (canHoldSoftBreaks(read.text)) {
+            if (wantsSoftBreaks(read.text))
+                shown = insertSoftBreaks(read.text, {}, &rows);
+            rows = qMax(rows, edit->doc().softBreakRows);
+        } else {
+            dropUndo = edit->doc().softBreakRows > 0;
+        }
+        edit->doc().softBreakRows = rows;
+        {
+            TZunEdit::UndoStep step(edit);
+            edit->SendScintilla(Sci::SCI_SETTARGETSTART, 0L);
+            edit->SendScintilla(Sci::SCI_SETTARGETEND, edit->SendScintilla(Sci::SCI_GETLENGTH));
+            edit->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(shown.size()),
+                                shown.constData());
+        }
+        if (dropUndo)
+            edit->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
         edit->QsciScintilla::setReadOnly(readOnly);
+        emit edit->softBreaksChanged(int(qMin<qsizetype>(rows, INT_MAX)));
     }
     edit->SendScintilla(Sci::SCI_SETEMPTYSELECTION, 0L);
     edit->doc().isSaved = false;

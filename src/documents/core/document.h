@@ -67,6 +67,9 @@ public:
     qint32 projectItemNo = 0;
     QString projectBookmarkFile;
     QString projectName;
+    // Display breaks the editor put into lines too long to show whole (softbreaks.h);
+    // 0 when the text has none. Every view of the document shows the same rows.
+    qsizetype softBreakRows = 0;
 
     // Reads and decodes path. On success the state describes the file (saved, its stamp,
     // read-only when the user may not write it or it is hidden) and the text is returned;

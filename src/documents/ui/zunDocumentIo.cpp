@@ -2,6 +2,7 @@
 
 #include "documents/core/document.h"
 #include "documents/core/encoding.h"
+#include "documents/core/softbreaks.h"
 #include "editor/ui/zunEditPage.h"
 #include "tools/ui/zunMessage.h"
 
@@ -35,7 +36,7 @@ std::optional<QByteArray> encodeForWrite(TZunEdit* edit, const QString& lineEndi
                                          const QString& encoding, QWidget* parent)
 {
     const Document& doc = edit->doc();
-    const QByteArray text = editorText(edit);
+    const QByteArray text = documentText(edit);
     EncodeResult r = doc.encode(text, lineEnding, encoding, UnmappablePolicy::Report);
     if (!r.ok && r.unmappable.offset < 0) {
         showMessage(parent, QStringLiteral("文字コードを変換できませんでした : %1\n%2")
@@ -106,6 +107,14 @@ QByteArray editorText(TZunEdit* edit)
     const char* p = reinterpret_cast<const char*>(
         edit->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
     return QByteArray(p, len);
+}
+
+QByteArray documentText(TZunEdit* edit)
+{
+    QByteArray text = editorText(edit);
+    if (edit->doc().softBreakRows > 0)
+        stripSoftBreaks(text);
+    return text;
 }
 
 namespace {
@@ -186,10 +195,20 @@ SaveOutcome procChangeLineEnding(TZunEdit* edit, const QString& name, QWidget* p
     doc.setLineEnding(name);
     edit->applyLineEnding();
     // The text in the editor follows, so that what is shown is what was written.
-    const bool readOnly = edit->isReadOnly();
-    edit->QsciScintilla::setReadOnly(false);
-    edit->convertEols(edit->eolMode());
-    edit->QsciScintilla::setReadOnly(readOnly);
+    if (doc.softBreakRows > 0) {
+        // Converting the editor's line ends would make its display breaks real ones.
+        int line = 0, index = 0;
+        edit->getCursorPosition(&line, &index);
+        const int top = edit->firstVisibleLine();
+        edit->loadUtf8(withLineBreaks(documentText(edit), edit->lineBreak().toUtf8()));
+        edit->setFirstVisibleLine(top);
+        edit->setCursorPosition(line, index);
+    } else {
+        const bool readOnly = edit->isReadOnly();
+        edit->QsciScintilla::setReadOnly(false);
+        edit->convertEols(edit->eolMode());
+        edit->QsciScintilla::setReadOnly(readOnly);
+    }
     if (!doc.fileName.isEmpty())
         markSaved(edit);
     return SaveOutcome::Saved;

@@ -47,5 +47,7 @@ bool procCheckFileStamp(TZunEdit* edit);
 
 // The editor's whole text as UTF-8 bytes.
 QByteArray editorText(TZunEdit* edit);
+// The text the file holds: the editor's without its display breaks (softbreaks.h).
+QByteArray documentText(TZunEdit* edit);
 
 } // namespace Zun

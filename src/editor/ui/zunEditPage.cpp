@@ -1,5 +1,7 @@
 #include "editor/ui/zunEditPage.h"
 
+#include "documents/core/softbreaks.h"
+
 #include "console/core/calculator.h"
 #include "console/ui/zunCommandWindow.h"
 #include "editor/core/edittransforms.h"
@@ -692,7 +694,8 @@ int TZunEdit::trimMarkerLine(int caretLine)
 
 void TZunEdit::trimLine(int line)
 {
-    if (!m_trimTrailing || isReadOnly() || line < 0 || line >= lines())
+    // Spaces before a display break are inside a line of the file.
+    if (!m_trimTrailing || isReadOnly() || line < 0 || line >= lines() || isSoftBreakLine(line))
         return;
     const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
     const long end = SendScintilla(SCI_GETLINEENDPOSITION, line);
@@ -784,7 +787,12 @@ void TZunEdit::loadUtf8(const QByteArray& bytes)
     SendScintilla(SCI_CLEARALL);
     // Room to type in from the start: growing a buffer of this size later would stall a key.
     SendScintilla(SCI_ALLOCATE, long(bytes.size() + bytes.size() / 16 + (1 << 20)));
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    // Lines of megabytes are shown in rows: the component lays out a whole line on every key.
+    qsizetype rows = 0;
+    const QByteArray shown =
+        Zun::wantsSoftBreaks(bytes) ? Zun::insertSoftBreaks(bytes, {}, &rows) : bytes;
+    m_doc->softBreakRows = rows;
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(shown.size()), shown.constData());
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     // Caret to the start without scrolling it into view: that would lay out the whole first
@@ -795,6 +803,23 @@ void TZunEdit::loadUtf8(const QByteArray& bytes)
     m_loading = false;
     clearChangeMarks();
     TextLength = length();
+    emit softBreaksChanged(int(qMin<qsizetype>(rows, INT_MAX)));
+}
+
+bool TZunEdit::isSoftBreakLine(int line) const
+{
+    if (m_doc->softBreakRows == 0)
+        return false;
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, line);
+    return SendScintilla(SCI_GETCHARAT, end) == Zun::SoftBreakChar &&
+           SendScintilla(SCI_GETCHARAT, end + 1) != '\n';
+}
+
+QMimeData* TZunEdit::toMimeData(const QByteArray& text, bool rectangular) const
+{
+    if (m_doc->softBreakRows == 0)
+        return QsciScintilla::toMimeData(text, rectangular);
+    return QsciScintilla::toMimeData(Zun::withoutSoftBreaks(text), rectangular);
 }
 
 void TZunEdit::noteModification(int position, int type, int length)

@@ -158,6 +158,8 @@ public:
     void setText(const QString& text) override;
     // The whole text as UTF-8 bytes, without an undo step: the fast way to load a file.
     void loadUtf8(const QByteArray& bytes);
+    // Whether the line ends in a display break (a row of a longer line of the file).
+    bool isSoftBreakLine(int line) const;
 
     // Change marks: lines edited since loading, unsaved or saved since.
     void markChangedLinesSaved();
@@ -208,8 +210,12 @@ signals:
     // A console or calculator failure to show the user. Connect it queued: it comes from
     // inside key and timer handlers.
     void messageRequested(const QString& text);
+    // A load cut long lines into this many display rows (0: none).
+    void softBreaksChanged(int rows);
 
 protected:
+    // Copies and drags carry the file's text, without display breaks.
+    QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;

@@ -1,0 +1,181 @@
+#include "documents/core/softbreaks.h"
+
+#include <cstring>
+
+namespace Zun {
+
+namespace {
+
+const char* findByte(const char* from, const char* end, char c)
+{
+    return static_cast<const char*>(std::memchr(from, c, size_t(end - from)));
+}
+
+bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Where a row of [start, limit) ends: after a space or punctuation near the limit, so that
+// words stay whole and a search for one still finds it; else at the last character
+// boundary.
+const char* rowEnd(const char* start, const char* limit)
+{
+    constexpr qsizetype kLookBack = 128;
+    for (const char* p = limit; p > start && limit - p < kLookBack; --p) {
+        const auto c = static_cast<unsigned char>(p[-1]);
+        if (c < 0x80 && c > ' ' && std::strchr(",;:)]}>|&=+-*/", char(c)))
+            return p;
+        if (c == ' ' || c == '\t')
+            return p;
+    }
+    const char* p = limit;
+    while (p > start && isContinuationByte(*p))
+        --p;
+    return p > start ? p : limit;
+}
+
+// The end of a line's text: before its CR LF or LF, or the end of the text.
+const char* lineTextEnd(const char* line, const char* lf, const char* end)
+{
+    if (!lf)
+        return end;
+    return lf > line && lf[-1] == '\r' ? lf - 1 : lf;
+}
+
+} // namespace
+
+bool canHoldSoftBreaks(QByteArrayView utf8)
+{
+    const char* const begin = utf8.data();
+    const char* const end = begin + utf8.size();
+    for (const char* cr = begin; (cr = findByte(cr, end, '\r')); ++cr)
+        if (cr + 1 == end || cr[1] != '\n')
+            return false;
+    return true;
+}
+
+bool wantsSoftBreaks(QByteArrayView utf8, const SoftBreakLimits& limits)
+{
+    if (!canHoldSoftBreaks(utf8))
+        return false;
+    const char* const begin = utf8.data();
+    const char* const end = begin + utf8.size();
+    for (const char* line = begin; line < end;) {
+        const char* lf = findByte(line, end, '\n');
+        if (lineTextEnd(line, lf, end) - line > limits.lineBytes)
+            return true;
+        line = lf ? lf + 1 : end;
+    }
+    return false;
+}
+
+QByteArray insertSoftBreaks(QByteArrayView utf8, const SoftBreakLimits& limits, qsizetype* rows)
+{
+    QByteArray out;
+    out.reserve(utf8.size() + utf8.size() / qMax<qsizetype>(1, limits.rowBytes / 2) + 16);
+    qsizetype breaks = 0;
+    const char* const begin = utf8.data();
+    const char* const end = begin + utf8.size();
+    for (const char* line = begin; line < end;) {
+        const char* lf = findByte(line, end, '\n');
+        const char* next = lf ? lf + 1 : end;
+        const char* textEnd = lineTextEnd(line, lf, end);
+        if (textEnd - line > limits.lineBytes) {
+            const char* row = line;
+            while (textEnd - row > limits.rowBytes) {
+                const char* cut = rowEnd(row, row + limits.rowBytes);
+                out.append(row, cut - row);
+                out.append(SoftBreakChar);
+                ++breaks;
+                row = cut;
+            }
+            out.append(row, next - row);
+        } else {
+            out.append(line, next - line);
+        }
+        line = next;
+    }
+    if (rows)
+        *rows = breaks;
+    return out;
+}
+
+bool isSoftBreakAt(QByteArrayView view, qsizetype pos)
+{
+    return pos >= 0 && pos < view.size() && view[pos] == SoftBreakChar &&
+           (pos + 1 == view.size() || view[pos + 1] != '\n');
+}
+
+qsizetype stripSoftBreaks(QByteArray& view)
+{
+    const qsizetype size = view.size();
+    const char* src = view.constData();
+    const char* first = findByte(src, src + size, SoftBreakChar);
+    if (!first)
+        return 0;
+    char* data = view.data();
+    qsizetype write = first - src;
+    qsizetype removed = 0;
+    for (qsizetype read = write; read < size; ++read) {
+        const char c = data[read];
+        if (c == SoftBreakChar && (read + 1 == size || data[read + 1] != '\n')) {
+            ++removed;
+            continue;
+        }
+        data[write++] = c;
+    }
+    view.truncate(write);
+    return removed;
+}
+
+QByteArray withoutSoftBreaks(QByteArrayView view)
+{
+    QByteArray text = view.toByteArray();
+    stripSoftBreaks(text);
+    return text;
+}
+
+qsizetype documentPositionOf(QByteArrayView view, qsizetype viewPos)
+{
+    viewPos = qBound<qsizetype>(0, viewPos, view.size());
+    qsizetype breaks = 0;
+    const char* const begin = view.data();
+    const char* const end = begin + viewPos;
+    for (const char* cr = begin; (cr = findByte(cr, end, SoftBreakChar)); ++cr)
+        breaks += isSoftBreakAt(view, cr - begin);
+    return viewPos - breaks;
+}
+
+qsizetype viewPositionOf(QByteArrayView view, qsizetype documentPos)
+{
+    const char* const begin = view.data();
+    const char* const end = begin + view.size();
+    qsizetype skipped = 0;
+    for (const char* cr = begin; (cr = findByte(cr, end, SoftBreakChar)); ++cr) {
+        const qsizetype at = cr - begin;
+        if (at - skipped >= documentPos)
+            break;
+        skipped += isSoftBreakAt(view, at);
+    }
+    return qMin(documentPos + skipped, view.size());
+}
+
+QByteArray withLineBreaks(QByteArrayView utf8, QByteArrayView lineBreak)
+{
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (c == '\r' || c == '\n') {
+            out.append(lineBreak.data(), lineBreak.size());
+            if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
+                ++i;
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+} // namespace Zun

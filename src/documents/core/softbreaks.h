@@ -1,0 +1,51 @@
+#pragma once
+// Display rows for lines too long for the editor component. The component measures and
+// walks a whole line on every paint, caret move and key, so a line of megabytes stalls
+// the window for seconds. Such lines are shown cut into rows by a break character that
+// exists only in the editor: a CR that no LF follows. Files are written without them.
+//
+// A text can take these breaks only when it has no CR of its own without an LF after it
+// (files with CR or mixed CR line endings keep their long lines as they are). In the
+// editor a CR with no LF after it is then always a display break, whatever moved it
+// there: undo, a drag, a replace all that copies text between matches.
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace Zun {
+
+struct SoftBreakLimits {
+    // Lines longer than this many bytes are cut into rows...
+    qsizetype lineBytes = 8192;
+    // ...of at most this many bytes, at a character boundary.
+    qsizetype rowBytes = 2048;
+};
+
+inline constexpr char SoftBreakChar = '\r';
+
+// True when the text has no CR without an LF after it.
+bool canHoldSoftBreaks(QByteArrayView utf8);
+// True when it also has a line longer than the limit.
+bool wantsSoftBreaks(QByteArrayView utf8, const SoftBreakLimits& limits = {});
+
+// The text with every line longer than the limit cut into rows; rows receives the number
+// of breaks put in. Only for a text wantsSoftBreaks accepted.
+QByteArray insertSoftBreaks(QByteArrayView utf8, const SoftBreakLimits& limits = {},
+                            qsizetype* rows = nullptr);
+
+// Whether the byte at pos of an editor text is a display break.
+bool isSoftBreakAt(QByteArrayView view, qsizetype pos);
+
+// The text without its display breaks: what the file holds. In place; returns the number
+// of breaks taken out.
+qsizetype stripSoftBreaks(QByteArray& view);
+QByteArray withoutSoftBreaks(QByteArrayView view);
+
+// Positions between the editor's text (with breaks) and the file's text (without).
+qsizetype documentPositionOf(QByteArrayView view, qsizetype viewPos);
+qsizetype viewPositionOf(QByteArrayView view, qsizetype documentPos);
+
+// Every line break (CR LF, CR, LF) of a text written as lineBreak.
+QByteArray withLineBreaks(QByteArrayView utf8, QByteArrayView lineBreak);
+
+} // namespace Zun
