@@ -146,8 +146,11 @@ int run(const QString& file)
             edit->viewport()->repaint();
         }) > kCutMs)
         cut = true;
-    // The middle line of text (a final line break leaves an empty last line).
-    const int line = (lines - 1) / 2;
+    // The middle line of text (a final line break leaves an empty last line); when long
+    // lines are shown in rows, the last row of the file's line that row belongs to.
+    int line = (lines - 1) / 2;
+    while (line + 1 < lines && edit->isSoftBreakLine(line))
+        ++line;
     if (!cut && step("caret to the end of a line", [&] {
             const long end = edit->SendScintilla(Sci::SCI_GETLINEENDPOSITION, long(line));
             edit->SendScintilla(Sci::SCI_GOTOPOS, end);

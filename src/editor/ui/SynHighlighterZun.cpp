@@ -12,6 +12,12 @@ namespace {
 // Lines are styled in runs of about this many bytes: one text pointer and one style call per
 // run instead of per line.
 constexpr int kChunkBytes = 64 * 1024;
+// A request for more than this is styled near its end at once and the rest in the
+// background (about 200 MB/s: a few frames at most for the part styled at once).
+constexpr int kFarBytes = 4 * 1024 * 1024;
+constexpr int kNearBytes = 1024 * 1024;
+// Bytes styled per background run: a few milliseconds of the event loop each.
+constexpr int kGapRunBytes = 1024 * 1024;
 
 RangeState rangeStateOf(long value)
 {
@@ -28,6 +34,10 @@ TSynZunSyn::TSynZunSyn(QObject* parent) : QsciLexerCustom(parent)
     m_fore.fill(QColor(Qt::black));
     m_back.fill(QColor(Qt::white));
     m_tokens.reserve(256);
+    m_gapTimer = new QTimer(this);
+    m_gapTimer->setSingleShot(true);
+    m_gapTimer->setInterval(0);
+    connect(m_gapTimer, &QTimer::timeout, this, &TSynZunSyn::styleGapRun);
 }
 
 const char* TSynZunSyn::language() const
@@ -68,6 +78,8 @@ void TSynZunSyn::setEditor(QsciScintilla* ed)
         disconnect(editor(), &QsciScintillaBase::SCN_MODIFIED, this, nullptr);
     QsciLexerCustom::setEditor(ed);
     m_validEnd = m_dirtyEnd = 0;
+    m_gapStart = m_gapEnd = -1;
+    m_gapTimer->stop();
     if (!ed)
         return;
     // Positions are followed through the notices sent before each change.
@@ -82,6 +94,22 @@ void TSynZunSyn::setEditor(QsciScintilla* ed)
 
 void TSynZunSyn::trackModification(int position, int type, int length)
 {
+    if (m_gapStart >= 0) {
+        const bool insertion = type & Sci::SC_MOD_BEFOREINSERT;
+        const auto follow = [&](int& at) {
+            if (insertion) {
+                if (at > position)
+                    at += length;
+            } else if (type & Sci::SC_MOD_BEFOREDELETE) {
+                if (at >= position + length)
+                    at -= length;
+                else if (at > position)
+                    at = position;
+            }
+        };
+        follow(m_gapStart);
+        follow(m_gapEnd);
+    }
     if (type & Sci::SC_MOD_BEFOREINSERT) {
         if (position < m_validEnd) {
             m_validEnd += length;
@@ -105,6 +133,58 @@ void TSynZunSyn::styleText(int start, int end)
     QsciScintilla* ed = editor();
     if (!ed)
         return;
+    if (end - start > kFarBytes) {
+        const int nearLine = int(ed->SendScintilla(Sci::SCI_LINEFROMPOSITION, end - kNearBytes));
+        const int nearStart = int(ed->SendScintilla(Sci::SCI_POSITIONFROMLINE, nearLine));
+        if (nearStart > start) {
+            m_gapStart = m_gapStart >= 0 ? qMin(m_gapStart, start) : start;
+            m_gapEnd = qMax(m_gapEnd, nearStart);
+            m_gapGuess = nearLine > 0 ? int(ed->SendScintilla(Sci::SCI_GETLINESTATE, nearLine - 1))
+                                      : 0;
+            m_gapChecked = false;
+            const int validEnd = qMin(m_validEnd, start);
+            styleLines(nearStart, end);
+            // Nothing after the gap counts as styled from a known state until it is confirmed.
+            m_validEnd = validEnd;
+            m_gapTimer->start();
+            return;
+        }
+    }
+    styleLines(start, end);
+}
+
+// One run of the lines a far request skipped, styled from the true state. The component's
+// styled end stays where the paint left it, so it asks for nothing again; the run's new
+// styles repaint themselves.
+void TSynZunSyn::styleGapRun()
+{
+    QsciScintilla* ed = editor();
+    if (!ed || m_gapStart < 0)
+        return;
+    const int styledEnd = int(ed->SendScintilla(Sci::SCI_GETENDSTYLED));
+    const int length = int(ed->SendScintilla(Sci::SCI_GETLENGTH));
+    if (m_gapStart >= m_gapEnd && !m_gapChecked) {
+        // Arrived where the guess began: were the lines after it styled from the true state?
+        m_gapChecked = true;
+        const int line = int(ed->SendScintilla(Sci::SCI_LINEFROMPOSITION, m_gapEnd));
+        const int truth = line > 0 ? int(ed->SendScintilla(Sci::SCI_GETLINESTATE, line - 1)) : 0;
+        if (truth != m_gapGuess)
+            m_gapEnd = qMax(m_gapEnd, styledEnd);
+    }
+    if (m_gapStart >= m_gapEnd || m_gapStart >= qMin(styledEnd, length)) {
+        m_gapStart = m_gapEnd = -1;
+        return;
+    }
+    styleLines(m_gapStart, qMin(qMin(m_gapEnd, styledEnd), m_gapStart + kGapRunBytes));
+    m_gapStart = int(ed->SendScintilla(Sci::SCI_GETENDSTYLED));
+    if (styledEnd > m_gapStart)
+        ed->SendScintilla(Sci::SCI_STARTSTYLING, styledEnd);
+    m_gapTimer->start();
+}
+
+void TSynZunSyn::styleLines(int start, int end)
+{
+    QsciScintilla* ed = editor();
     const int length = int(ed->SendScintilla(Sci::SCI_GETLENGTH));
     const int lineCount = int(ed->SendScintilla(Sci::SCI_GETLINECOUNT));
     end = qMin(end, length);
@@ -176,6 +256,8 @@ void TSynZunSyn::styleText(int start, int end)
 void TSynZunSyn::restyleShown()
 {
     m_validEnd = m_dirtyEnd = 0;
+    m_gapStart = m_gapEnd = -1;
+    m_gapTimer->stop();
     QsciScintilla* ed = editor();
     if (!ed)
         return;

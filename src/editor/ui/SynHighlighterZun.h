@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QTimer>
 #include <array>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     // Styles whole lines from the line holding `start` until `end` is covered, or less: once
     // a line after the edited text ends in the state it ended in before, the styles that
     // follow are still right and styling jumps to the end of what was styled before.
+    // A request that reaches far beyond what was styled (a jump into a large file) styles only
+    // the lines before `end` now, starting from a guessed state, and the rest in the
+    // background, a run at a time, until the guess is confirmed or corrected.
     void styleText(int start, int end) override;
 
     const Zun::Scanner& scanner() const { return m_scanner; }
@@ -47,6 +51,8 @@ public:
     QString DefaultFilter; // the pattern string of the chosen group
 
 private:
+    void styleLines(int start, int end);
+    void styleGapRun();
     void trackModification(int position, int type, int length);
     void restyleShown();
 
@@ -61,4 +67,11 @@ private:
     // step with every insertion and deletion.
     int m_validEnd = 0;
     int m_dirtyEnd = 0;
+    // Lines skipped by a far request: [m_gapStart, m_gapEnd) still waits for its styles
+    // (-1: none); the lines from m_gapEnd on were styled from m_gapGuess.
+    int m_gapStart = -1;
+    int m_gapEnd = -1;
+    int m_gapGuess = 0;
+    bool m_gapChecked = false;
+    QTimer* m_gapTimer = nullptr;
 };

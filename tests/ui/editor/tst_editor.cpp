@@ -185,6 +185,40 @@ private slots:
         QCOMPARE(styleAt(*e, 0), int(Attribute::ReservedWord));
     }
 
+    // A request reaching megabytes beyond what is styled (a jump to the end of a large file)
+    // is served at once from a guess; the background corrects the guess. Whether the guess
+    // was right (no comment open) or wrong (a comment open from the first line), the styles
+    // end as those of styling from the start.
+    void farJumpEndsWithTheStylesFromTheStart_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("guess right") << QString();
+        QTest::newRow("guess wrong: a comment open from the start") << QStringLiteral("/*\n");
+    }
+    void farJumpEndsWithTheStylesFromTheStart()
+    {
+        QFETCH(QString, opening);
+        const QString text = opening + QStringLiteral("int v = 1;\n").repeated(600000) +
+                             QStringLiteral("*/ int w;\n");
+        auto reference = editorFor("big.c", text);
+        const long length = reference->SendScintilla(Sci::SCI_GETLENGTH);
+        for (long p = 0; p < length; p += 1 << 20)
+            reference->SendScintilla(Sci::SCI_COLOURISE, p, qMin(length, p + (1 << 20)));
+        auto e = editorFor("big.c", text);
+        e->SendScintilla(Sci::SCI_COLOURISE, 0L, length);
+        QCOMPARE(e->SendScintilla(Sci::SCI_GETENDSTYLED), length);
+        const auto sameStyles = [&] {
+            for (long p = 0; p < length; p += 4099)
+                if (styleAt(*e, p) != styleAt(*reference, p))
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(sameStyles(), 20000);
+        QCOMPARE(styleAt(*e, positionOf(text, "int w")), int(Attribute::ReservedWord));
+        QCOMPARE(styleAt(*e, positionOf(text, "int", 1000)),
+                 opening.isEmpty() ? int(Attribute::ReservedWord) : int(Attribute::Comment));
+    }
+
     void keysLeftToTheWindow_data()
     {
         QTest::addColumn<QString>("typed");
