@@ -1,6 +1,8 @@
 // The output lists: search results, clipboard history and command history, their keys,
 // line actions and copy commands.
 #include "app/ui/zunMainForm.h"
+#include "documents/ui/zunDocumentIo.h"
+#include "documents/core/softbreaks.h"
 
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
@@ -145,10 +147,18 @@ void TForm1Zunfor::procOnListBoxZunSearchResultDblClick()
         const int column = target->column - 1;
         // The trace keeps where the caret was, so that walking back returns there.
         procOnAddCursorTrace(FocusedEdit, TZunEdit::TraceEvent);
-        if (list->ResultMatchLength > 0)
+        if (FocusedEdit->doc().softBreakRows > 0) {
+            // Result lines count the file's lines; the editor shows long ones in rows.
+            const QByteArray view = editorText(FocusedEdit);
+            const qsizetype from = viewPositionOfPlace(view, target->line - 1, column);
+            const qsizetype to = viewPositionOfPlace(view, target->line - 1,
+                                                     column + qMax(0, list->ResultMatchLength));
+            FocusedEdit->SendScintilla(QsciScintillaBase::SCI_SETSEL, long(from), long(to));
+        } else if (list->ResultMatchLength > 0) {
             FocusedEdit->setSelection(line, column, line, column + list->ResultMatchLength);
-        else
+        } else {
             FocusedEdit->setCursorPosition(line, column);
+        }
         FocusedEdit->ensureCursorVisible();
     }
     list->setFocus();

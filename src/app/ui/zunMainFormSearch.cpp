@@ -1,6 +1,7 @@
 // The Search menu's find and replace in the current document, through the one search
 // engine of search/core.
 #include "app/ui/zunMainForm.h"
+#include "documents/core/softbreaks.h"
 
 #include "app/core/windowparts.h"
 #include "documents/ui/zunAppPage.h"
@@ -25,17 +26,37 @@ using Sci = QsciScintillaBase;
 const QString kEndReached = QStringLiteral("ファイルの末尾まで検索しました。");
 
 // The editor's text and the conversions between its byte positions and the text's
-// character indexes (UTF-16, as the search engine counts).
+// character indexes (UTF-16, as the search engine counts). The search sees the file's
+// text: display breaks of long lines are not in it, so a match may run across one.
 struct EditorText {
-    explicit EditorText(TZunEdit* edit) : utf8(editorText(edit)), text(QString::fromUtf8(utf8)) {}
-    qsizetype indexOf(long bytePosition) const
+    explicit EditorText(TZunEdit* edit)
+        : view(editorText(edit)), rows(edit->doc().softBreakRows > 0),
+          utf8(rows ? withoutSoftBreaks(view) : view), text(QString::fromUtf8(utf8))
     {
-        return QString::fromUtf8(utf8.left(bytePosition)).size();
     }
+    qsizetype indexOf(long viewPosition) const
+    {
+        const qsizetype at = rows ? documentPositionOf(view, viewPosition) : viewPosition;
+        return QString::fromUtf8(utf8.left(at)).size();
+    }
+    // Where a match ends; startOf is where one starts (after a display break, not before).
     long positionOf(qsizetype index) const
     {
-        return long(QStringView(text).left(index).toUtf8().size());
+        const qsizetype at = QStringView(text).left(index).toUtf8().size();
+        return long(rows ? viewPositionOf(view, at) : at);
     }
+    long startOf(qsizetype index) const
+    {
+        const long at = positionOf(index);
+        return rows && isSoftBreakAt(view, at) ? at + 1 : at;
+    }
+    // A replaced stretch of the file's text as the editor shows it.
+    QByteArray shown(QByteArray utf8Text) const
+    {
+        return rows && wantsSoftBreaks(utf8Text) ? insertSoftBreaks(utf8Text) : utf8Text;
+    }
+    QByteArray view;
+    bool rows;
     QByteArray utf8;
     QString text;
 };
@@ -142,7 +163,7 @@ bool TForm1Zunfor::procFindInDocument(bool backward, bool reportBadPattern)
         edit->SendScintilla(Sci::SCI_GOTOPOS, edit->SendScintilla(Sci::SCI_POSITIONFROMLINE, line));
         return false;
     }
-    const long start = t.positionOf(m.start);
+    const long start = t.startOf(m.start);
     edit->SendScintilla(Sci::SCI_SETSEL, start, t.positionOf(m.end()));
     // A match below the first half of the window comes to its middle.
     const int caretLine = int(edit->SendScintilla(Sci::SCI_LINEFROMPOSITION, start));
@@ -205,7 +226,7 @@ void TForm1Zunfor::procOnReplace()
     const long selEnd = edit->SendScintilla(Sci::SCI_GETSELECTIONEND);
     // The match the last find selected is the one replaced.
     const SearchMatch m = search.findNext(t.text, t.indexOf(selStart));
-    if (m.found() && t.positionOf(m.start) == selStart && t.positionOf(m.end()) == selEnd) {
+    if (m.found() && t.startOf(m.start) == selStart && t.positionOf(m.end()) == selEnd) {
         TZunEdit::UndoStep step(edit);
         edit->replaceSelectedText(
             search.replacementFor(t.text, m, withBreaksOf(edit, Form4FindReplace->ReplaceWord)));
@@ -231,10 +252,10 @@ void TForm1Zunfor::procOnReplaceAll()
     if (r.count > 0) {
         // One replacement of everything from the first position on: one undo step and
         // one repaint, however many matches there were.
-        const long start = t.positionOf(from);
-        const QByteArray tail = QStringView(r.text).mid(from).toUtf8();
+        const long start = t.startOf(from);
+        const QByteArray tail = t.shown(QStringView(r.text).mid(from).toUtf8());
         TZunEdit::UndoStep step(edit);
-        edit->SendScintilla(Sci::SCI_SETTARGETRANGE, start, long(t.utf8.size()));
+        edit->SendScintilla(Sci::SCI_SETTARGETRANGE, start, long(t.view.size()));
         edit->SendScintilla(Sci::SCI_REPLACETARGET, long(tail.size()), tail.constData());
     }
     procSetStatusBarString(StatusPanel::Message, QStringLiteral("%1件置換しました。").arg(r.count));

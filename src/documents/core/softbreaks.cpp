@@ -161,6 +161,26 @@ qsizetype viewPositionOf(QByteArrayView view, qsizetype documentPos)
     return qMin(documentPos + skipped, view.size());
 }
 
+qsizetype viewPositionOfPlace(QByteArrayView view, qsizetype line, qsizetype column)
+{
+    const char* const begin = view.data();
+    const char* const end = begin + view.size();
+    const char* p = begin;
+    for (; line > 0 && p < end; --line) {
+        const char* lf = findByte(p, end, '\n');
+        p = lf ? lf + 1 : end;
+    }
+    for (; p < end; ++p) {
+        if (*p == '\n' || (*p == '\r' && !isSoftBreakAt(view, p - begin)))
+            break;
+        if (isContinuationByte(*p) || isSoftBreakAt(view, p - begin))
+            continue;
+        if (column-- == 0)
+            break;
+    }
+    return p - begin;
+}
+
 QByteArray withLineBreaks(QByteArrayView utf8, QByteArrayView lineBreak)
 {
     QByteArray out;

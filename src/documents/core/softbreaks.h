@@ -45,6 +45,10 @@ QByteArray withoutSoftBreaks(QByteArrayView view);
 qsizetype documentPositionOf(QByteArrayView view, qsizetype viewPos);
 qsizetype viewPositionOf(QByteArrayView view, qsizetype documentPos);
 
+// The editor position of a place in the file: a 0-based line and a column in characters
+// (a tab counts one). Clamped to the end of the line and of the text.
+qsizetype viewPositionOfPlace(QByteArrayView view, qsizetype line, qsizetype column);
+
 // Every line break (CR LF, CR, LF) of a text written as lineBreak.
 QByteArray withLineBreaks(QByteArrayView utf8, QByteArrayView lineBreak);
 

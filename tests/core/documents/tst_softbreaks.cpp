@@ -107,6 +107,33 @@ private slots:
         QCOMPARE(text, file);
     }
 
+    // A place of the file (line, column in characters) in the editor's text.
+    void placeInView_data()
+    {
+        QTest::addColumn<QByteArray>("view");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("expected");
+        const QByteArray rows("abc\rdef\nxy\rz\n");
+        QTest::newRow("start") << rows << 0 << 0 << 0;
+        QTest::newRow("first character of the second row") << rows << 0 << 3 << 4;
+        QTest::newRow("inside the second row") << rows << 0 << 5 << 6;
+        QTest::newRow("column past the line's end") << rows << 0 << 99 << 7;
+        QTest::newRow("second line, after its break") << rows << 1 << 2 << 11;
+        QTest::newRow("line past the end") << rows << 5 << 0 << int(rows.size());
+        QTest::newRow("characters, not bytes") << QByteArray("あ\rい\n") << 0 << 1 << 4;
+        QTest::newRow("CR LF lines") << QByteArray("ab\r\ncd") << 1 << 1 << 5;
+        QTest::newRow("CR LF ends the column walk") << QByteArray("ab\r\ncd") << 0 << 9 << 2;
+    }
+    void placeInView()
+    {
+        QFETCH(QByteArray, view);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(int, expected);
+        QCOMPARE(Zun::viewPositionOfPlace(view, line, column), qsizetype(expected));
+    }
+
     void lineBreaks_data()
     {
         QTest::addColumn<QByteArray>("text");

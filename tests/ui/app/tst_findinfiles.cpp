@@ -74,6 +74,30 @@ private slots:
         QCOMPARE(entry->kind, int(TraceKind::Event));
     }
 
+    // Result places count the file's lines and characters; a file with a long line is shown
+    // in display rows, and the jump still selects the match, in a row after the first too.
+    void resultInALongLineIsFoundInItsRow()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("src/a.txt", "one\n"));
+        page.inst.write("tree/long.txt", "first\n" + QByteArray(30000, 'x') + "needle" +
+                                             QByteArray(30000, 'y') + "\nneedle last\n");
+        TForm1Zunfor* form = page.form.get();
+        startRun(form, TForm4FindReplace::FindInFiles, page.inst.path("tree"), "needle");
+        QTRY_VERIFY(!form->searchThread());
+        TZunListBox* results = pane(form);
+        QCOMPARE(results->ResultLastLine - results->ResultFirstLine, 1);
+        for (int i = results->ResultFirstLine; i <= results->ResultLastLine; ++i) {
+            results->setCaretLine(i);
+            form->procOnListBoxZunSearchResultDblClick();
+            QVERIFY(form->FocusedEdit->doc().softBreakRows > 0);
+            QCOMPARE(form->FocusedEdit->selectedText(), QStringLiteral("needle"));
+        }
+        int line = 0, index = 0;
+        form->FocusedEdit->getCursorPosition(&line, &index);
+        QCOMPARE(line, form->FocusedEdit->lines() - 2);
+    }
+
     // While a run goes on the Search menu offers only its stop command.
     void menuWhileRunning()
     {

@@ -127,6 +127,31 @@ private slots:
         }
     }
 
+    // A long line is shown in display rows: a match that runs across a row's end is found
+    // and replaced, and the file gets exactly the replaced text.
+    void matchAcrossADisplayBreak()
+    {
+        ZunTest::OpenedPage page;
+        const QByteArray line = QByteArray(2045, 'x') + "needle" + QByteArray(8000, 'y');
+        QVERIFY(page.open("long.txt", line + "\nneedle\n"));
+        QVERIFY(page.edit->doc().softBreakRows > 0);
+        TForm4FindReplace* d = page.form->Form4FindReplace;
+        d->FindWord = QStringLiteral("needle");
+        d->ReplaceWord = QStringLiteral("pin");
+        page.edit->setCursorPosition(0, 0);
+        page.form->menuSearchNextClick();
+        // The break sits inside the match: seven bytes in the editor.
+        QCOMPARE(page.edit->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), 2045L);
+        QCOMPARE(page.edit->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND), 2052L);
+        page.form->procOnReplaceAll();
+        QCOMPARE(page.form->procGetStatusBarString(6), QStringLiteral("2件置換しました。"));
+        page.form->menuFileSaveClick();
+        QCOMPARE(page.inst.read("long.txt"),
+                 QByteArray(2045, 'x') + "pin" + QByteArray(8000, 'y') + "\npin\n");
+        // The replaced line is shown in rows again.
+        QVERIFY(page.edit->lines() > 4);
+    }
+
     void replaceOneThenFindsTheNext()
     {
         ZunTest::OpenedPage page;
