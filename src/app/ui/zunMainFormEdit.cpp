@@ -1,6 +1,8 @@
 // The Edit menu's text commands: each takes the selection (or the whole text), hands it
 // to a transform of editor/core and puts the result back as one undo step.
 #include "app/ui/zunMainForm.h"
+#include "documents/ui/zunDocumentIo.h"
+#include "documents/core/softbreaks.h"
 
 #include "editor/core/edittransforms.h"
 #include "editor/core/textconvert.h"
@@ -109,13 +111,17 @@ void TForm1Zunfor::procConvertTabSpace(bool toSpaces, int width)
     TZunEdit* edit = FocusedEdit;
     if (!edit || edit->isReadOnly())
         return;
-    const QString text = edit->text();
+    // Columns are the file's: display breaks of long lines are taken out and put back.
+    const bool rows = edit->doc().softBreakRows > 0;
+    const QString text = QString::fromUtf8(documentText(edit));
     const QString converted = toSpaces ? tabsToSpaces(text, width) : spacesToTabs(text, width);
     if (converted != text) {
         const int line = edit->caretLine(), column = edit->caretColumn(), top = edit->topLine();
         UndoStep step(edit);
         edit->SendScintilla(Sci::SCI_TARGETWHOLEDOCUMENT);
-        const QByteArray bytes = converted.toUtf8();
+        QByteArray bytes = converted.toUtf8();
+        if (rows && wantsSoftBreaks(bytes))
+            bytes = insertSoftBreaks(bytes);
         edit->SendScintilla(Sci::SCI_REPLACETARGET, long(bytes.size()), bytes.constData());
         edit->setCaretAndTop(qMin(line, edit->lines()), column, top);
     }
