@@ -313,6 +313,13 @@ QStringList newGroupDefinitionLines()
 
 QString keyFieldText(int key, Qt::KeyboardModifiers modifiers, const QString& current)
 {
+    // Some systems report a modifier key's own press without its flag.
+    if (key == Qt::Key_Control)
+        modifiers |= Qt::ControlModifier;
+    else if (key == Qt::Key_Shift)
+        modifiers |= Qt::ShiftModifier;
+    else if (key == Qt::Key_Alt)
+        modifiers |= Qt::AltModifier;
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool shift = modifiers & Qt::ShiftModifier;
     const bool alt = modifiers & Qt::AltModifier;
@@ -575,7 +582,13 @@ bool OptionsModel::readConfigFile(const QString& path, QString* error, QList<Cfg
         return false;
     }
     QList<CfgDamage> found;
-    Settings read = loadSettings(cfgLinesFromBytes(f.readAll()), &found);
+    const QStringList lines = cfgLinesFromBytes(f.readAll());
+    Settings read = loadSettings(lines, &found);
+    // The settings store puts any other right margin back to 80 without a word.
+    const CfgInt margin =
+        CfgStore::getI(lines, QStringLiteral("rightmergine"), QStringLiteral("num="));
+    if (margin.status == CfgIntStatus::Ok && (margin.value < 0 || margin.value > 2))
+        found.append({QStringLiteral("rightmergine"), QStringLiteral("num="), margin.text});
     validateDialogSettings(read, &found);
     copyDialogFields(settings, read);
     if (damage)

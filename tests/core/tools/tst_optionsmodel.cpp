@@ -113,6 +113,8 @@ private slots:
         QTest::newRow("Enter alone clears") << int(Qt::Key_Return) << 0 << "Ctrl+A" << "";
         QTest::newRow("Backspace alone clears") << int(Qt::Key_Backspace) << 0 << "Ctrl+A" << "";
         QTest::newRow("the modifier key itself") << int(Qt::Key_Control) << ctrl << "" << "Ctrl+";
+        QTest::newRow("the modifier key reported without its flag")
+            << int(Qt::Key_Shift) << 0 << "Ctrl+A" << "Shift+";
         QTest::newRow("a key without a name") << int(Qt::Key_Comma) << ctrl << "" << "Ctrl+";
         QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << ctrl << "" << "Ctrl+ENTER";
         QTest::newRow("Alt+Page Down") << int(Qt::Key_PageDown) << alt << "" << "Alt+PGDN";
@@ -479,6 +481,8 @@ private slots:
             << QStringList{"edit font|size=99;"} << 9 << 2 << QStringList{"edit font size=99"};
         QTest::newRow("tab width not offered")
             << QStringList{"tab width|width=3;"} << 9 << 2 << QStringList{"tab width width=3"};
+        QTest::newRow("right margin not offered")
+            << QStringList{"rightmergine|num=7;"} << 9 << 2 << QStringList{"rightmergine num=7"};
         QTest::newRow("two damaged values")
             << QStringList{"tab layout|edit=7;", "wincolor|bookmark=x;"} << 9 << 2
             << QStringList{"wincolor bookmark=x", "tab layout edit=7"};
