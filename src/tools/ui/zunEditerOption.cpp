@@ -392,6 +392,7 @@ void TForm6ZunOption::buildColourPage()
         StringGridColorGroup->setItem(row, 1, new QTableWidgetItem(QString::fromUtf8(kGridRows[row].target)));
         StringGridColorGroup->setItem(row, 2, new QTableWidgetItem);
     }
+    StringGridColorGroup->resizeColumnsToContents();
     StringGridColorGroup->horizontalHeader()->setStretchLastSection(true);
     StringGridColorGroup->installEventFilter(this);
 
