@@ -39,8 +39,8 @@ void TForm1Zunfor::menuToolEditorOptionClick()
 {
     procRefresh();
     // Made once and kept while the window lives; found by name, it needs no member.
-    auto* dialog = findChild<TForm6ZunOption*>(QStringLiteral("Form6ZunOption"),
-                                               Qt::FindDirectChildrenOnly);
+    auto* dialog =
+        findChild<TForm6ZunOption*>(QStringLiteral("Form6ZunOption"), Qt::FindDirectChildrenOnly);
     if (!dialog)
         dialog = new TForm6ZunOption(this);
 
@@ -84,7 +84,8 @@ bool TForm1Zunfor::procStoreOptions(OptionsModel& model)
     procOnUpdateAppOption();
     QStringList problems = r.problems;
     if (!saved)
-        problems.prepend(QStringLiteral("設定ファイルを保存できませんでした。変更はこの実行の間だけ有効です。"));
+        problems.prepend(
+            QStringLiteral("設定ファイルを保存できませんでした。変更はこの実行の間だけ有効です。"));
     if (!problems.isEmpty())
         showMessage(this, problems.join(QLatin1Char('\n')), QMessageBox::Ok, QMessageBox::Warning,
                     QStringLiteral("エディタオプション"));
@@ -100,9 +101,9 @@ void TForm1Zunfor::procOnUpdateAppOption()
     m_reapplyMode = false;
     procApplyShortcuts();
     procApplyOutputFonts();
-    const QFont projectFont(
-        m_settings.projectFontName.isEmpty() ? defaultFontName() : m_settings.projectFontName,
-        m_settings.projectFontSize > 0 ? m_settings.projectFontSize : 9);
+    const QFont projectFont(m_settings.projectFontName.isEmpty() ? defaultFontName()
+                                                                 : m_settings.projectFontName,
+                            m_settings.projectFontSize > 0 ? m_settings.projectFontSize : 9);
     for (int i = 0; i < projectCount(); ++i)
         if (TZunTree* tree = projectTree(i))
             tree->setFont(projectFont);

@@ -45,7 +45,10 @@ bool startsWithKey(const QString& line, const QString& keyWithEq)
     return line.startsWith(keyWithEq, Qt::CaseInsensitive);
 }
 
-bool isHeader(const QString& line) { return line.startsWith(QLatin1Char('[')); }
+bool isHeader(const QString& line)
+{
+    return line.startsWith(QLatin1Char('['));
+}
 
 // Sets the line of exactly this key inside its own section, adding the line (and the
 // section) when missing. The store's setters match keys by substring and search past
@@ -66,8 +69,8 @@ void setInSection(QStringList& lines, const QString& section, const QString& key
         if (startsWithKey(lines[i], keyWithEq)) {
             const qsizetype start = keyWithEq.size();
             const qsizetype end = lines[i].indexOf(QLatin1Char(';'), start);
-            lines[i] = lines[i].left(start) + value +
-                       (end < 0 ? QStringLiteral(";") : lines[i].mid(end));
+            lines[i] =
+                lines[i].left(start) + value + (end < 0 ? QStringLiteral(";") : lines[i].mid(end));
             return;
         }
         if (!lines[i].isEmpty())
@@ -108,22 +111,37 @@ QString keyName(int key)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
         return QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
     switch (key) {
-    case Qt::Key_Home: return QStringLiteral("HOME");
-    case Qt::Key_End: return QStringLiteral("END");
-    case Qt::Key_Up: return QStringLiteral("UP");
-    case Qt::Key_Down: return QStringLiteral("DOWN");
-    case Qt::Key_Right: return QStringLiteral("RIGHT");
-    case Qt::Key_Left: return QStringLiteral("LEFT");
-    case Qt::Key_Tab: return QStringLiteral("TAB");
+    case Qt::Key_Home:
+        return QStringLiteral("HOME");
+    case Qt::Key_End:
+        return QStringLiteral("END");
+    case Qt::Key_Up:
+        return QStringLiteral("UP");
+    case Qt::Key_Down:
+        return QStringLiteral("DOWN");
+    case Qt::Key_Right:
+        return QStringLiteral("RIGHT");
+    case Qt::Key_Left:
+        return QStringLiteral("LEFT");
+    case Qt::Key_Tab:
+        return QStringLiteral("TAB");
     case Qt::Key_Return:
-    case Qt::Key_Enter: return QStringLiteral("ENTER");
-    case Qt::Key_Space: return QStringLiteral("SPACE");
-    case Qt::Key_PageUp: return QStringLiteral("PGUP");
-    case Qt::Key_PageDown: return QStringLiteral("PGDN");
-    case Qt::Key_Insert: return QStringLiteral("INS");
-    case Qt::Key_Delete: return QStringLiteral("DEL");
-    case Qt::Key_Backspace: return QStringLiteral("BKSP");
-    default: return QString();
+    case Qt::Key_Enter:
+        return QStringLiteral("ENTER");
+    case Qt::Key_Space:
+        return QStringLiteral("SPACE");
+    case Qt::Key_PageUp:
+        return QStringLiteral("PGUP");
+    case Qt::Key_PageDown:
+        return QStringLiteral("PGDN");
+    case Qt::Key_Insert:
+        return QStringLiteral("INS");
+    case Qt::Key_Delete:
+        return QStringLiteral("DEL");
+    case Qt::Key_Backspace:
+        return QStringLiteral("BKSP");
+    default:
+        return QString();
     }
 }
 
@@ -143,8 +161,10 @@ bool keptWithoutModifier(int key)
     case Qt::Key_Up:
     case Qt::Key_Right:
     case Qt::Key_Down:
-    case Qt::Key_Tab: return true;
-    default: return false;
+    case Qt::Key_Tab:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -300,7 +320,7 @@ QString cleanOptionField(const QString& text)
 
 QStringList newGroupDefinitionLines()
 {
-    QStringList out{QStringLiteral("[extensionname]"), QStringLiteral("name=;"), QString(),
+    QStringList out{QStringLiteral("[extensionname]"), QStringLiteral("name=;"),    QString(),
                     QStringLiteral("[colorsel]"),      QStringLiteral("default=;"), QString(),
                     QStringLiteral("[color]")};
     for (const char* key : kColourKeys)
@@ -617,8 +637,10 @@ CommitResult OptionsModel::commit()
         if (added) {
             g.path = QDir(m_extDir).filePath(g.name + QStringLiteral(".zkw"));
             if (QFileInfo::exists(g.path)) {
-                r.problems << QStringLiteral("%1 : 同じ名前のファイルが既にあるため、グループを追加しませんでした。")
-                                  .arg(QDir::toNativeSeparators(g.path));
+                r.problems
+                    << QStringLiteral(
+                           "%1 : 同じ名前のファイルが既にあるため、グループを追加しませんでした。")
+                           .arg(QDir::toNativeSeparators(g.path));
                 continue;
             }
         } else if (m_edit == GroupEdit::Renamed && n == m_editedGroup) {

@@ -18,8 +18,14 @@ namespace Zun {
 
 // ---- radio items ↔ settings ----
 // Two-item radio groups whose first item means "on" (allow, open, show, use).
-inline int choiceFromFlag(bool on) { return on ? 0 : 1; }
-inline bool flagFromChoice(int choice) { return choice == 0; }
+inline int choiceFromFlag(bool on)
+{
+    return on ? 0 : 1;
+}
+inline bool flagFromChoice(int choice)
+{
+    return choice == 0;
+}
 // "タブ幅": items 2, 4, 8.
 int tabWidthChoice(int width);
 int tabWidthFromChoice(int choice);
@@ -57,16 +63,16 @@ struct KeyCheckResult {
 
 // ---- language groups ----
 struct OptionGroup {
-    QString path;        // the definition file; empty for a group added in this showing
-    QString storedName;  // the name as loaded
+    QString path;       // the definition file; empty for a group added in this showing
+    QString storedName; // the name as loaded
     QString name;
     QString sysKeywords;
     QString userKeywords;
     QString fileExts;
     int colourChoice = 0; // 0 "Default" (the group's own set), 1 … 7 the built-in sets 0 … 6
     ColourRecord colours{};
-    QStringList lines;    // the definition file's lines as loaded
-    QString cfgLine;      // its "[extensionfile]" value as loaded; empty: written anew
+    QStringList lines; // the definition file's lines as loaded
+    QString cfgLine;   // its "[extensionfile]" value as loaded; empty: written anew
 };
 
 enum class GroupEdit { None, Added, Renamed, Deleted };

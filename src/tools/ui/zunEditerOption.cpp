@@ -59,16 +59,26 @@ struct GridRow {
     const char* target;
 };
 constexpr GridRow kGridRows[kColourCount] = {
-    {"編集", "標準テキスト"},       {"編集", "背景"},
-    {"編集", "文字列"},             {"編集", "数値"},
-    {"編集", "シンボル"},           {"編集", "キーワード"},
-    {"編集", "ユーザーキーワード"}, {"編集", "コメント"},
-    {"編集", "プリプロセッサ"},     {"編集", "インラインアセンブラ"},
-    {"出力", "標準テキスト"},       {"出力", "背景"},
-    {"クリップボード履歴", "標準テキスト"}, {"クリップボード履歴", "背景"},
-    {"プロジェクト", "標準テキスト"}, {"プロジェクト", "背景"},
-    {"プロジェクト", "接続線"},     {"ルーラー", "背景"},
-    {"ルーラー", "前景"},           {"マーカー", "前景"},
+    {"編集", "標準テキスト"},
+    {"編集", "背景"},
+    {"編集", "文字列"},
+    {"編集", "数値"},
+    {"編集", "シンボル"},
+    {"編集", "キーワード"},
+    {"編集", "ユーザーキーワード"},
+    {"編集", "コメント"},
+    {"編集", "プリプロセッサ"},
+    {"編集", "インラインアセンブラ"},
+    {"出力", "標準テキスト"},
+    {"出力", "背景"},
+    {"クリップボード履歴", "標準テキスト"},
+    {"クリップボード履歴", "背景"},
+    {"プロジェクト", "標準テキスト"},
+    {"プロジェクト", "背景"},
+    {"プロジェクト", "接続線"},
+    {"ルーラー", "背景"},
+    {"ルーラー", "前景"},
+    {"マーカー", "前景"},
 };
 
 // Bookmark colours in the list's order, as stored colour values.
@@ -217,8 +227,9 @@ void TForm6ZunOption::buildGeneralPage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TabSheetGeneral"));
-    RadioGroupGenDuplicate = radioGroup("RadioGroupGenDuplicate", QStringLiteral("二重起動"),
-                                        {QStringLiteral("許す(&0)"), QStringLiteral("許さない(&1)")});
+    RadioGroupGenDuplicate =
+        radioGroup("RadioGroupGenDuplicate", QStringLiteral("二重起動"),
+                   {QStringLiteral("許す(&0)"), QStringLiteral("許さない(&1)")});
     RadioGroupGenLastFile =
         radioGroup("RadioGroupGenLastFile", QStringLiteral("最後に開いていたファイル"),
                    {QStringLiteral("開く(&2)"), QStringLiteral("開かない(&3)")});
@@ -290,14 +301,16 @@ void TForm6ZunOption::buildEditPage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TabSheetEdit"));
-    CheckGroupEditSpecialChar = checkGroup(
-        "CheckGroupEditSpecialChar", QStringLiteral("特殊文字"),
-        {QStringLiteral("改行コード(&R)"), QStringLiteral("タブ文字(&T)"), QStringLiteral("半角空白(&S)")});
-    CheckGroupEditIndentType =
-        checkGroup("CheckGroupEditIndentType", QStringLiteral("インデント"),
-                   {QStringLiteral("オートインデント(&A)"), QStringLiteral("スマートインデント(&I)")});
-    RadioGroupEditTabWidth = radioGroup("RadioGroupEditTabWidth", QStringLiteral("タブ幅"),
-                                        {QStringLiteral("&2"), QStringLiteral("&4"), QStringLiteral("&8")});
+    CheckGroupEditSpecialChar =
+        checkGroup("CheckGroupEditSpecialChar", QStringLiteral("特殊文字"),
+                   {QStringLiteral("改行コード(&R)"), QStringLiteral("タブ文字(&T)"),
+                    QStringLiteral("半角空白(&S)")});
+    CheckGroupEditIndentType = checkGroup(
+        "CheckGroupEditIndentType", QStringLiteral("インデント"),
+        {QStringLiteral("オートインデント(&A)"), QStringLiteral("スマートインデント(&I)")});
+    RadioGroupEditTabWidth =
+        radioGroup("RadioGroupEditTabWidth", QStringLiteral("タブ幅"),
+                   {QStringLiteral("&2"), QStringLiteral("&4"), QStringLiteral("&8")});
     CheckGroupEditSmartKey =
         checkGroup("CheckGroupEditSmartKey", QStringLiteral("スマートHome,End"),
                    {QStringLiteral("スマートHome(&H)"), QStringLiteral("スマートEnd(&E)")});
@@ -306,11 +319,11 @@ void TForm6ZunOption::buildEditPage()
                    {QStringLiteral("許す(&0)"), QStringLiteral("許さない(&1)")});
     RadioGroupEditTabUse = radioGroup("RadioGroupEditTabUse", QStringLiteral("タブ文字"),
                                       {QStringLiteral("使う(&3)"), QStringLiteral("使わない(&4)")});
-    RadioGroupEditInputCandidate = radioGroup(
-        "RadioGroupEditInputCandidate", QStringLiteral("入力補完"),
-        {QStringLiteral("本文(&X)"), QStringLiteral("言語毎のシステムキーワード(&M)"),
-         QStringLiteral("言語毎のユーザーキーワード(&U)"),
-         QStringLiteral("言語毎システム/ユーザーキーワード(&W)")});
+    RadioGroupEditInputCandidate =
+        radioGroup("RadioGroupEditInputCandidate", QStringLiteral("入力補完"),
+                   {QStringLiteral("本文(&X)"), QStringLiteral("言語毎のシステムキーワード(&M)"),
+                    QStringLiteral("言語毎のユーザーキーワード(&U)"),
+                    QStringLiteral("言語毎システム/ユーザーキーワード(&W)")});
     RadioGroupEditInputApplyWeek =
         radioGroup("RadioGroupEditInputApplyWeek", QStringLiteral("曜日"),
                    {QStringLiteral("適用する(&B)"), QStringLiteral("適用しない(&C)")});
@@ -341,15 +354,15 @@ void TForm6ZunOption::buildLayoutPage()
                            QStringLiteral("左(&%1)").arg(QLatin1String(c)),
                            QStringLiteral("右(&%1)").arg(QLatin1String(d))};
     };
-    RadioGroupLayoutTabPosEdit = radioGroup("RadioGroupLayoutTabPosEdit",
-                                            QStringLiteral("編集ウィンドウのタブ配置"),
-                                            sides("A", "B", "C", "D"));
-    RadioGroupLayoutTabPosOutput = radioGroup("RadioGroupLayoutTabPosOutput",
-                                              QStringLiteral("出力ウィンドウのタブ配置"),
-                                              sides("E", "F", "G", "H"));
-    RadioGroupLayoutTabPosProject = radioGroup("RadioGroupLayoutTabPosProject",
-                                               QStringLiteral("プロジェクトウィンドウのタブ配置"),
-                                               sides("I", "J", "K", "L"));
+    RadioGroupLayoutTabPosEdit =
+        radioGroup("RadioGroupLayoutTabPosEdit", QStringLiteral("編集ウィンドウのタブ配置"),
+                   sides("A", "B", "C", "D"));
+    RadioGroupLayoutTabPosOutput =
+        radioGroup("RadioGroupLayoutTabPosOutput", QStringLiteral("出力ウィンドウのタブ配置"),
+                   sides("E", "F", "G", "H"));
+    RadioGroupLayoutTabPosProject =
+        radioGroup("RadioGroupLayoutTabPosProject",
+                   QStringLiteral("プロジェクトウィンドウのタブ配置"), sides("I", "J", "K", "L"));
     RadioGroupLayoutUseRuler =
         radioGroup("RadioGroupLayoutUseRuler", QStringLiteral("ルーラー"),
                    {QStringLiteral("表示する(&0)"), QStringLiteral("表示しない(&1)")});
@@ -388,15 +401,18 @@ void TForm6ZunOption::buildColourPage()
     StringGridColorGroup->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGridColorGroup->setSelectionMode(QAbstractItemView::SingleSelection);
     for (int row = 0; row < kColourCount; ++row) {
-        StringGridColorGroup->setItem(row, 0, new QTableWidgetItem(QString::fromUtf8(kGridRows[row].category)));
-        StringGridColorGroup->setItem(row, 1, new QTableWidgetItem(QString::fromUtf8(kGridRows[row].target)));
+        StringGridColorGroup->setItem(
+            row, 0, new QTableWidgetItem(QString::fromUtf8(kGridRows[row].category)));
+        StringGridColorGroup->setItem(
+            row, 1, new QTableWidgetItem(QString::fromUtf8(kGridRows[row].target)));
         StringGridColorGroup->setItem(row, 2, new QTableWidgetItem);
     }
     StringGridColorGroup->resizeColumnsToContents();
     StringGridColorGroup->horizontalHeader()->setStretchLastSection(true);
     StringGridColorGroup->installEventFilter(this);
 
-    CheckBoxColorGroupPrj = new QCheckBox(QStringLiteral("プロジェクトウィンドウ色を固定(&P)"), page);
+    CheckBoxColorGroupPrj =
+        new QCheckBox(QStringLiteral("プロジェクトウィンドウ色を固定(&P)"), page);
     CheckBoxColorGroupPrj->setObjectName(QStringLiteral("CheckBoxColorGroupPrj"));
     ColorBoxColorGroupPrjBack = colourBox("ColorBoxColorGroupPrjBack", QStringLiteral("背景(&B)"));
     ColorBoxColorGroupPrjFont = colourBox("ColorBoxColorGroupPrjFont", QStringLiteral("前景(&F)"));
@@ -438,8 +454,8 @@ void TForm6ZunOption::buildColourPage()
     connect(StringGridColorGroup->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this] { StringGridColorGroup->setCurrentCell(-1, -1); });
     const auto enableBoxes = [this] {
-        for (QPushButton* b : {ColorBoxColorGroupPrjBack, ColorBoxColorGroupPrjFont,
-                               ColorBoxColorGroupPrjLine})
+        for (QPushButton* b :
+             {ColorBoxColorGroupPrjBack, ColorBoxColorGroupPrjFont, ColorBoxColorGroupPrjLine})
             b->setEnabled(CheckBoxColorGroupPrj->isChecked());
         for (QPushButton* b : {ColorBoxColorGroupOutBack, ColorBoxColorGroupOutFont})
             b->setEnabled(CheckBoxColorGroupOut->isChecked());
@@ -604,7 +620,8 @@ void TForm6ZunOption::FormShow(std::unique_ptr<OptionsModel> model, const QStrin
     loadSettingControls();
 
     for (int row = 0; row < 10; ++row)
-        ValueListUserText->item(row, 1)->setText(m_model->userTexts.value(row).section(QStringLiteral("\r\n"), 0, 0));
+        ValueListUserText->item(row, 1)->setText(
+            m_model->userTexts.value(row).section(QStringLiteral("\r\n"), 0, 0));
     UserTextRow = -1;
     ValueListUserText->setCurrentCell(-1, -1);
     MemoUserTextContents->clear();
@@ -684,8 +701,8 @@ void TForm6ZunOption::loadSettingControls()
     CheckBoxColorGroupOut->setChecked(s.outColorsOwn);
     setBox(ColorBoxColorGroupOutBack, s.outBackColor);
     setBox(ColorBoxColorGroupOutFont, s.outTextColor);
-    for (QPushButton* b : {ColorBoxColorGroupPrjBack, ColorBoxColorGroupPrjFont,
-                           ColorBoxColorGroupPrjLine})
+    for (QPushButton* b :
+         {ColorBoxColorGroupPrjBack, ColorBoxColorGroupPrjFont, ColorBoxColorGroupPrjLine})
         b->setEnabled(s.prjColorsOwn);
     for (QPushButton* b : {ColorBoxColorGroupOutBack, ColorBoxColorGroupOutFont})
         b->setEnabled(s.outColorsOwn);
@@ -887,10 +904,10 @@ void TForm6ZunOption::refreshColourGrid()
     if (!m_model)
         return;
     const int set = ComboBoxColorGroup->currentIndex();
-    const ColourRecord colours = set >= kFirstOwnColourSet &&
-                                         set - kFirstOwnColourSet < m_model->groups.size()
-                                     ? m_model->groups[set - kFirstOwnColourSet].colours
-                                     : builtinColourSet(qMax(0, set));
+    const ColourRecord colours =
+        set >= kFirstOwnColourSet && set - kFirstOwnColourSet < m_model->groups.size()
+            ? m_model->groups[set - kFirstOwnColourSet].colours
+            : builtinColourSet(qMax(0, set));
     for (int row = 0; row < kColourCount; ++row)
         StringGridColorGroup->item(row, 2)->setBackground(toColour(colours[row]));
 }
@@ -1012,7 +1029,8 @@ bool TForm6ZunOption::reportGroupCheck(GroupNameCheck check, const QString& name
         showMessage(this, text, QMessageBox::Ok, QMessageBox::Critical, caption);
     };
     switch (check) {
-    case GroupNameCheck::Ok: return true;
+    case GroupNameCheck::Ok:
+        return true;
     case GroupNameCheck::Empty:
         showMessage(this, QStringLiteral("グループ名を入力して下さい。"), QMessageBox::Ok,
                     QMessageBox::Information, QStringLiteral("グループ名確認"));
@@ -1143,10 +1161,12 @@ void TForm6ZunOption::ButtonRegistKeyClick()
     const QString text = LabeledEditShortCut->text();
     const KeyCheckResult r = m_model->registerKey(MenuCategory(KeyCategory), KeyIndex, text);
     switch (r.status) {
-    case KeyCheck::Empty: return;
+    case KeyCheck::Empty:
+        return;
     case KeyCheck::NoKey:
         showMessage(this,
-                    text + QStringLiteral(": キーが指定されていません。修飾キーと一緒にキーを押して下さい。"),
+                    text + QStringLiteral(
+                               ": キーが指定されていません。修飾キーと一緒にキーを押して下さい。"),
                     QMessageBox::Ok, QMessageBox::Critical,
                     QStringLiteral("ショートカットキー確認 : ") + text);
         return;
@@ -1163,7 +1183,8 @@ void TForm6ZunOption::ButtonRegistKeyClick()
         LabeledEditShortCut->clear();
         return;
     }
-    case KeyCheck::Ok: break;
+    case KeyCheck::Ok:
+        break;
     }
     refreshKeyList();
 }
@@ -1195,7 +1216,8 @@ void TForm6ZunOption::ButtonSetTextClick()
     // The user-text file ends each text at ";": one inside would cut it short.
     if (text.contains(QLatin1Char(';'))) {
         showMessage(this, QStringLiteral("定型文に「;」は使えません。"), QMessageBox::Ok,
-                    QMessageBox::Warning, QStringLiteral("定型文確認 : ") + QString::number(UserTextRow));
+                    QMessageBox::Warning,
+                    QStringLiteral("定型文確認 : ") + QString::number(UserTextRow));
         return;
     }
     m_model->userTexts[UserTextRow] = fromMemoText(text);

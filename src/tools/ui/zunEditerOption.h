@@ -30,8 +30,8 @@ public:
     ~TForm6ZunOption() override;
 
     // The colour and font choosers; tests answer them instead of a user.
-    using ColourChooser = std::function<std::optional<QColor>(const QColor& initial,
-                                                              const QString& title)>;
+    using ColourChooser =
+        std::function<std::optional<QColor>(const QColor& initial, const QString& title)>;
     using FontChooser = std::function<std::optional<QFont>(const QFont& initial)>;
     static void setColourChooser(ColourChooser chooser);
     static void setFontChooser(FontChooser chooser);

@@ -104,20 +104,31 @@ private slots:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("expected");
         const int ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier;
-        QTest::newRow("Ctrl+Shift+F5") << int(Qt::Key_F5) << (ctrl | shift) << "" << "Ctrl+Shift+F5";
+        QTest::newRow("Ctrl+Shift+F5") << int(Qt::Key_F5) << (ctrl | shift) << ""
+                                       << "Ctrl+Shift+F5";
         QTest::newRow("all three modifiers") << int(Qt::Key_K) << (ctrl | shift | alt) << ""
                                              << "Ctrl+Shift+Alt+K";
-        QTest::newRow("Shift+Alt+arrow") << int(Qt::Key_Up) << (shift | alt) << "" << "Shift+Alt+UP";
-        QTest::newRow("F5 alone keeps the field") << int(Qt::Key_F5) << 0 << "Ctrl+A" << "Ctrl+A";
-        QTest::newRow("letter alone keeps the field") << int(Qt::Key_Q) << 0 << "Alt+X" << "Alt+X";
-        QTest::newRow("Enter alone clears") << int(Qt::Key_Return) << 0 << "Ctrl+A" << "";
-        QTest::newRow("Backspace alone clears") << int(Qt::Key_Backspace) << 0 << "Ctrl+A" << "";
-        QTest::newRow("the modifier key itself") << int(Qt::Key_Control) << ctrl << "" << "Ctrl+";
+        QTest::newRow("Shift+Alt+arrow") << int(Qt::Key_Up) << (shift | alt) << ""
+                                         << "Shift+Alt+UP";
+        QTest::newRow("F5 alone keeps the field") << int(Qt::Key_F5) << 0 << "Ctrl+A"
+                                                  << "Ctrl+A";
+        QTest::newRow("letter alone keeps the field") << int(Qt::Key_Q) << 0 << "Alt+X"
+                                                      << "Alt+X";
+        QTest::newRow("Enter alone clears") << int(Qt::Key_Return) << 0 << "Ctrl+A"
+                                            << "";
+        QTest::newRow("Backspace alone clears") << int(Qt::Key_Backspace) << 0 << "Ctrl+A"
+                                                << "";
+        QTest::newRow("the modifier key itself") << int(Qt::Key_Control) << ctrl << ""
+                                                 << "Ctrl+";
         QTest::newRow("the modifier key reported without its flag")
-            << int(Qt::Key_Shift) << 0 << "Ctrl+A" << "Shift+";
-        QTest::newRow("a key without a name") << int(Qt::Key_Comma) << ctrl << "" << "Ctrl+";
-        QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << ctrl << "" << "Ctrl+ENTER";
-        QTest::newRow("Alt+Page Down") << int(Qt::Key_PageDown) << alt << "" << "Alt+PGDN";
+            << int(Qt::Key_Shift) << 0 << "Ctrl+A"
+            << "Shift+";
+        QTest::newRow("a key without a name") << int(Qt::Key_Comma) << ctrl << ""
+                                              << "Ctrl+";
+        QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << ctrl << ""
+                                    << "Ctrl+ENTER";
+        QTest::newRow("Alt+Page Down") << int(Qt::Key_PageDown) << alt << ""
+                                       << "Alt+PGDN";
     }
     void keyField()
     {
@@ -147,13 +158,16 @@ private slots:
         QTest::newRow("other modifier order than the file")
             << QStringList{} << tool << 0 << "Ctrl+Shift+A" << dup << file << 5;
         QTest::newRow("letter case") << QStringList{} << tool << 0 << "ctrl+n" << dup << file << 0;
-        QTest::newRow("window category") << QStringList{} << tool << 0 << "F6" << dup << window << 2;
+        QTest::newRow("window category")
+            << QStringList{} << tool << 0 << "F6" << dup << window << 2;
         QTest::newRow("set earlier in the same showing")
             << QStringList{"set:0:6:Ctrl+J"} << tool << 0 << "Ctrl+J" << dup << file << 6;
         QTest::newRow("freed earlier in the same showing")
             << QStringList{"clear:0:0"} << tool << 0 << "Ctrl+N" << ok << 0 << -1;
-        QTest::newRow("the command's own key") << QStringList{} << file << 0 << "Ctrl+N" << ok << 0 << -1;
-        QTest::newRow("modifier without a key") << QStringList{} << tool << 0 << "Ctrl+" << nokey << 0 << -1;
+        QTest::newRow("the command's own key")
+            << QStringList{} << file << 0 << "Ctrl+N" << ok << 0 << -1;
+        QTest::newRow("modifier without a key")
+            << QStringList{} << tool << 0 << "Ctrl+" << nokey << 0 << -1;
         QTest::newRow("Unknown") << QStringList{} << tool << 0 << "Unknown" << nokey << 0 << -1;
         QTest::newRow("empty field") << QStringList{} << tool << 0 << "" << empty << 0 << -1;
         QTest::newRow("held by the editor")
@@ -225,9 +239,9 @@ private slots:
 
     void groupEdits_data()
     {
-        QTest::addColumn<QStringList>("files");     // made in ext/ before the model
-        QTest::addColumn<QStringList>("ops");       // "add:name", "rename:old:new", "delete:name"
-        QTest::addColumn<QList<int>>("results");    // GroupNameCheck per op
+        QTest::addColumn<QStringList>("files");      // made in ext/ before the model
+        QTest::addColumn<QStringList>("ops");        // "add:name", "rename:old:new", "delete:name"
+        QTest::addColumn<QList<int>>("results");     // GroupNameCheck per op
         QTest::addColumn<QStringList>("extChanges"); // ext/ listing after commit vs before
         QTest::addColumn<QStringList>("cfgChanges"); // "[extensionfile]" lines
         const int ok = int(GroupNameCheck::Ok);
@@ -237,14 +251,14 @@ private slots:
             << QStringList{} << QStringList{"add:Rust"} << QList<int>{ok}
             << QStringList{"+Rust.zkw"} << QStringList{"+..\\ext\\Rust.zkw;"};
         QTest::newRow("add: part of an existing name")
-            << QStringList{} << QStringList{"add:HTML"} << QList<int>{int(GroupNameCheck::Duplicate)}
-            << QStringList{} << QStringList{};
+            << QStringList{} << QStringList{"add:HTML"}
+            << QList<int>{int(GroupNameCheck::Duplicate)} << QStringList{} << QStringList{};
         QTest::newRow("add: other letter case")
-            << QStringList{} << QStringList{"add:java"} << QList<int>{int(GroupNameCheck::Duplicate)}
+            << QStringList{} << QStringList{"add:java"}
+            << QList<int>{int(GroupNameCheck::Duplicate)} << QStringList{} << QStringList{};
+        QTest::newRow("add: empty")
+            << QStringList{} << QStringList{"add:"} << QList<int>{int(GroupNameCheck::Empty)}
             << QStringList{} << QStringList{};
-        QTest::newRow("add: empty") << QStringList{} << QStringList{"add:"}
-                                    << QList<int>{int(GroupNameCheck::Empty)} << QStringList{}
-                                    << QStringList{};
         for (const char* bad : {"../x", "a/b", "a\\b", "..", "x;y"})
             QTest::newRow(qPrintable(QStringLiteral("add: refused name %1").arg(bad)))
                 << QStringList{} << QStringList{QStringLiteral("add:") + bad}
@@ -363,9 +377,17 @@ private slots:
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("unchanged") << "PHP" << "" << "php.zkw" << "default=13;";
-        QTest::newRow("renamed") << "SQL" << "rename:SQL:MySQL" << "MySQL.zkw" << "default=12;";
-        QTest::newRow("an earlier group deleted") << "PHP" << "delete:Java" << "php.zkw"
+        QTest::newRow("unchanged") << "PHP"
+                                   << ""
+                                   << "php.zkw"
+                                   << "default=13;";
+        QTest::newRow("renamed") << "SQL"
+                                 << "rename:SQL:MySQL"
+                                 << "MySQL.zkw"
+                                 << "default=12;";
+        QTest::newRow("an earlier group deleted") << "PHP"
+                                                  << "delete:Java"
+                                                  << "php.zkw"
                                                   << "default=12;";
     }
     void ownColourSet()
@@ -388,12 +410,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("CR LF") << "if\r\nthen" << "if then";
-        QTest::newRow("LF") << "if\nthen" << "if then";
-        QTest::newRow("CR") << "if\rthen" << "if then";
-        QTest::newRow("two breaks") << "a\n\nb" << "a  b";
-        QTest::newRow("semicolon") << "*.c;*.h" << "*.c*.h";
-        QTest::newRow("plain") << "*.c *.h" << "*.c *.h";
+        QTest::newRow("CR LF") << "if\r\nthen"
+                               << "if then";
+        QTest::newRow("LF") << "if\nthen"
+                            << "if then";
+        QTest::newRow("CR") << "if\rthen"
+                            << "if then";
+        QTest::newRow("two breaks") << "a\n\nb"
+                                    << "a  b";
+        QTest::newRow("semicolon") << "*.c;*.h"
+                                   << "*.c*.h";
+        QTest::newRow("plain") << "*.c *.h"
+                               << "*.c *.h";
     }
     void cleanField()
     {
@@ -410,7 +438,8 @@ private slots:
         m.groups[java].userKeywords = "List\r\nMap;\nSet";
         m.groups[java].fileExts = "*.java;\n*.jav";
         QVERIFY(m.commit().problems.isEmpty());
-        const ExtGroup g = loadExtGroup(fx.path("ext/java.zkw"), readLines(fx.path("ext/java.zkw")));
+        const ExtGroup g =
+            loadExtGroup(fx.path("ext/java.zkw"), readLines(fx.path("ext/java.zkw")));
         QCOMPARE(g.userKeywords, QStringLiteral("List Map Set"));
         QCOMPARE(g.fileExts, QStringLiteral("*.java *.jav"));
     }
@@ -425,10 +454,10 @@ private slots:
         QTest::newRow("ruler shown") << "ruler" << QStringList{"-use=0;", "+use=1;"};
         QTest::newRow("output tabs on the left")
             << "outputTabPos" << QStringList{"-output=1;", "+output=2;"};
-        QTest::newRow("project area left") << "projectLayout"
-                                           << QStringList{"-project=1;", "+project=0;"};
-        QTest::newRow("output colours of the set") << "outColorsOwn"
-                                                   << QStringList{"-output=1;", "+output=0;"};
+        QTest::newRow("project area left")
+            << "projectLayout" << QStringList{"-project=1;", "+project=0;"};
+        QTest::newRow("output colours of the set")
+            << "outColorsOwn" << QStringList{"-output=1;", "+output=0;"};
         QTest::newRow("right margin 120 stored as its index")
             << "rightMargin" << QStringList{"-num=1;", "+num=2;"};
         QTest::newRow("reopen files") << "reopenFiles" << QStringList{"-open=0;", "+open=1;"};

@@ -148,25 +148,28 @@ private slots:
         QVERIFY(form->procSaveAppOption());
         const auto before = settingsFiles(page.inst);
         const Settings settingsBefore = form->settings();
-        TForm6ZunOption::setColourChooser(
-            [](const QColor&, const QString&) { return std::optional<QColor>(QColor(0x12, 0x34, 0x56)); });
+        TForm6ZunOption::setColourChooser([](const QColor&, const QString&) {
+            return std::optional<QColor>(QColor(0x12, 0x34, 0x56));
+        });
 
         runDialog(form, [&](TForm6ZunOption* d) {
-            d->SpinEditGenFontSizeEditor->setValue(12);                     // 全般
-            radioItem(d->RadioGroupEditTabWidth, 1)->click();               // 編集: 4
-            radioItem(d->RadioGroupLayoutRightEdge, 2)->click();            // ﾚｲｱｳﾄ: 120
-            d->CheckBoxColorGroupOut->click();                              // 表示色
-            QCOMPARE(d->ComboBoxColorGroup->currentText(), "C/C++/C#");     // the document's set
+            d->SpinEditGenFontSizeEditor->setValue(12);                 // 全般
+            radioItem(d->RadioGroupEditTabWidth, 1)->click();           // 編集: 4
+            radioItem(d->RadioGroupLayoutRightEdge, 2)->click();        // ﾚｲｱｳﾄ: 120
+            d->CheckBoxColorGroupOut->click();                          // 表示色
+            QCOMPARE(d->ComboBoxColorGroup->currentText(), "C/C++/C#"); // the document's set
             d->StringGridColorGroupDblClick(0, 2);
-            selectGroup(d, "Java");                                         // 拡張子
-            auto* memo = d->PanelExtGroups->currentWidget()->findChild<QPlainTextEdit*>("MemoUsrKeyword");
+            selectGroup(d, "Java"); // 拡張子
+            auto* memo =
+                d->PanelExtGroups->currentWidget()->findChild<QPlainTextEdit*>("MemoUsrKeyword");
             memo->setPlainText("List\nMap;");
-            d->ComboBoxSCKeyCategory->setCurrentIndex(4);                   // ｷｰｶｽﾀﾏｲｽﾞ
+            d->ComboBoxSCKeyCategory->setCurrentIndex(4); // ｷｰｶｽﾀﾏｲｽﾞ
             d->ListBoxSCKeyAction->setCurrentRow(0);
-            QTest::keyClick(d->LabeledEditShortCut, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::keyClick(d->LabeledEditShortCut, Qt::Key_K,
+                            Qt::ControlModifier | Qt::ShiftModifier);
             QCOMPARE(d->LabeledEditShortCut->text(), "Ctrl+Shift+K");
             d->ButtonRegistKey->click();
-            d->ValueListUserText->setCurrentCell(3, 1);                     // 定型文
+            d->ValueListUserText->setCurrentCell(3, 1); // 定型文
             d->MemoUserTextContents->setPlainText("hello\nworld");
             d->ButtonSetText->click();
             (ok ? d->ButtonOptOK : d->ButtonOptCancel)->click();
@@ -179,15 +182,15 @@ private slots:
             QCOMPARE(page.edit->tabWidth(), 2);
             return;
         }
-        QCOMPARE(changes,
-                 (QStringList{
-                     "cfg/zunforo.zcf: -size=9;, -width=2;, -num=1;, -output=1;, +size=12;, "
-                     "+width=4;, +num=2;, +output=0;",
-                     "cfg/zunforo.zsc: -0=Unknown;, +0=Shift+Ctrl+K;",
-                     "cfg/zunforo.zus: -3=;, +3=hello, +world;",
-                     "ext/c.zkw: -edit_text_gen=1973790;, +edit_text_gen=5649426;",
-                     "ext/java.zkw: -" + before.value("ext/java.zkw").filter("key=").last() +
-                         ", +key=List Map;"}));
+        QCOMPARE(
+            changes,
+            (QStringList{"cfg/zunforo.zcf: -size=9;, -width=2;, -num=1;, -output=1;, +size=12;, "
+                         "+width=4;, +num=2;, +output=0;",
+                         "cfg/zunforo.zsc: -0=Unknown;, +0=Shift+Ctrl+K;",
+                         "cfg/zunforo.zus: -3=;, +3=hello, +world;",
+                         "ext/c.zkw: -edit_text_gen=1973790;, +edit_text_gen=5649426;",
+                         "ext/java.zkw: -" + before.value("ext/java.zkw").filter("key=").last() +
+                             ", +key=List Map;"}));
         // Applied at once.
         QCOMPARE(form->settings().tabWidth, 4);
         QCOMPARE(page.edit->tabWidth(), 4);
@@ -207,7 +210,7 @@ private slots:
         QTest::addColumn<QStringList>("extChanges");
         QTest::addColumn<QStringList>("groups");
         const QStringList stock{"C/C++/C#", "Pascal/Delphi", "Java", "Visual Basic",
-                                "HTML/XML", "SQL", "PHP"};
+                                "HTML/XML", "SQL",           "PHP"};
         QTest::newRow("add, Cancel") << QStringList{"add:Rust|cancel"} << QStringList{} << stock;
         QTest::newRow("add, pages switched, Cancel")
             << QStringList{"add:Rust,page:0,page:4|cancel"} << QStringList{} << stock;
@@ -219,12 +222,12 @@ private slots:
         QTest::newRow("rename, OK")
             << QStringList{"rename:SQL:MySQL|ok"}
             << QStringList{"ext/MySQL.zkw: new", "ext/sql.zkw: removed"}
-            << QStringList{"C/C++/C#", "Pascal/Delphi", "Java", "Visual Basic", "HTML/XML",
-                           "MySQL", "PHP"};
+            << QStringList{"C/C++/C#", "Pascal/Delphi", "Java", "Visual Basic",
+                           "HTML/XML", "MySQL",         "PHP"};
         QTest::newRow("name typed without rename, OK")
             << QStringList{"name:Other|ok"} << QStringList{} << stock;
-        QTest::newRow("rename, Cancel") << QStringList{"rename:SQL:MySQL|cancel"} << QStringList{}
-                                        << stock;
+        QTest::newRow("rename, Cancel")
+            << QStringList{"rename:SQL:MySQL|cancel"} << QStringList{} << stock;
     }
     void groupSequences()
     {
@@ -267,15 +270,18 @@ private slots:
         QStringList changes;
         for (const QString& c : fileChanges(before, settingsFiles(page.inst)))
             if (c.startsWith("ext/"))
-                changes << c.section(':', 0, 0) + ':' + (c.endsWith(": new") ? " new" : c.endsWith(": removed") ? " removed" : " changed");
+                changes << c.section(':', 0, 0) + ':' +
+                               (c.endsWith(": new")       ? " new"
+                                : c.endsWith(": removed") ? " removed"
+                                                          : " changed");
         QCOMPARE(changes, ZUN_DATA(QStringList, extChanges));
         QStringList names;
         for (const ExtGroup& g : form->extGroups()) {
             names << g.name;
             // The file of every group names that group.
-            QCOMPARE(CfgStore::getS(cfgLinesFromBytes(page.inst.read(
-                                        "ext/" + QFileInfo(g.path).fileName())),
-                                    "extensionname", "name="),
+            QCOMPARE(CfgStore::getS(
+                         cfgLinesFromBytes(page.inst.read("ext/" + QFileInfo(g.path).fileName())),
+                         "extensionname", "name="),
                      g.name);
         }
         QCOMPARE(names, ZUN_DATA(QStringList, groups));
@@ -286,11 +292,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
         QTest::newRow("part of a group's name")
-            << "HTML" << "グループ名重複確認 : HTML|HTML: この名称は既に登録されています。";
-        QTest::newRow("empty") << "" << "グループ名確認|グループ名を入力して下さい。";
+            << "HTML"
+            << "グループ名重複確認 : HTML|HTML: この名称は既に登録されています。";
+        QTest::newRow("empty") << ""
+                               << "グループ名確認|グループ名を入力して下さい。";
         QTest::newRow("outside the folder")
-            << "../x" << "グループ名確認 : ../x|../x: この名称はファイル名に使えません。\n"
-                         "/ \\ : * ? \" < > | ; と「..」、先頭の「.」は使えません。";
+            << "../x"
+            << "グループ名確認 : ../x|../x: この名称はファイル名に使えません。\n"
+               "/ \\ : * ? \" < > | ; と「..」、先頭の「.」は使えません。";
     }
     void groupNameRefused()
     {
@@ -320,18 +329,23 @@ private slots:
         const int ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
         QTest::newRow("stored in another modifier order")
             << int(Qt::Key_A) << (ctrl | shift) << "Ctrl+Shift+A"
-            << "ショートカットキー重複確認 : Ctrl+Shift+A|Ctrl+Shift+A: このキーは既に使用されています。\n"
+            << "ショートカットキー重複確認 : Ctrl+Shift+A|Ctrl+Shift+A: "
+               "このキーは既に使用されています。\n"
                "(ファイル - 別名で保存)"
             << "エディタオプション   ";
-        QTest::newRow("a free key is stored")
-            << int(Qt::Key_F6) << ctrl << "Ctrl+F6" << "" << "エディタオプション   Ctrl+F6";
+        QTest::newRow("a free key is stored") << int(Qt::Key_F6) << ctrl << "Ctrl+F6"
+                                              << ""
+                                              << "エディタオプション   Ctrl+F6";
         QTest::newRow("modifier without a key")
             << int(Qt::Key_Control) << ctrl << "Ctrl+"
-            << "ショートカットキー確認 : Ctrl+|Ctrl+: キーが指定されていません。修飾キーと一緒にキーを押して下さい。"
+            << "ショートカットキー確認 : Ctrl+|Ctrl+: "
+               "キーが指定されていません。修飾キーと一緒にキーを押して下さい。"
             << "エディタオプション   ";
-        QTest::newRow("F5 alone leaves the field") << int(Qt::Key_F5) << 0 << "" << ""
+        QTest::newRow("F5 alone leaves the field") << int(Qt::Key_F5) << 0 << ""
+                                                   << ""
                                                    << "エディタオプション   ";
-        QTest::newRow("Tab taken as a key") << int(Qt::Key_Tab) << ctrl << "Ctrl+TAB" << ""
+        QTest::newRow("Tab taken as a key") << int(Qt::Key_Tab) << ctrl << "Ctrl+TAB"
+                                            << ""
                                             << "エディタオプション   Ctrl+Tab";
     }
     void keyCapture()
