@@ -337,6 +337,49 @@ private slots:
                      m.groups[i].name);
     }
 
+    // A group folder that cannot be written: the group keeps its old state, is said
+    // once, and the settings list only what is on disk.
+    void unwritableGroupFolder_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QStringList>("groups");
+        const QStringList stock{"C/C++/C#", "Pascal/Delphi", "Java", "Visual Basic",
+                                "HTML/XML", "SQL",           "PHP"};
+        QTest::newRow("added group") << "add:Rust" << stock;
+        QTest::newRow("renamed group") << "rename:SQL:MySQL" << stock;
+        QTest::newRow("keywords of a group") << "keywords:Java" << stock;
+    }
+    void unwritableGroupFolder()
+    {
+        Fixture fx;
+        OptionsModel m = fx.model();
+        const QStringList p = ZUN_DATA(QString, op).split(':');
+        if (p[0] == "add")
+            QCOMPARE(m.addGroup(p[1]), GroupNameCheck::Ok);
+        else if (p[0] == "rename")
+            QCOMPARE(m.renameGroup(groupIndex(m, p[1]), p[2]), GroupNameCheck::Ok);
+        else
+            m.groups[groupIndex(m, p[1])].userKeywords = "changed";
+        const QStringList before = fx.extFiles();
+        QVERIFY(QFile::setPermissions(fx.path("ext"),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther));
+        const QStringList expected = ZUN_DATA(QStringList, groups);
+        // Root writes anywhere: the commit runs as a user without privileges.
+        const bool asExpected = ZunTest::asUnprivileged([&] {
+            const CommitResult r = m.commit();
+            QStringList names;
+            for (const OptionGroup& g : std::as_const(m.groups))
+                names << g.name;
+            return r.problems.size() == 1 && names == expected &&
+                   extensionFileLines(r.cfgLines) == extensionFileLines(fx.cfg);
+        });
+        QFile::setPermissions(fx.path("ext"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner);
+        QVERIFY(asExpected);
+        QCOMPARE(fx.extFiles(), before);
+    }
+
     void newGroupFile()
     {
         Fixture fx;

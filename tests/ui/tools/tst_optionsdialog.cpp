@@ -319,6 +319,44 @@ private slots:
         QVERIFY(!QFileInfo::exists(inst.path("x.zkw")));
     }
 
+    // Only a language group's own set can be edited; the built-in sets stay as they are.
+    void colourCell_data()
+    {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<bool>("space"); // Space on the cell instead of a double click
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("built-in set") << "Light" << false << false;
+        QTest::newRow("built-in set, Space") << "Navy" << true << false;
+        QTest::newRow("group's set") << "Java" << false << true;
+        QTest::newRow("group's set, Space") << "SQL" << true << true;
+    }
+    void colourCell()
+    {
+        ZunTest::Installation inst;
+        auto form = inst.start();
+        QStringList titles;
+        TForm6ZunOption::setColourChooser([&titles](const QColor&, const QString& title) {
+            titles << title;
+            return std::optional<QColor>(Qt::red);
+        });
+        ColourRecord shown{};
+        runDialog(form.get(), [&](TForm6ZunOption* d) {
+            d->PageControlZunOption->setCurrentIndex(3);
+            d->ComboBoxColorGroup->setCurrentText(ZUN_DATA(QString, set));
+            d->StringGridColorGroup->setCurrentCell(7, 2);
+            if (ZUN_DATA(bool, space))
+                QTest::keyClick(d->StringGridColorGroup, Qt::Key_Space);
+            else
+                d->StringGridColorGroupDblClick(7, 2);
+            for (int row = 0; row < kColourCount; ++row)
+                shown[row] = d->StringGridColorGroup->item(row, 2)->background().color().rgb();
+            d->ButtonOptCancel->click();
+        });
+        QFETCH(bool, asked);
+        QCOMPARE(titles, asked ? QStringList{"コメント"} : QStringList());
+        QCOMPARE(QColor::fromRgb(QRgb(shown[7])) == QColor(Qt::red), asked);
+    }
+
     void keyCapture_data()
     {
         QTest::addColumn<int>("key");
