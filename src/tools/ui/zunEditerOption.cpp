@@ -788,7 +788,8 @@ void TForm6ZunOption::ButtonOptReadClick()
     if (!answer.accepted || answer.files.isEmpty() || !QFileInfo::exists(m_cfgFile))
         return;
     QString path = answer.files.first();
-    if (QFileInfo(path).suffix().isEmpty())
+    // A name typed without its extension means the settings file.
+    if (!QFileInfo::exists(path) && QFileInfo::exists(path + QStringLiteral(".zcf")))
         path += QStringLiteral(".zcf");
     QString error;
     QList<CfgDamage> damage;
