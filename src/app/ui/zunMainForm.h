@@ -44,6 +44,7 @@ class TextSearch;
 class ProjectModel;
 class ProjectNode;
 class RecoveryKeeper;
+class OptionsModel;
 }
 
 class TForm1Zunfor : public QMainWindow {
@@ -390,6 +391,22 @@ public slots:
 
 public:
     void procGoPrint();
+
+    // ---- editor options (zunMainFormOption.cpp) ----
+public slots:
+    void menuToolEditorOptionClick();
+
+public:
+    // Applies the settings lists to the window and every open document at once.
+    void procOnUpdateAppOption();
+
+private:
+    // Commits the dialog's model, saves the settings files and applies them; false when
+    // something could not be written (said in a box).
+    bool procStoreOptions(Zun::OptionsModel& model);
+    // Keys the editor binds itself and the menus do not override, and the fixed
+    // completion key: taken for the shortcut duplicate check.
+    QList<int> funcEditorOwnKeys() const;
 
 private:
     void connectConsoleHandlers();

@@ -263,6 +263,7 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
          &TForm1Zunfor::menuWindowDivideSetFocusClick},
         {QStringLiteral("menuToolViewShortcut"), &TForm1Zunfor::menuToolViewShortcutClick},
         {QStringLiteral("menuToolCodeExploler"), &TForm1Zunfor::menuToolCodeExplolerClick},
+        {QStringLiteral("menuToolEditorOption"), &TForm1Zunfor::menuToolEditorOptionClick},
         {QStringLiteral("menuEditConvertToLower"), &TForm1Zunfor::menuEditConvertToLowerClick},
         {QStringLiteral("menuEditConvertToUpper"), &TForm1Zunfor::menuEditConvertToUpperClick},
         {QStringLiteral("menuEditConvertToZen"), &TForm1Zunfor::menuEditConvertToZenClick},

@@ -3,6 +3,7 @@
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "hex/ui/zunEditPageHex.h"
+#include "tools/ui/zunDialogExec.h"
 #include "tools/ui/zunListBox.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
@@ -218,7 +219,8 @@ private slots:
         QVERIFY(form->menuAction("menuEditPaste")->isEnabled());
     }
 
-    // A command that is not built yet says so instead of passing for done.
+    // The editor-option command, the last one built, opens its dialog now instead of
+    // saying that it is not built; the editor's unbuilt commands still say so.
     void commandsNotBuiltSaySo()
     {
         Install inst;
@@ -229,9 +231,15 @@ private slots:
         edit->setFocus();
         QTRY_VERIFY(edit->hasFocus());
         form->procSetStatusBarString(6, QString());
+        QString shown;
+        Zun::setDialogExecHook([&shown](QDialog* d) {
+            shown = d->objectName();
+            return int(QDialog::Rejected);
+        });
         form->menuAction("menuToolEditorOption")->trigger();
-        QVERIFY2(form->procGetStatusBarString(6).startsWith(
-                     "このコマンドはまだ使えません : エディタオプション"),
+        Zun::setDialogExecHook({});
+        QCOMPARE(shown, QStringLiteral("Form6ZunOption"));
+        QVERIFY2(!form->procGetStatusBarString(6).contains("まだ使えません"),
                  qPrintable(form->procGetStatusBarString(6)));
         QVERIFY(!edit->CommandDispatcher(TZunEdit::cmLineComment));
         QVERIFY(edit->CommandDispatcher(TZunEdit::cmCopy));
