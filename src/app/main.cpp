@@ -10,6 +10,8 @@
 #include "recovery/core/recoverystore.h"
 #include "tools/ui/zunMessage.h"
 
+#include "installdirs.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -46,6 +48,8 @@ int main(int argc, char** argv)
 {
     QApplication::setApplicationName(QStringLiteral("ZunforoEE"));
     QApplication app(argc, argv);
+    // Lets the desktop match the windows to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZUN_APP_ID));
     // A relative name means the folder this process was started in, also for a running
     // instance that was started elsewhere.
     const QStringList files =
