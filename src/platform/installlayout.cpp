@@ -96,6 +96,11 @@ SeedResult seedUserRoot(const InstallLayout& layout)
     SeedResult r;
     if (!layout.perUser)
         return r;
+    // One reason for the root rather than the same one for each of its folders.
+    if (const QString error = makeDirs(layout.rootDir); !error.isEmpty()) {
+        r.failures << layout.rootDir + QLatin1Char('\n') + error;
+        return r;
+    }
     const QDir target(layout.rootDir);
     for (const char* sub : {"cfg", "ext", "prj"}) {
         const QString name = QLatin1String(sub);

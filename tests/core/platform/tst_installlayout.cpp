@@ -241,8 +241,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(tree.path("app/cfg")));
     }
 
-    // A config folder that the user cannot write: every folder is reported with its reason,
-    // and the message names the per-user root.
+    // A config folder that the user cannot write: the root is reported once with the
+    // system's reason, and the message names it.
     void seedFailureIsReported()
     {
         Tree tree;
@@ -261,12 +261,34 @@ private slots:
             const InstallLayout l = decideInstallLayout(program, p);
             const SeedResult r = seedUserRoot(l);
             const QString message = seedFailureMessage(l, r);
-            return r.failures.size() == 3 && r.copied.isEmpty() &&
-                   r.failures[0].startsWith(xdg + "/zunforo/cfg\n") &&
-                   r.failures[0].size() > (xdg + "/zunforo/cfg\n").size() &&
+            return r.failures.size() == 1 && r.copied.isEmpty() &&
+                   r.failures[0].startsWith(xdg + "/zunforo\n") &&
+                   r.failures[0].size() > (xdg + "/zunforo\n").size() &&
                    message.contains(QStringLiteral("ユーザー設定フォルダー")) &&
                    message.contains(xdg + "/zunforo");
         }));
+    }
+
+    // A file where a folder belongs blocks that folder only: the others are still seeded.
+    void seedGoesOnPastABlockedFolder()
+    {
+        Tree tree;
+        tree.mkdir("usr/bin");
+        const QString data = installedData(tree.path("usr"));
+        QDir().mkpath(data + "/cfg");
+        QDir().mkpath(data + "/ext");
+        QFile::copy(ZUN_SOURCE_DIR "/resources/ext/c.zkw", data + "/ext/c.zkw");
+        QFile::copy(ZUN_SOURCE_DIR "/resources/ext/c.zkw", data + "/cfg/zunforo.zcf");
+        tree.write("xdg/zunforo/cfg", "not a folder");
+        const InstallLayout l =
+            decideInstallLayout(tree.path("usr/bin"), probeFor(tree, tree.path("xdg"), {}));
+        const SeedResult r = seedUserRoot(l);
+        QCOMPARE(r.failures.size(), 1);
+        QVERIFY2(r.failures[0].startsWith(tree.path("xdg/zunforo/cfg") + "\n"),
+                 qPrintable(r.failures[0]));
+        QCOMPARE(r.copied, QStringList{tree.path("xdg/zunforo/ext/c.zkw")});
+        QCOMPARE(tree.read("xdg/zunforo/cfg"), QByteArray("not a folder"));
+        QVERIFY(seedFailureMessage(l, r).contains(tree.path("xdg/zunforo/cfg")));
     }
 };
 
