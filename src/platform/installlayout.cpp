@@ -138,8 +138,8 @@ SeedResult seedUserRoot(const InstallLayout& layout)
             }
             // Installed defaults are often read-only for everyone; the user's copy must be
             // editable (the options dialog writes the group files).
-            QFile::setPermissions(dest, QFile::permissions(dest) | QFile::ReadOwner |
-                                            QFile::WriteOwner);
+            QFile::setPermissions(dest,
+                                  QFile::permissions(dest) | QFile::ReadOwner | QFile::WriteOwner);
             r.copied << dest;
         }
     }
@@ -150,8 +150,9 @@ QString seedFailureMessage(const InstallLayout& layout, const SeedResult& result
 {
     if (result.failures.isEmpty())
         return QString();
-    return QStringLiteral("ユーザー設定フォルダーを準備できません。設定が保存されない場合があります。\n"
-                          "設定フォルダー: %1\n\n%2")
+    return QStringLiteral(
+               "ユーザー設定フォルダーを準備できません。設定が保存されない場合があります。\n"
+               "設定フォルダー: %1\n\n%2")
         .arg(QDir::toNativeSeparators(layout.rootDir), result.failures.join(QStringLiteral("\n")));
 }
 

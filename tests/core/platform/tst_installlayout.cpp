@@ -59,9 +59,7 @@ LayoutProbe probeFor(const Tree& tree, const QString& configHome, const QStringL
     QStringList locked;
     for (const QString& rel : readOnly)
         locked << tree.path(rel);
-    p.isWritable = [locked](const QString& dir) {
-        return !locked.contains(QDir::cleanPath(dir));
-    };
+    p.isWritable = [locked](const QString& dir) { return !locked.contains(QDir::cleanPath(dir)); };
     return p;
 }
 
@@ -80,42 +78,51 @@ private slots:
     // of a program in "usr/bin".
     void decide_data()
     {
-        QTest::addColumn<QStringList>("dirs");       // folders that exist
-        QTest::addColumn<QStringList>("readOnly");   // folders the probe calls unwritable
-        QTest::addColumn<QString>("configHome");     // "" unset, "/..." under the fixture
+        QTest::addColumn<QStringList>("dirs");     // folders that exist
+        QTest::addColumn<QStringList>("readOnly"); // folders the probe calls unwritable
+        QTest::addColumn<QString>("configHome");   // "" unset, "/..." under the fixture
         QTest::addColumn<QString>("program");
         QTest::addColumn<bool>("perUser");
         QTest::addColumn<QString>("root");
         QTest::addColumn<QString>("data");
 
-        QTest::newRow("build tree") << QStringList{"app/bin", "app/cfg"} << QStringList()
-                                    << "" << "app/bin" << false << "app" << "app";
+        QTest::newRow("build tree") << QStringList{"app/bin", "app/cfg"} << QStringList() << ""
+                                    << "app/bin" << false << "app"
+                                    << "app";
         QTest::newRow("build tree before the first start")
-            << QStringList{"app/bin"} << QStringList() << "" << "app/bin" << false << "app"
+            << QStringList{"app/bin"} << QStringList() << ""
+            << "app/bin" << false << "app"
             << "app";
-        QTest::newRow("unwritable cfg") << QStringList{"app/bin", "app/cfg"}
-                                        << QStringList{"app/cfg"} << "/xdg" << "app/bin" << true
-                                        << "xdg/zunforo" << "app";
+        QTest::newRow("unwritable cfg")
+            << QStringList{"app/bin", "app/cfg"} << QStringList{"app/cfg"} << "/xdg"
+            << "app/bin" << true << "xdg/zunforo"
+            << "app";
         // The root folder is writable but cfg is not: the settings must not move there.
         QTest::newRow("unwritable cfg in a writable root")
-            << QStringList{"app/bin", "app/cfg"} << QStringList{"app/cfg"} << "" << "app/bin"
-            << true << "home/.config/zunforo" << "app";
+            << QStringList{"app/bin", "app/cfg"} << QStringList{"app/cfg"} << ""
+            << "app/bin" << true << "home/.config/zunforo"
+            << "app";
         QTest::newRow("no cfg in an unwritable root")
-            << QStringList{"opt/z/bin"} << QStringList{"opt/z"} << "" << "opt/z/bin" << true
-            << "home/.config/zunforo" << "opt/z";
+            << QStringList{"opt/z/bin"} << QStringList{"opt/z"} << ""
+            << "opt/z/bin" << true << "home/.config/zunforo"
+            << "opt/z";
         // Root may write /usr: the share folder alone decides.
         QTest::newRow("installed, prefix writable")
-            << QStringList{"usr/bin", "$data"} << QStringList() << "/xdg" << "usr/bin" << true
-            << "xdg/zunforo" << "$data";
+            << QStringList{"usr/bin", "$data"} << QStringList() << "/xdg"
+            << "usr/bin" << true << "xdg/zunforo"
+            << "$data";
         QTest::newRow("installed, XDG_CONFIG_HOME unset")
             << QStringList{"usr/bin", "$data"} << QStringList{"usr", "usr/bin"} << ""
-            << "usr/bin" << true << "home/.config/zunforo" << "$data";
+            << "usr/bin" << true << "home/.config/zunforo"
+            << "$data";
         QTest::newRow("installed, relative XDG_CONFIG_HOME ignored")
-            << QStringList{"usr/bin", "$data"} << QStringList() << "rel/config" << "usr/bin"
-            << true << "home/.config/zunforo" << "$data";
+            << QStringList{"usr/bin", "$data"} << QStringList() << "rel/config"
+            << "usr/bin" << true << "home/.config/zunforo"
+            << "$data";
         QTest::newRow("installed with a cfg beside bin")
             << QStringList{"usr/bin", "usr/cfg", "$data"} << QStringList() << "/xdg"
-            << "usr/bin" << true << "xdg/zunforo" << "$data";
+            << "usr/bin" << true << "xdg/zunforo"
+            << "$data";
     }
     void decide()
     {
@@ -156,9 +163,9 @@ private slots:
         Tree tree;
         tree.mkdir("opt/z/bin");
         tree.mkdir("opt/z/cfg");
-        const QFileDevice::Permissions readOnly =
-            QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-            QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                  QFileDevice::ReadOther | QFileDevice::ExeOther;
         QVERIFY(QFile::setPermissions(tree.path("opt/z/cfg"), readOnly));
         QVERIFY(QFile::setPermissions(tree.path("opt/z"), readOnly));
         const QString program = tree.path("opt/z/bin");
@@ -173,7 +180,8 @@ private slots:
         // The same tree, writable: the build layout.
         QVERIFY(QFile::setPermissions(tree.path("opt/z/cfg"), readOnly | QFileDevice::WriteOwner));
         if (::geteuid() == 0)
-            QVERIFY(::chown(QFile::encodeName(tree.path("opt/z/cfg")).constData(), 65534, 65534) == 0);
+            QVERIFY(::chown(QFile::encodeName(tree.path("opt/z/cfg")).constData(), 65534, 65534) ==
+                    0);
         QVERIFY(ZunTest::asUnprivileged([&] {
             const InstallLayout l = decideInstallLayout(program, systemLayoutProbe());
             return !l.perUser && l.rootDir == QFileInfo(program).path();
@@ -192,8 +200,8 @@ private slots:
         QVERIFY(QDir().rename(tree.path("share-src"), data));
         // Installed files are read-only for everyone; the copies must be the user's.
         QVERIFY(QFile::setPermissions(data + "/ext/java.zkw", QFileDevice::ReadOwner |
-                                                                   QFileDevice::ReadGroup |
-                                                                   QFileDevice::ReadOther));
+                                                                  QFileDevice::ReadGroup |
+                                                                  QFileDevice::ReadOther));
         tree.mkdir("usr/bin");
         // The user changed one group and replaced another with a link that leads nowhere.
         tree.write("xdg/zunforo/ext/c.zkw", "my c");
@@ -249,10 +257,9 @@ private slots:
         tree.mkdir("usr/bin");
         QDir().mkpath(installedData(tree.path("usr")) + "/ext");
         tree.write("locked/.keep", "");
-        QVERIFY(QFile::setPermissions(tree.path("locked"), QFileDevice::ReadOwner |
-                                                               QFileDevice::ExeOwner |
-                                                               QFileDevice::ReadOther |
-                                                               QFileDevice::ExeOther));
+        QVERIFY(QFile::setPermissions(tree.path("locked"),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther));
         const QString program = tree.path("usr/bin");
         const QString xdg = tree.path("locked/config");
         QVERIFY(ZunTest::asUnprivileged([&] {

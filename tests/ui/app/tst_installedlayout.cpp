@@ -15,11 +15,12 @@ private slots:
         QTemporaryDir dir;
         const QString user = dir.filePath("home/.config/zunforo");
         const QString data = dir.filePath("usr/share/zunforo");
-        for (const QString& d : {dir.filePath("usr/bin"), data + "/help", user + "/cfg",
-                                 user + "/ext", user + "/prj"})
+        for (const QString& d :
+             {dir.filePath("usr/bin"), data + "/help", user + "/cfg", user + "/ext", user + "/prj"})
             QVERIFY(QDir().mkpath(d));
         QVERIFY(QFile::copy(ZUN_SOURCE_DIR "/resources/ext/java.zkw", user + "/ext/java.zkw"));
-        QVERIFY(QFile::copy(ZUN_SOURCE_DIR "/resources/help/index.html", data + "/help/index.html"));
+        QVERIFY(
+            QFile::copy(ZUN_SOURCE_DIR "/resources/help/index.html", data + "/help/index.html"));
 
         TForm1Zunfor::Options o;
         o.programDir = dir.filePath("usr/bin");
