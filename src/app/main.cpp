@@ -4,9 +4,13 @@
 #include "app/ui/zunTranslations.h"
 #include "config/core/settings.h"
 #include "platform/handover.h"
+#include "platform/installlayout.h"
 #include "platform/instanceregistry.h"
 #include "platform/namedlock.h"
 #include "recovery/core/recoverystore.h"
+#include "tools/ui/zunMessage.h"
+
+#include "installdirs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,13 +48,18 @@ int main(int argc, char** argv)
 {
     QApplication::setApplicationName(QStringLiteral("ZunforoEE"));
     QApplication app(argc, argv);
+    // Lets the desktop match the windows to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZUN_APP_ID));
     // A relative name means the folder this process was started in, also for a running
     // instance that was started elsewhere.
     const QStringList files =
         Zun::absoluteHandOverNames(app.arguments().mid(1), QDir::currentPath());
-    const QString programDir = QApplication::applicationDirPath();
+    // An installed program keeps the settings per user; the first start of each user fills
+    // that folder from the installed defaults, before anything reads it.
+    const Zun::InstallLayout layout = Zun::decideInstallLayout(QApplication::applicationDirPath());
+    const Zun::SeedResult seeded = Zun::seedUserRoot(layout);
 
-    const bool duplicates = Zun::readDuplicateAllowed(programDir);
+    const bool duplicates = Zun::readDuplicateAllowed(layout.settingsBaseDir);
     if (!duplicates && Zun::namedLockExists(QStringLiteral("ZunforoEEMutex"))) {
         if (handOverToFirstInstance(files))
             return 0;
@@ -62,8 +71,13 @@ int main(int argc, char** argv)
 
     Zun::InstanceRegistry::writeString(QStringLiteral("files"), Zun::handOverText(files));
     Zun::installQtTranslations();
+    // The window still starts: it falls back to the default settings and says so again
+    // if it cannot write them.
+    if (const QString failed = Zun::seedFailureMessage(layout, seeded); !failed.isEmpty())
+        Zun::showMessage(nullptr, failed, QMessageBox::Ok, QMessageBox::Warning);
     TForm1Zunfor::Options options;
-    options.programDir = programDir;
+    options.programDir = layout.programDir;
+    options.layout = layout;
     options.startFiles = files;
     options.recoveryDir = Zun::defaultRecoveryRoot();
     TForm1Zunfor window(options);

@@ -40,7 +40,7 @@ TForm1Zunfor::TForm1Zunfor(const Options& options, QWidget* parent) : QMainWindo
     procInitState();
     buildAreas();
     buildStatusBar();
-    procSetAppDirs(options.programDir);
+    procSetAppDirs(options.programDir, options.layout);
     procAppOption();
     procSetDefaultColors();
     procArrangeAreas();
@@ -95,16 +95,18 @@ void TForm1Zunfor::procMakeLocalAppDir()
     QDir().mkpath(base + QStringLiteral("/ZunforoEE"));
 }
 
-void TForm1Zunfor::procSetAppDirs(const QString& programDir)
+void TForm1Zunfor::procSetAppDirs(const QString& programDir, const InstallLayout& layout)
 {
     QDir root(programDir);
     root.cdUp();
-    RootDir = QDir::cleanPath(root.absolutePath());
+    RootDir = layout.rootDir.isEmpty() ? QDir::cleanPath(root.absolutePath()) : layout.rootDir;
     CfgDir = RootDir + QStringLiteral("/cfg/");
     ExtDir = RootDir + QStringLiteral("/ext/");
     PrjDir = RootDir + QStringLiteral("/prj/");
     LocalAppDir = localAppDataDir() + QStringLiteral("/ZunforoEE");
     m_programDir = QDir::cleanPath(programDir);
+    m_settingsBaseDir = layout.rootDir.isEmpty() ? m_programDir : layout.settingsBaseDir;
+    m_helpDir = layout.rootDir.isEmpty() ? RootDir + QStringLiteral("/help") : layout.helpDir();
 }
 
 void TForm1Zunfor::procInitState()
@@ -208,7 +210,7 @@ void TForm1Zunfor::procRegisterInstance()
         qWarning("hand-over channel: %s", qPrintable(m_handOver->errorString()));
     // In the single-instance mode the count starts again from 0, so a crashed instance
     // that never unregistered cannot keep later starts from registering.
-    if (!readDuplicateAllowed(m_programDir))
+    if (!readDuplicateAllowed(m_settingsBaseDir))
         InstanceRegistry::writeInt(QStringLiteral("appcnt"), 0);
     auto count = InstanceRegistry::readInt(QStringLiteral("appcnt"));
     if (!count) {

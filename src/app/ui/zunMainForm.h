@@ -7,6 +7,7 @@
 #include "app/core/savequestions.h"
 #include "config/core/coloursets.h"
 #include "documents/core/document.h"
+#include "platform/installlayout.h"
 #include "config/core/extgroups.h"
 #include "config/core/settings.h"
 #include "search/core/searchthread.h"
@@ -57,6 +58,9 @@ public:
         // Recovery files of unsaved pages are kept under this folder, and those a crash
         // left there are offered at start; empty: none (tests that do not ask for them).
         QString recoveryDir;
+        // Where cfg/, ext/, prj/ and help/ are; rootDir empty: beside programDir, as in
+        // the build tree.
+        Zun::InstallLayout layout;
     };
     explicit TForm1Zunfor(const Options& options, QWidget* parent = nullptr);
     ~TForm1Zunfor() override;
@@ -470,7 +474,7 @@ protected:
 private:
     // start-up and shutdown
     void procMakeLocalAppDir();
-    void procSetAppDirs(const QString& programDir);
+    void procSetAppDirs(const QString& programDir, const Zun::InstallLayout& layout);
     void procInitState();
     void procReopenLastRun();
     bool funcAllWordListsIdle();
@@ -562,6 +566,8 @@ private:
     Zun::Settings m_settings;
     QList<Zun::ExtGroup> m_extGroups;
     QString m_programDir;
+    QString m_settingsBaseDir; // relative settings entries start here
+    QString m_helpDir;
     bool m_reapplyMode = false;
     bool m_destroying = false;
     bool m_registered = false;

@@ -149,7 +149,7 @@ void TForm1Zunfor::procSetAppOption()
     if (!damage.isEmpty())
         reportDamagedSettings(CfgDir + QLatin1String(kMainCfgFile), damage);
 
-    ExtFiles = loadExtFileList(CfgList, m_programDir);
+    ExtFiles = loadExtFileList(CfgList, m_settingsBaseDir);
     m_extGroups.clear();
     for (const QString& path : std::as_const(ExtFiles)) {
         QFile f(path);

@@ -11,7 +11,7 @@ void TForm1Zunfor::menuHelpManualOnlineClick()
     auto* viewer =
         findChild<TForm12ZunHelp*>(QStringLiteral("Form12ZunHelp"), Qt::FindDirectChildrenOnly);
     if (!viewer)
-        viewer = new TForm12ZunHelp(RootDir + QStringLiteral("/help"), this);
+        viewer = new TForm12ZunHelp(m_helpDir, this);
     viewer->show();
     viewer->raise();
     viewer->activateWindow();

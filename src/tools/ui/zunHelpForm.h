@@ -8,7 +8,8 @@ class TZunHelpBrowser;
 class TForm12ZunHelp : public QDialog {
     Q_OBJECT
 public:
-    // `helpDir`: the program's own help folder (RootDir + "/help").
+    // `helpDir`: the program's own help folder (RootDir + "/help"; an installed program's
+    // is in its read-only data folder).
     explicit TForm12ZunHelp(const QString& helpDir, QWidget* parent = nullptr);
 
     TZunHelpBrowser* IpHtmlPanel1 = nullptr;
