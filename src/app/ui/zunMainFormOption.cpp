@@ -55,7 +55,7 @@ void TForm1Zunfor::menuToolEditorOptionClick()
         in.groupLines << (f.open(QIODevice::ReadOnly) ? cfgLinesFromBytes(f.readAll())
                                                       : QStringList());
     }
-    in.programDir = m_programDir;
+    in.programDir = m_settingsBaseDir; // where "[extensionfile]" entries are read from
     in.cfgDir = CfgDir;
     in.extDir = ExtDir;
     auto model = std::make_unique<OptionsModel>(in);

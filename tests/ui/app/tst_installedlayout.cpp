@@ -1,10 +1,13 @@
 // The main window of an installed program: settings, groups and projects in the per-user
 // root, the manual from the installed data folder, nothing beside the program.
 #include "app/ui/zunMainForm.h"
+#include "tools/ui/zunDialogExec.h"
+#include "tools/ui/zunEditerOption.h"
 #include "tools/ui/zunHelpForm.h"
 #include "zuntest.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 class TestInstalledLayout : public QObject {
@@ -41,6 +44,23 @@ private slots:
         // the user does not have are dropped as in any installation.
         QCOMPARE(w.extFiles(), QStringList{user + "/ext/java.zkw"});
         QVERIFY(!QFileInfo::exists(dir.filePath("usr/cfg")));
+
+        // The options dialog writes the group list as the window reads it: relative to the
+        // per-user root, so that the next start finds the same groups.
+        Zun::setDialogExecHook([](QDialog* d) {
+            auto* dialog = qobject_cast<TForm6ZunOption*>(d);
+            if (!dialog)
+                return 0;
+            dialog->show();
+            dialog->ButtonOptOK->click();
+            return dialog->result();
+        });
+        w.menuToolEditorOptionClick();
+        Zun::setDialogExecHook({});
+        QFile cfg(user + "/cfg/zunforo.zcf");
+        QVERIFY(cfg.open(QIODevice::ReadOnly));
+        QVERIFY2(cfg.readAll().contains("..\\ext\\java.zkw"), "group entry not relative");
+        QCOMPARE(w.extFiles(), QStringList{user + "/ext/java.zkw"});
 
         w.menuHelpManualOnlineClick();
         auto* help = w.findChild<TForm12ZunHelp*>("Form12ZunHelp");
