@@ -1,5 +1,6 @@
 #include "app/core/windowparts.h"
 #include "app/ui/zunMainForm.h"
+#include "documents/ui/zunDocumentIo.h"
 #include "app/ui/zunMainFormRecovery.h"
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
@@ -93,6 +94,7 @@ private slots:
         QTest::addColumn<QString>("lineEnding");
         QTest::newRow("untitled page") << QByteArray() << "CRLF";
         QTest::newRow("file with LF") << QByteArray("one\ntwo\n") << "LF";
+        QTest::newRow("long line shown in rows") << QByteArray(30000, 'x') + "\n" << "LF";
     }
     void changesReachTheFileWithinTwoSeconds()
     {
@@ -121,7 +123,8 @@ private slots:
         form->recoveryKeeper()->waitWritten();
         const RecoveryRead r = readRecoveryFile(path);
         QVERIFY(r.ok);
-        QCOMPARE(r.text, edit->text().toUtf8());
+        // The file's text: display rows of long lines are not in it.
+        QCOMPARE(r.text, documentText(edit));
         QCOMPARE(r.header.fileName, edit->FileName());
         QCOMPARE(r.header.caption, form->CurrentCaption);
         QCOMPARE(r.header.encodingName, QStringLiteral("UTF8"));
@@ -237,6 +240,32 @@ private slots:
         QCoreApplication::processEvents();
         form->recoveryKeeper()->waitWritten();
         QVERIFY(!QFile::exists(own));
+    }
+
+    // A recovered long line is shown in rows as a loaded one; undo goes back to the file on
+    // disk, itself in rows; each is saved whole.
+    void restoredLongLineIsShownInRows()
+    {
+        Fixture fx;
+        const QByteArray disk = QByteArray(20000, 'd') + "\n";
+        const QByteArray recovered = QByteArray(30000, 'r') + "\n";
+        fx.inst.write("doc.txt", disk);
+        const QString doc = fx.inst.path("doc.txt");
+        fx.deadSession({{header(doc, "doc.txt", "UTF8"), recovered}});
+        m_answers << QMessageBox::Yes;
+        auto form = fx.start();
+        TZunEdit* restored = pageEditor(form.get(), 1);
+        QVERIFY(restored->doc().softBreakRows > 0);
+        QVERIFY(restored->lines() > 10);
+        QCOMPARE(documentText(restored), recovered);
+        restored->undo();
+        QCOMPARE(documentText(restored), disk);
+        restored->redo();
+        form->editPages()->setCurrentIndex(1);
+        form->procRefresh();
+        form->FocusedEdit->setFocus();
+        form->menuFileSaveClick();
+        QCOMPARE(fx.inst.read("doc.txt"), recovered);
     }
 
     void restoredFileThatIsGoneKeepsItsName()
