@@ -16,6 +16,7 @@
 #include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointingDevice>
@@ -401,10 +402,48 @@ void TZunEdit::copySelection()
     emit textCopied(QApplication::clipboard()->text());
 }
 
+// A pasted text with lines of megabytes is shown in rows, as a loaded file is, when the
+// editor's text can take display breaks. False when the ordinary paste is to run.
+bool TZunEdit::pasteInRows()
+{
+    if (isReadOnly() || SendScintilla(SCI_GETSELECTIONS) != 1 ||
+        SendScintilla(SCI_GETSELECTIONMODE) != SC_SEL_STREAM)
+        return false;
+    const QMimeData* source = QApplication::clipboard()->mimeData();
+    if (!source || !canInsertFromMimeData(source))
+        return false;
+    bool rectangular = false;
+    QByteArray text = fromMimeData(source, rectangular);
+    if (rectangular || text.size() <= Zun::SoftBreakLimits{}.lineBytes)
+        return false;
+    // A paste writes every line break as the document's own.
+    text = Zun::withLineBreaks(text, lineBreak().toUtf8());
+    if (!Zun::wantsSoftBreaks(text))
+        return false;
+    if (m_doc->softBreakRows == 0) {
+        const long length = SendScintilla(SCI_GETLENGTH);
+        const auto* chars = reinterpret_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+        if (!Zun::canHoldSoftBreaks(QByteArrayView(chars, length)))
+            return false;
+    }
+    qsizetype rows = 0;
+    text = Zun::insertSoftBreaks(text, {}, &rows);
+    m_doc->softBreakRows += rows;
+    {
+        UndoStep step(this);
+        SendScintilla(SCI_TARGETFROMSELECTION);
+        SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.constData());
+        SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_GETTARGETEND));
+    }
+    emit softBreaksChanged(int(qMin<qsizetype>(m_doc->softBreakRows, INT_MAX)));
+    return true;
+}
+
 void TZunEdit::pasteClipboard()
 {
     const long before = SendScintilla(SCI_GETCURRENTPOS);
-    paste();
+    if (!pasteInRows())
+        paste();
     finishModification();
     // A column block lands to the right of the caret; the caret stays where it began.
     if (ColumnPasteMode && m_copyRows > 1)

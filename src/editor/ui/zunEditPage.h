@@ -264,6 +264,7 @@ private:
     bool isCommentAt(long position);
     std::pair<int, int> selectedRows() const;
     void pasteClipboard();
+    bool pasteInRows();
     // Enter in calculator mode: the result of the expression before "=" at the caret
     // inserted there; false when the evaluation failed (nothing is inserted).
     bool calculateCaretLine();

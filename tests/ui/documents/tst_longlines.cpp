@@ -164,6 +164,36 @@ private slots:
         QCOMPARE(l.saved(), bytes.chopped(1) + "\r\n");
     }
 
+    // A paste of a long line is shown in rows as a loaded one is, unless the text has a CR
+    // of its own; either way the file gets the pasted text, and one undo takes it out.
+    void pasteOfALongLine_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<bool>("rows");
+        QTest::newRow("LF text") << QByteArray("ab\n") << true;
+        QTest::newRow("CR LF text") << QByteArray("ab\r\ncd\r\n") << true;
+        QTest::newRow("CR line ends") << QByteArray("a\rb\r") << false;
+    }
+    void pasteOfALongLine()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, rows);
+        Loaded l(before);
+        QVERIFY(l.ok);
+        QCOMPARE(l.edit.doc().softBreakRows, qsizetype(0));
+        const QByteArray pasted = repeated("\"k\":[1,2],", 200000);
+        QApplication::clipboard()->setText(QString::fromUtf8(pasted));
+        l.caretTo(1);
+        QVERIFY(l.edit.CommandDispatcher(TZunEdit::cmPaste));
+        QCOMPARE(l.edit.doc().softBreakRows > 0, rows);
+        QCOMPARE(l.edit.lines() > 50, rows);
+        QByteArray expected = before;
+        expected.insert(1, pasted);
+        QCOMPARE(l.saved(), expected);
+        l.edit.undo();
+        QCOMPARE(documentText(&l.edit), before);
+    }
+
     // The window says that lines are shown in rows.
     void bannerShowsOnlyForRows()
     {
