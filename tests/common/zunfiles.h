@@ -9,6 +9,25 @@
 
 namespace ZunTest {
 
+// Lines only in `before` as "-line", then lines only in `after` as "+line" (each counted):
+// what a change did to a file, independent of where the lines stand.
+inline QStringList changedLines(QStringList before, const QStringList& after)
+{
+    QStringList added;
+    for (const QString& l : after) {
+        const qsizetype i = before.indexOf(l);
+        if (i >= 0)
+            before.removeAt(i);
+        else
+            added << QLatin1Char('+') + l;
+    }
+    QStringList out;
+    for (const QString& l : std::as_const(before))
+        out << QLatin1Char('-') + l;
+    return out + added;
+}
+
+
 // Makes writes beyond `limit` bytes fail with EFBIG, even for root: a full disk.
 class FileSizeLimit {
 public:

@@ -4,6 +4,7 @@
 #include "config/core/extgroups.h"
 #include "config/core/shortcut.h"
 #include "tools/core/optionsmodel.h"
+#include "zunfiles.h"
 #include "zuntest.h"
 
 #include <QDir>
@@ -13,23 +14,6 @@
 using namespace Zun;
 
 namespace {
-
-// Lines only in `before` as "-line", lines only in `after` as "+line" (each counted).
-QStringList changedLines(QStringList before, const QStringList& after)
-{
-    QStringList added;
-    for (const QString& l : after) {
-        const qsizetype i = before.indexOf(l);
-        if (i >= 0)
-            before.removeAt(i);
-        else
-            added << QLatin1Char('+') + l;
-    }
-    QStringList out;
-    for (const QString& l : std::as_const(before))
-        out << QLatin1Char('-') + l;
-    return out + added;
-}
 
 QStringList readLines(const QString& path)
 {
@@ -227,7 +211,7 @@ private slots:
                 m.clearKey(MenuCategory(p[1].toInt()), p[2].toInt());
         }
         const CommitResult r = m.commit();
-        QCOMPARE(changedLines(defaultShortcutLines(), r.shortcutLines),
+        QCOMPARE(ZunTest::changedLines(defaultShortcutLines(), r.shortcutLines),
                  ZUN_DATA(QStringList, changes));
         // What is written reads back as the keys that were set.
         for (int c = 0; c < kMenuCategoryCount; ++c)
@@ -318,8 +302,8 @@ private slots:
         QCOMPARE(results, ZUN_DATA(QList<int>, results));
         const CommitResult r = m.commit();
         QVERIFY2(r.problems.isEmpty(), qPrintable(r.problems.join('\n')));
-        QCOMPARE(changedLines(before, fx.extFiles()), ZUN_DATA(QStringList, extChanges));
-        QCOMPARE(changedLines(extensionFileLines(fx.cfg), extensionFileLines(r.cfgLines)),
+        QCOMPARE(ZunTest::changedLines(before, fx.extFiles()), ZUN_DATA(QStringList, extChanges));
+        QCOMPARE(ZunTest::changedLines(extensionFileLines(fx.cfg), extensionFileLines(r.cfgLines)),
                  ZUN_DATA(QStringList, cfgChanges));
         // Files that were there before are untouched unless their group was edited, and
         // every listed group's file names the group.
@@ -535,7 +519,7 @@ private slots:
         }
         QStringList after = before;
         writeDialogSettings(after, s);
-        QCOMPARE(changedLines(before, after), ZUN_DATA(QStringList, changes));
+        QCOMPARE(ZunTest::changedLines(before, after), ZUN_DATA(QStringList, changes));
     }
 
     void readOtherFile_data()
@@ -612,7 +596,7 @@ private slots:
         m.userTexts[1] = "first\r\nsecond";
         m.userTexts[9] = "x0=y";
         const CommitResult r = m.commit();
-        QCOMPARE(changedLines(defaultUserTextLines(), r.userTextLines),
+        QCOMPARE(ZunTest::changedLines(defaultUserTextLines(), r.userTextLines),
                  (QStringList{"-1=;", "-9=;", "+1=first", "+second;", "+9=x0=y;"}));
         QCOMPARE(loadUserTexts(r.userTextLines), m.userTexts);
     }

@@ -7,6 +7,7 @@
 #include "tools/ui/zunFileDialog.h"
 #include "zuninstall.h"
 #include "zunmessages.h"
+#include "zunfiles.h"
 #include "zuntest.h"
 
 #include <QAction>
@@ -47,21 +48,6 @@ void runDialog(TForm1Zunfor* form, const Act& act)
     QVERIFY(shown);
 }
 
-QStringList changedLines(QStringList before, const QStringList& after)
-{
-    QStringList added;
-    for (const QString& l : after) {
-        const qsizetype i = before.indexOf(l);
-        if (i >= 0)
-            before.removeAt(i);
-        else
-            added << QLatin1Char('+') + l;
-    }
-    QStringList out;
-    for (const QString& l : std::as_const(before))
-        out << QLatin1Char('-') + l;
-    return out + added;
-}
 
 // Every settings file and group file of the installation, as lines.
 QMap<QString, QStringList> settingsFiles(const ZunTest::Installation& inst)
@@ -91,7 +77,7 @@ QStringList fileChanges(const QMap<QString, QStringList>& before,
             out << name + ": new";
             continue;
         }
-        const QStringList d = changedLines(before.value(name), after.value(name));
+        const QStringList d = ZunTest::changedLines(before.value(name), after.value(name));
         if (!d.isEmpty())
             out << name + ": " + d.join(", ");
     }
