@@ -48,7 +48,6 @@ void runDialog(TForm1Zunfor* form, const Act& act)
     QVERIFY(shown);
 }
 
-
 // Every settings file and group file of the installation, as lines.
 QMap<QString, QStringList> settingsFiles(const ZunTest::Installation& inst)
 {
