@@ -15,6 +15,22 @@ using namespace Zun;
 
 namespace {
 
+// Key edits of a table row: "set:category:index:key", "clear:category:index",
+// "reserve:key" (a key the editor holds).
+void applyKeySteps(OptionsModel& m, const QStringList& steps)
+{
+    for (const QString& step : steps) {
+        const QStringList p = step.split(':');
+        if (p[0] == "set")
+            QCOMPARE(m.registerKey(MenuCategory(p[1].toInt()), p[2].toInt(), p[3]).status,
+                     KeyCheck::Ok);
+        else if (p[0] == "clear")
+            m.clearKey(MenuCategory(p[1].toInt()), p[2].toInt());
+        else
+            m.reservedKeys << shortcutFromText(p[1]);
+    }
+}
+
 QStringList readLines(const QString& path)
 {
     QFile f(path);
@@ -162,17 +178,9 @@ private slots:
     {
         Fixture fx;
         OptionsModel m = fx.model();
-        QFETCH(QStringList, steps);
-        for (const QString& step : steps) {
-            const QStringList p = step.split(':');
-            if (p[0] == "set")
-                QCOMPARE(m.registerKey(MenuCategory(p[1].toInt()), p[2].toInt(), p[3]).status,
-                         KeyCheck::Ok);
-            else if (p[0] == "clear")
-                m.clearKey(MenuCategory(p[1].toInt()), p[2].toInt());
-            else
-                m.reservedKeys << shortcutFromText(p[1]);
-        }
+        applyKeySteps(m, ZUN_DATA(QStringList, steps));
+        if (QTest::currentTestFailed())
+            return;
         QFETCH(int, status);
         const KeyCheckResult r = m.checkKey(MenuCategory(ZUN_DATA(int, category)),
                                             ZUN_DATA(int, index), ZUN_DATA(QString, text));
@@ -201,15 +209,9 @@ private slots:
     {
         Fixture fx;
         OptionsModel m = fx.model();
-        QFETCH(QStringList, steps);
-        for (const QString& step : steps) {
-            const QStringList p = step.split(':');
-            if (p[0] == "set")
-                QCOMPARE(m.registerKey(MenuCategory(p[1].toInt()), p[2].toInt(), p[3]).status,
-                         KeyCheck::Ok);
-            else
-                m.clearKey(MenuCategory(p[1].toInt()), p[2].toInt());
-        }
+        applyKeySteps(m, ZUN_DATA(QStringList, steps));
+        if (QTest::currentTestFailed())
+            return;
         const CommitResult r = m.commit();
         QCOMPARE(ZunTest::changedLines(defaultShortcutLines(), r.shortcutLines),
                  ZUN_DATA(QStringList, changes));
