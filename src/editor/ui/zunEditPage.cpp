@@ -87,10 +87,14 @@ TZunEdit::TZunEdit(QWidget* parent) : QsciScintilla(parent)
         Binding b{cmd, cmd->key(), cmd->alternateKey()};
         switch (cmd->command()) {
         case QsciCommand::SelectionCopy:
-        case QsciCommand::Paste:
         case QsciCommand::Undo:
         case QsciCommand::Redo:
             b.key = 0;
+            break;
+        case QsciCommand::Paste:
+            // Shift+Insert pastes as the window's command does (keyPressEvent).
+            b.key = 0;
+            b.alternateKey = 0;
             break;
         default:
             break;
@@ -986,6 +990,11 @@ void TZunEdit::keyPressEvent(QKeyEvent* e)
     LastKey = key;
     emit pageActivated();
     rememberCaret();
+    if (key == Qt::Key_Insert && mods == Qt::ShiftModifier) {
+        if (!isReadOnly())
+            pasteClipboard();
+        return;
+    }
     if (!ctrl) {
         switch (key) {
         case Qt::Key_PageUp:

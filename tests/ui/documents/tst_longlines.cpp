@@ -184,7 +184,7 @@ private slots:
         const QByteArray pasted = repeated("\"k\":[1,2],", 200000);
         QApplication::clipboard()->setText(QString::fromUtf8(pasted));
         l.caretTo(1);
-        QVERIFY(l.edit.CommandDispatcher(TZunEdit::cmPaste));
+        QTest::keyClick(&l.edit, Qt::Key_Insert, Qt::ShiftModifier);
         QCOMPARE(l.edit.doc().softBreakRows > 0, rows);
         QCOMPARE(l.edit.lines() > 50, rows);
         QByteArray expected = before;
