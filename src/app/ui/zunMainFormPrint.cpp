@@ -76,17 +76,32 @@ void TForm1Zunfor::procGoPrint()
     QString error;
     if (execPrintDialog(this, printer, selection)) {
         PrintJob job;
+        // The file's lines: the display rows of a long line are printed as one line (the
+        // layout wraps it), and a selection's rows count as the lines they belong to.
+        QString pending;
+        int firstPrinted = 0, lastPrinted = 0;
         for (int i = 0, n = edit->lines(); i < n; ++i) {
             QString line = edit->text(i);
             while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
-            job.lines << line;
+            if (i == firstLine)
+                firstPrinted = int(job.lines.size());
+            if (i == lastLine)
+                lastPrinted = int(job.lines.size());
+            if (edit->isSoftBreakLine(i)) {
+                pending += line;
+                continue;
+            }
+            job.lines << pending + line;
+            pending.clear();
         }
+        if (!pending.isEmpty())
+            job.lines << pending;
         job.fileName = edit->FileName();
         job.date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
         job.fontSize = size.value;
         job.tabWidth = settings().tabWidth;
-        job.range = printRangeOf(printer, firstLine, lastLine);
+        job.range = printRangeOf(printer, firstPrinted, lastPrinted);
         error = printDocument(printer, job);
     }
     printer.setPrintRange(savedRange);

@@ -247,6 +247,22 @@ private slots:
         QVERIFY(rows[i].contains(QRegularExpression("00003\\s+last")));
     }
 
+    // A line long enough to be shown in display rows is printed as the file's one line: the
+    // line numbers count the file's lines.
+    void longLineShownInRows()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("long.txt", "short\n" + QByteArray(9000, 'x') + "END\nlast"));
+        QVERIFY(page.edit->doc().softBreakRows > 0);
+        PrintRun run;
+        const QString pdf = m_out.filePath(QStringLiteral("rows.pdf"));
+        runPrint(*page.form, pdf, run);
+        const QString all = pdfPages(pdf).join(QString());
+        QVERIFY2(all.contains(QRegularExpression("00003\\s+last")), qPrintable(all.right(300)));
+        QVERIFY(!all.contains(QStringLiteral("00004")));
+        QVERIFY(all.contains(QStringLiteral("END")));
+    }
+
     void refused_data()
     {
         QTest::addColumn<QString>("fontSize");
