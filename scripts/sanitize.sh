@@ -44,7 +44,9 @@ if [ "$WHAT" = asan ] || [ "$WHAT" = all ]; then
 fi
 if [ "$WHAT" = tsan ] || [ "$WHAT" = all ]; then
   configure build-tsan "-fsanitize=thread -fno-omit-frame-pointer"
-  export TSAN_OPTIONS="suppressions=$SUPP/tsan.supp:halt_on_error=0:second_deadlock_stack=1:history_size=4"
+  # die_after_fork=0: QProcess forks a threaded test process and execs at once, which TSan
+  # otherwise refuses. ignore_noninstrumented_modules=1: see tsan.supp.
+  export TSAN_OPTIONS="suppressions=$SUPP/tsan.supp:halt_on_error=0:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1"
   echo "== ThreadSanitizer: the rooms that start threads"
   if [ ${#CTEST_ARGS[@]} -eq 0 ]; then
     CTEST_ARGS=(-R "${ZUN_TSAN_TESTS:-core/(search|recovery|editor|platform)|ui/(app|navigation|editor|console)|e2e/recovery}")
