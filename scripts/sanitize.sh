@@ -2,7 +2,7 @@
 # Builds the program and the tests with sanitizers and runs the test suite under them:
 #   scripts/sanitize.sh [asan|tsan|all]     (default: all)
 # asan: AddressSanitizer + UndefinedBehaviorSanitizer in build-asan, every test.
-# tsan: ThreadSanitizer in build-tsan, the tests of the rooms that start threads.
+# tsan: ThreadSanitizer in build-tsan, the tests of the rooms whose threads meet in our code.
 # Extra ctest arguments go after "--": scripts/sanitize.sh asan -- -R core/
 # Builds take their turn through scripts/build.sh's lock; tests run at the lowest priority.
 set -euo pipefail
@@ -45,11 +45,28 @@ fi
 if [ "$WHAT" = tsan ] || [ "$WHAT" = all ]; then
   configure build-tsan "-fsanitize=thread -fno-omit-frame-pointer"
   # die_after_fork=0: QProcess forks a threaded test process and execs at once, which TSan
-  # otherwise refuses. ignore_noninstrumented_modules=1: see tsan.supp.
-  export TSAN_OPTIONS="suppressions=$SUPP/tsan.supp:halt_on_error=0:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1"
-  echo "== ThreadSanitizer: the rooms that start threads"
+  # otherwise refuses.
+  export TSAN_OPTIONS="suppressions=$SUPP/tsan.supp:halt_on_error=0:second_deadlock_stack=1:die_after_fork=0"
+  # The rooms whose threads meet in our code (std::thread, atomics, the search workers' queue,
+  # the hand-over socket): the line sort, the recovery writer, find in files, the platform
+  # services, and the program killed while its writer runs. The widget tests hand work over
+  # through Qt's queued signals, QtConcurrent and QFutureWatcher, whose locks and reference
+  # counts live in Debian's uninstrumented Qt: there TSan reports every hand-over at random
+  # places, ours included, and a report could not be told from a real one.
+  echo "== ThreadSanitizer: the rooms whose threads meet in our code"
   if [ ${#CTEST_ARGS[@]} -eq 0 ]; then
-    CTEST_ARGS=(-R "${ZUN_TSAN_TESTS:-core/(search|recovery|editor|platform)|ui/(app|navigation|editor|console)|e2e/recovery}")
+    CTEST_ARGS=(-R "${ZUN_TSAN_TESTS:-core/(recovery|editor|platform)|e2e/recovery}")
+    # Find in files, without the one test that runs a search in a forked child as another
+    # user: TSan cannot start threads in a child forked from a threaded process ("dup thread
+    # with used id"). The AddressSanitizer run covers that test.
+    search=()
+    while read -r f; do
+      [ "$f" = "unreadableEntriesAreReported()" ] || search+=("TestInFilesRun::${f%()}")
+    done < <(cd build-tsan && QT_QPA_PLATFORM=offscreen tests/test_core_search -functions)
+    echo "== ThreadSanitizer: core/search (TestInFilesRun, ${#search[@]} functions)"
+    (cd build-tsan && mkdir -p test-runtime/tsan-search && chmod 700 test-runtime/tsan-search &&
+     QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$PWD/test-runtime/tsan-search LC_ALL=C.UTF-8 \
+       nice -n 19 tests/test_core_search "${search[@]}") || status=1
   fi
   run_tests build-tsan "${CTEST_ARGS[@]}" || status=1
 fi
