@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString line = ZunFuzz::text(in.rest());
 
     // The whole line evaluated, as well as what the caret's "=" picks.
-    for (const std::optional<QString>& expression : {std::optional<QString>(line),
-                                      calculatorExpression(line, caretColumn)}) {
+    for (const std::optional<QString>& expression :
+         {std::optional<QString>(line), calculatorExpression(line, caretColumn)}) {
         if (!expression)
             continue;
         const CalcResult r = TZunCalculator().procEvaluate(*expression);

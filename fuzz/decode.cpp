@@ -9,9 +9,9 @@ using namespace Zun;
 
 namespace {
 
-const char16_t* const kConsoleLocales[] = {u"ja_JP.UTF-8", u"ja_JP.eucJP", u"ru_RU.KOI8-R",
-                                           u"C", u"ja_JP.SJIS", u"el_GR.UTF-8", u"zh_CN.GB18030",
-                                           u"de_DE.ISO-8859-15"};
+const char16_t* const kConsoleLocales[] = {
+    u"ja_JP.UTF-8", u"ja_JP.eucJP", u"ru_RU.KOI8-R",  u"C",
+    u"ja_JP.SJIS",  u"el_GR.UTF-8", u"zh_CN.GB18030", u"de_DE.ISO-8859-15"};
 
 bool validUtf8(QByteArrayView bytes)
 {
@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const quint8 target = in.byte();
     const quint8 split = in.byte();
     const QByteArray bytes = in.rest().toByteArray();
-    const QString encoding = QLatin1String(ReopenEncodingChoices[pick % ReopenEncodingChoices.size()].shortName);
+    const QString encoding =
+        QLatin1String(ReopenEncodingChoices[pick % ReopenEncodingChoices.size()].shortName);
 
     const DecodeResult decoded = decodeFileBytesAs(bytes, encoding);
     ZunFuzz::check(decoded.ok, "every offered encoding decodes");
@@ -58,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZunFuzz::check(decoded.firstInvalidOffset < bytes.size(), "undecodable position inside");
 
     const QString lineEnding = decoded.lineEnding;
-    const EncodeResult replaced = encodeText(decoded.text, lineEnding, encoding,
-                                             UnmappablePolicy::Replace);
+    const EncodeResult replaced =
+        encodeText(decoded.text, lineEnding, encoding, UnmappablePolicy::Replace);
     ZunFuzz::check(replaced.ok, "a save with replacements always succeeds");
     const EncodeResult saved = encodeText(decoded.text, lineEnding, encoding);
     if (saved.ok && decoded.invalidBytes == 0 && !decoded.mixedLineEndings) {

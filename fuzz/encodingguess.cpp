@@ -9,8 +9,8 @@ using namespace Zun;
 
 namespace {
 
-const char16_t* const kLocales[] = {u"ja_JP.UTF-8", u"C", u"ru_RU.UTF-8", u"el_GR",
-                                    u"vi_VN",       u"th_TH", u"tr_TR",   u"de_DE.UTF-8"};
+const char16_t* const kLocales[] = {u"ja_JP.UTF-8", u"C",     u"ru_RU.UTF-8", u"el_GR",
+                                    u"vi_VN",       u"th_TH", u"tr_TR",       u"de_DE.UTF-8"};
 
 } // namespace
 
@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZunFuzz::check(!canonicalEncoding(guess).isEmpty(), "the guess is an encoding we read");
     detectBeforeUtf8(bytes);
     detectLegacyEncoding(bytes, systemCodePage(locale));
-    for (const auto c : {Internal::JapaneseCandidate::Cp932, Internal::JapaneseCandidate::EucJp,
-                         Internal::JapaneseCandidate::Utf16Le, Internal::JapaneseCandidate::Utf16Be})
+    for (const auto c :
+         {Internal::JapaneseCandidate::Cp932, Internal::JapaneseCandidate::EucJp,
+          Internal::JapaneseCandidate::Utf16Le, Internal::JapaneseCandidate::Utf16Be})
         Internal::readAsJapanese(bytes, c);
 
     const DecodeResult decoded = decodeFileBytes(bytes.toByteArray(), locale);

@@ -20,10 +20,7 @@ public:
     {
     }
     // 0 once the input is used up: short inputs still reach the parser.
-    quint8 byte()
-    {
-        return m_pos < m_size ? quint8(m_data[m_pos++]) : 0;
-    }
+    quint8 byte() { return m_pos < m_size ? quint8(m_data[m_pos++]) : 0; }
     QByteArrayView rest() const { return QByteArrayView(m_data + m_pos, m_size - m_pos); }
     // The rest split at the first NUL (or nowhere): two texts from one input.
     QByteArrayView takeUntilNul()

@@ -15,8 +15,8 @@ using namespace Zun;
 
 namespace {
 
-const char16_t* const kExtensions[] = {u".pas", u".pp",  u".inc", u".c",   u".cpp", u".h",
-                                       u".cs",  u".java", u".vb", u".bas", u".txt", u".py",
+const char16_t* const kExtensions[] = {u".pas", u".pp",   u".inc", u".c",   u".cpp", u".h",
+                                       u".cs",  u".java", u".vb",  u".bas", u".txt", u".py",
                                        u".PAS", u".html", u".sql", u""};
 
 QList<HighlightGroup> defaultGroups()
@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Scanner scanner;
     scanner.setConfig(
-        chooseHighlight(groups, QStringLiteral("file") + extension.toString(), ScannerConfig{}).config);
+        chooseHighlight(groups, QStringLiteral("file") + extension.toString(), ScannerConfig{})
+            .config);
     const Outline outline = parseOutlineWithScanner(extension, lines, scanner, caretLine);
 
     for (size_t i = 0; i < outline.nodes.size(); ++i) {

@@ -10,8 +10,8 @@ using namespace Zun;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QStringList lines = cfgLinesFromBytes(QByteArray::fromRawData(
-        reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QStringList lines = cfgLinesFromBytes(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
     for (int c = 0; c < kMenuCategoryCount; ++c) {
         const QString section = categorySection(MenuCategory(c));
         const size_t n = commands(MenuCategory(c)).size();
