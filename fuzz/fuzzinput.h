@@ -3,9 +3,11 @@
 // that stops the run (libFuzzer records the input) when an invariant of a parser breaks.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDir>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdio>
@@ -54,13 +56,6 @@ inline void check(bool ok, const char* what)
     if (!ok)
         fail(what);
 }
-
-} // namespace ZunFuzz
-
-#include <QDir>
-#include <QTemporaryDir>
-
-namespace ZunFuzz {
 
 // A folder for targets whose parser reads a file: in memory when the system has one, so
 // that the writes and syncs of each run cost little.
