@@ -5,6 +5,8 @@
 
 #include "documents/core/encoding.h"
 
+#include <QStringDecoder>
+
 using namespace Zun;
 
 namespace {
@@ -13,9 +15,13 @@ const char16_t* const kConsoleLocales[] = {
     u"ja_JP.UTF-8", u"ja_JP.eucJP", u"ru_RU.KOI8-R",  u"C",
     u"ja_JP.SJIS",  u"el_GR.UTF-8", u"zh_CN.GB18030", u"de_DE.ISO-8859-15"};
 
+// QString::fromUtf8 would drop a leading U+FEFF, which is a character of the text here.
 bool validUtf8(QByteArrayView bytes)
 {
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError() && text.toUtf8() == bytes;
 }
 
 void decodeConsole(QStringView locale, QByteArrayView bytes, quint8 split)
