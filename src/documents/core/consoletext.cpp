@@ -60,10 +60,17 @@ struct ConsoleTextDecoder::Private {
     QByteArray decode(QByteArray data, bool flush)
     {
         held.clear();
-        // The first CR of a CR CR pair may end this read.
-        if (!flush && data.endsWith('\r')) {
-            held = "\r";
-            data.chop(1);
+        // The first CR of a CR CR pair may end this read. Pairs form from the left of a run of
+        // CRs, so only a run of odd length leaves one waiting for its partner: holding back
+        // the last CR of an even run would keep a finished pair apart.
+        if (!flush) {
+            qsizetype run = 0;
+            while (run < data.size() && data[data.size() - 1 - run] == '\r')
+                ++run;
+            if (run % 2 == 1) {
+                held = "\r";
+                data.chop(1);
+            }
         }
         data.replace("\r\r", "\r");
         if (!utf8)

@@ -465,7 +465,8 @@ bool isIso2022Jp(QByteArrayView bytes)
 {
     const auto* s = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype n = bytes.size();
-    if (!std::memchr(s, 0x1B, size_t(n)))
+    // An empty file's view has no data pointer, which memchr must not be given.
+    if (n == 0 || !std::memchr(s, 0x1B, size_t(n)))
         return false;
     enum class Set { Ascii, Double, Half } set = Set::Ascii;
     qsizetype pairs = 0;

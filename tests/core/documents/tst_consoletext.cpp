@@ -46,6 +46,15 @@ private slots:
             << ja << QByteArrayList{"dir\r\r\n"} << QByteArray("dir\r\n");
         QTest::newRow("CR CR split")
             << ja << QByteArrayList{"a\r", "\r\nb"} << QByteArray("a\r\nb");
+        QTest::newRow("CR CR read one byte at a time")
+            << ja << QByteArrayList{"a", "\r", "\r", "\n"} << QByteArray("a\r\n");
+        QTest::newRow("three CRs split after the pair")
+            << ja << QByteArrayList{"\r\r", "\r", "\n"} << QByteArray("\r\r\n");
+        // Found by fuzzing: reads of one byte kept every pair apart.
+        QTest::newRow("pairs and a triple in one-byte reads, Latin-9 console")
+            << "de_DE.ISO-8859-15"
+            << QByteArrayList{"\r", "\r", "\b", "o", "k", "\r", "\r", "\r", "\n"}
+            << QByteArray("\r\bok\r\r\n");
         QTest::newRow("CR at the end comes with flush")
             << ja << QByteArrayList{"50%\r"} << QByteArray("50%\r");
         QTest::newRow("Shift_JIS output on a Japanese system")

@@ -506,10 +506,15 @@ private slots:
         ProjectModel changing;
         QAbstractItemModelTester tester(&changing, QAbstractItemModelTester::FailureReportingMode::QtTest);
         ProjectNode* group = changing.addGroup(changing.root(), QStringLiteral("g"));
+        // Once: the group is freed by then, and a later call must not touch it again.
+        bool deleted = false;
         const ProjectNode* under =
             changing.addDirectory(group, tmp.path(), true, [&](int, const QString&) {
-                changing.deleteItem(group);
-                changing.emptyTrash();
+                if (!deleted) {
+                    changing.deleteItem(group);
+                    changing.emptyTrash();
+                    deleted = true;
+                }
                 return true;
             });
         QCOMPARE(under, nullptr);
