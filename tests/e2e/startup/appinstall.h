@@ -12,6 +12,19 @@
 
 namespace ZunTest {
 
+// The environment of a program started under `root`: its own home, XDG folders and runtime
+// folder, no display.
+inline QProcessEnvironment isolatedEnvironment(const QDir& root)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", root.filePath("home"));
+    env.insert("XDG_CONFIG_HOME", root.filePath("config"));
+    env.insert("XDG_DATA_HOME", root.filePath("data"));
+    env.insert("XDG_RUNTIME_DIR", root.filePath("run"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
 class AppInstallation {
 public:
     AppInstallation()
@@ -54,13 +67,7 @@ public:
     QProcess* start(const QStringList& args, const QString& workDir = QString())
     {
         auto* p = new QProcess;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", path("home"));
-        env.insert("XDG_CONFIG_HOME", path("config"));
-        env.insert("XDG_DATA_HOME", path("data"));
-        env.insert("XDG_RUNTIME_DIR", path("run"));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p->setProcessEnvironment(env);
+        p->setProcessEnvironment(isolatedEnvironment(QDir(m_dir.path())));
         p->setWorkingDirectory(workDir.isEmpty() ? path("home") : workDir);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(path("app/bin/zunforo"), args);

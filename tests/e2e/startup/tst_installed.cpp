@@ -1,5 +1,6 @@
 // The program as `cmake --install` lays it out under /usr, started from there: its
 // settings go to the user's config folder, seeded from the installed defaults.
+#include "appinstall.h"
 #include "zuntest.h"
 
 #include "installdirs.h"
@@ -124,13 +125,7 @@ private slots:
         const QByteArray myGroup = readFile(path("config/zunforo/ext/c.zkw"));
 
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", path("home"));
-        env.insert("XDG_CONFIG_HOME", path("config"));
-        env.insert("XDG_DATA_HOME", path("data"));
-        env.insert("XDG_RUNTIME_DIR", path("run"));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(ZunTest::isolatedEnvironment(QDir(m_dir.path())));
         p.setWorkingDirectory(path("home"));
         p.setProcessChannelMode(QProcess::ForwardedChannels);
         p.start(path("stage/usr/bin/zunforo"), {"a.txt"});
