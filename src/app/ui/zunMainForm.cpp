@@ -107,6 +107,12 @@ void TForm1Zunfor::procSetAppDirs(const QString& programDir, const InstallLayout
     m_programDir = QDir::cleanPath(programDir);
     m_settingsBaseDir = layout.rootDir.isEmpty() ? m_programDir : layout.settingsBaseDir;
     m_helpDir = layout.rootDir.isEmpty() ? RootDir + QStringLiteral("/help") : layout.helpDir();
+    m_homeStartDir = layout.perUser ? QDir::homePath() : QString();
+}
+
+QString TForm1Zunfor::funcStartDir() const
+{
+    return m_homeStartDir.isEmpty() ? RootDir : m_homeStartDir;
 }
 
 void TForm1Zunfor::procInitState()

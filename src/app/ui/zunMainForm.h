@@ -567,6 +567,11 @@ private:
     QList<Zun::ExtGroup> m_extGroups;
     QString m_programDir;
     QString m_settingsBaseDir; // relative settings entries start here
+    // The user's home for an installed program (its own folders are no place to open files
+    // from or search in); empty in the build tree, where the program's folders serve.
+    QString m_homeStartDir;
+    // Where file dialogs start without a current folder.
+    QString funcStartDir() const;
     QString m_helpDir;
     bool m_reapplyMode = false;
     bool m_destroying = false;

@@ -231,7 +231,7 @@ void TForm1Zunfor::procRefresh()
     HexEdit = nullptr;
     if (!CurrentPage) {
         CurrentCaption.clear();
-        CurrentDir = RootDir;
+        CurrentDir = funcStartDir();
         procSetStatusBarString(StatusPanel::Caret, QStringLiteral("Line :  - Col :  Total : "));
         for (int p : {StatusPanel::Unsaved, StatusPanel::LineEnding, StatusPanel::Encoding,
                       StatusPanel::Message})
@@ -374,8 +374,8 @@ bool TForm1Zunfor::procSaveCurrentPage()
         return false;
     if (!FocusedEdit->FileName().isEmpty() && QFileInfo(FocusedEdit->FileName()).isFile())
         return saveEditorAs(FocusedEdit, FocusedEdit->FileName());
-    // No file yet, or it disappeared: ask for a name, starting in the program's folder.
-    const QString name = askSaveName(CurrentCaption, 0, RootDir);
+    // No file yet, or it disappeared: ask for a name, starting in the program's folder (the home folder when installed).
+    const QString name = askSaveName(CurrentCaption, 0, funcStartDir());
     if (name.isEmpty())
         return false;
     if (!saveEditorAs(FocusedEdit, name))
@@ -402,7 +402,7 @@ void TForm1Zunfor::menuFileSaveAsClick()
     const QString ext = QFileInfo(CurrentCaption).suffix().toLower();
     const QString name =
         askSaveName(CurrentCaption, saveFilterForExtension(ext.isEmpty() ? QString() : "." + ext),
-                    CurrentDir.size() > 2 ? CurrentDir : RootDir);
+                    CurrentDir.size() > 2 ? CurrentDir : funcStartDir());
     if (name.isEmpty())
         return;
     if (!saveEditorAs(FocusedEdit, name))
@@ -426,7 +426,7 @@ void TForm1Zunfor::openWithDialog(bool binary)
     procRefresh();
     FileDialogRequest req;
     req.title = binary ? QStringLiteral("バイナリモード") : QStringLiteral("テキストモード");
-    req.directory = CurrentDir.size() > 2 ? CurrentDir : RootDir;
+    req.directory = CurrentDir.size() > 2 ? CurrentDir : funcStartDir();
     req.filters = dialogFilters(false);
     req.multiple = true;
     if (!binary && CurrentPageIndex >= 0)

@@ -542,7 +542,7 @@ void TForm1Zunfor::procAddFiles(bool save)
         return;
     FileDialogRequest req;
     req.title = QStringLiteral("ファイルを開く");
-    req.directory = CurrentDir.size() > 2 ? CurrentDir : RootDir;
+    req.directory = CurrentDir.size() > 2 ? CurrentDir : funcStartDir();
     req.filters = dialogFilters(false);
     req.multiple = true;
     const FileDialogAnswer a = runFileDialog(this, req);
@@ -572,7 +572,7 @@ void TForm1Zunfor::procAddDirectory(bool save)
         return;
     FileDialogRequest req;
     req.title = QStringLiteral("ディレクトリ選択");
-    req.directory = CurrentDir.size() > 2 ? CurrentDir : RootDir;
+    req.directory = CurrentDir.size() > 2 ? CurrentDir : funcStartDir();
     req.chooseFolder = true;
     const FileDialogAnswer a = runFileDialog(this, req);
     if (!a.accepted || a.files.isEmpty() || !tree || !tree->selectedNode())

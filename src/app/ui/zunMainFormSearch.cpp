@@ -283,7 +283,8 @@ void TForm1Zunfor::procShowInFilesDialog(bool replace)
     if (m_searchThread)
         return; // one run at a time
     procRefresh();
-    QString directory = QDir::toNativeSeparators(m_programDir);
+    QString directory =
+        QDir::toNativeSeparators(m_homeStartDir.isEmpty() ? m_programDir : m_homeStartDir);
     QString word;
     if (CurrentPageIndex >= 0 && FocusedEdit) {
         word = funcInitialFindWord();

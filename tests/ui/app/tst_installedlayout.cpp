@@ -1,6 +1,7 @@
 // The main window of an installed program: settings, groups and projects in the per-user
 // root, the manual from the installed data folder, nothing beside the program.
 #include "app/ui/zunMainForm.h"
+#include "search/ui/zunFindReplaceForm.h"
 #include "tools/ui/zunDialogExec.h"
 #include "tools/ui/zunEditerOption.h"
 #include "tools/ui/zunHelpForm.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 
 class TestInstalledLayout : public QObject {
@@ -61,6 +63,15 @@ private slots:
         QVERIFY(cfg.open(QIODevice::ReadOnly));
         QVERIFY2(cfg.readAll().contains("..\\ext\\java.zkw"), "group entry not relative");
         QCOMPARE(w.extFiles(), QStringList{user + "/ext/java.zkw"});
+
+        // The program's own folders are no place to search in: the run starts at home.
+        QString startedIn;
+        QTimer::singleShot(0, &w, [&] {
+            startedIn = w.Form4FindReplace->DirectoryText;
+            w.Form4FindReplace->reject();
+        });
+        w.menuSearchInFilesClick();
+        QCOMPARE(startedIn, QDir::toNativeSeparators(QDir::homePath()));
 
         w.menuHelpManualOnlineClick();
         auto* help = w.findChild<TForm12ZunHelp*>("Form12ZunHelp");
