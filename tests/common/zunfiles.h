@@ -9,6 +9,23 @@
 
 namespace ZunTest {
 
+// A file's bytes, or "<unreadable>" when it cannot be read (so that a missing file never
+// passes for an empty one).
+inline QByteArray fileContents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// Writes a fixture file whole, its folder made first; fails the test when it cannot.
+inline void putFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
 // Lines only in `before` as "-line", then lines only in `after` as "+line" (each counted):
 // what a change did to a file, independent of where the lines stand.
 inline QStringList changedLines(QStringList before, const QStringList& after)
@@ -26,7 +43,6 @@ inline QStringList changedLines(QStringList before, const QStringList& after)
         out << QLatin1Char('-') + l;
     return out + added;
 }
-
 
 // Makes writes beyond `limit` bytes fail with EFBIG, even for root: a full disk.
 class FileSizeLimit {

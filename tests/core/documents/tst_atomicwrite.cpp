@@ -1,7 +1,7 @@
 #include "documents/core/atomicwrite.h"
 
-#include "zuntest.h"
 #include "zunfiles.h"
+#include "zuntest.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,22 +16,10 @@
 namespace {
 
 using ZunTest::FileSizeLimit;
-QStringList entries(const QString& dir) { return ZunTest::folderEntries(dir); }
-
-QByteArray contents(const QString& path)
+QStringList entries(const QString& dir)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    return ZunTest::folderEntries(dir);
 }
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-
 
 } // namespace
 
@@ -45,7 +33,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("新しい.txt"));
         const Zun::WriteResult r = Zun::writeFileAtomically(path, "hello\r\n");
         QVERIFY2(r.ok, qPrintable(r.message));
-        QCOMPARE(contents(path), QByteArray("hello\r\n"));
+        QCOMPARE(ZunTest::fileContents(path), QByteArray("hello\r\n"));
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("新しい.txt")});
         // A new file gets the usual bits (umask applied), not the private ones of the
         // temporary file.
@@ -60,12 +48,12 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("script.sh"));
-        put(path, "old contents, longer than the new ones");
+        ZunTest::putFile(path, "old contents, longer than the new ones");
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0750), 0);
 
         const Zun::WriteResult r = Zun::writeFileAtomically(path, "new");
         QVERIFY2(r.ok, qPrintable(r.message));
-        QCOMPARE(contents(path), QByteArray("new"));
+        QCOMPARE(ZunTest::fileContents(path), QByteArray("new"));
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0750));
@@ -78,12 +66,12 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("real")));
         const QString real = dir.filePath(QStringLiteral("real/file.txt"));
         const QString link = dir.filePath(QStringLiteral("link.txt"));
-        put(real, "old");
+        ZunTest::putFile(real, "old");
         QVERIFY(QFile::link(QStringLiteral("real/file.txt"), link));
 
         QVERIFY(Zun::writeFileAtomically(link, "new").ok);
         QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(contents(real), QByteArray("new"));
+        QCOMPARE(ZunTest::fileContents(real), QByteArray("new"));
     }
 
     void failureLeavesEverythingAsItWas_data()
@@ -103,8 +91,8 @@ private slots:
         QFETCH(QString, reason);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
-        put(dir.filePath(QStringLiteral("folder/inside.txt")), "inside");
-        put(dir.filePath(QStringLiteral("plain.txt")), "plain");
+        ZunTest::putFile(dir.filePath(QStringLiteral("folder/inside.txt")), "inside");
+        ZunTest::putFile(dir.filePath(QStringLiteral("plain.txt")), "plain");
         const QStringList before = entries(dir.path());
 
         const Zun::WriteResult r = Zun::writeFileAtomically(dir.filePath(target), "new");
@@ -113,7 +101,8 @@ private slots:
         QCOMPARE(entries(dir.path()), before);
         QCOMPARE(entries(dir.filePath(QStringLiteral("folder"))),
                  QStringList{QStringLiteral("inside.txt")});
-        QCOMPARE(contents(dir.filePath(QStringLiteral("plain.txt"))), QByteArray("plain"));
+        QCOMPARE(ZunTest::fileContents(dir.filePath(QStringLiteral("plain.txt"))),
+                 QByteArray("plain"));
     }
 
     // The disk fills up half-way through: the old file must survive whole.
@@ -121,7 +110,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("doc.txt"));
-        put(path, "the old document");
+        ZunTest::putFile(path, "the old document");
         Zun::WriteResult r;
         {
             FileSizeLimit limit(4096);
@@ -129,7 +118,7 @@ private slots:
         }
         QVERIFY(!r.ok);
         QVERIFY2(r.message.contains(QStringLiteral("File too large")), qPrintable(r.message));
-        QCOMPARE(contents(path), QByteArray("the old document"));
+        QCOMPARE(ZunTest::fileContents(path), QByteArray("the old document"));
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("doc.txt")});
     }
 
@@ -141,7 +130,7 @@ private slots:
         QTemporaryDir dir;
         QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
         const QString path = dir.filePath(QStringLiteral("locked.txt"));
-        put(path, "locked");
+        ZunTest::putFile(path, "locked");
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0444), 0);
         if (::geteuid() == 0) {
             const pid_t child = ::fork();
@@ -159,7 +148,7 @@ private slots:
         } else {
             QVERIFY(!Zun::writeFileAtomically(path, "new").ok);
         }
-        QCOMPARE(contents(path), QByteArray("locked"));
+        QCOMPARE(ZunTest::fileContents(path), QByteArray("locked"));
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("locked.txt")});
     }
 };

@@ -1,5 +1,6 @@
 #include "hex/core/bytestore.h"
 
+#include "zunfiles.h"
 #include "zuntest.h"
 
 #include <QFile>
@@ -11,12 +12,6 @@ using Zun::ByteStore;
 using Direction = ByteStore::Direction;
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 bool put(const QString& path, const QByteArray& bytes)
 {
@@ -344,7 +339,7 @@ private slots:
         // Saved over the file the pieces read from: they keep the old inode's bytes.
         const Zun::WriteResult r = store.save(path);
         QVERIFY2(r.ok, qPrintable(r.message));
-        QVERIFY(contents(path) == expected);
+        QVERIFY(ZunTest::fileContents(path) == expected);
         QVERIFY(!store.isModified());
         QVERIFY(!store.sourceChanged());
         QVERIFY(all(store) == expected);
@@ -390,7 +385,7 @@ private slots:
         const Zun::WriteResult r = store.save(target);
         QVERIFY(!r.ok);
         QVERIFY(r.message.contains(QStringLiteral("変更されました")));
-        QCOMPARE(contents(target), QByteArray("untouched"));
+        QCOMPARE(ZunTest::fileContents(target), QByteArray("untouched"));
         QCOMPARE(head, data.left(16));
         // What was shown before stays; the rest of the file is gone.
         QCOMPARE(store.read(0, 16), data.left(16));
@@ -447,7 +442,7 @@ private slots:
             });
         QVERIFY(!r.ok);
         QCOMPARE(r.message, QStringLiteral("読めませんでした"));
-        QCOMPARE(contents(path), QByteArray("keep"));
+        QCOMPARE(ZunTest::fileContents(path), QByteArray("keep"));
         QCOMPARE(
             QDir(m_dir.path())
                 .entryList(QStringList{QStringLiteral(".stream*")}, QDir::Files | QDir::Hidden),

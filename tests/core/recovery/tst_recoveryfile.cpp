@@ -1,8 +1,8 @@
 #include "recovery/core/recoveryfile.h"
 #include "recovery/core/recoverywriter.h"
 
-#include "zuntest.h"
 #include "zunfiles.h"
+#include "zuntest.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,22 +15,10 @@
 namespace {
 
 using ZunTest::FileSizeLimit;
-QStringList entries(const QString& dir) { return ZunTest::folderEntries(dir); }
-
-QByteArray contents(const QString& path)
+QStringList entries(const QString& dir)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    return ZunTest::folderEntries(dir);
 }
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-
 
 Zun::RecoveryHeader header(const QString& fileName,
                            const QString& caption = QStringLiteral("a.txt"))
@@ -105,7 +93,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QTemporaryDir dir;
         const QString path = dir.filePath("1.zrec");
-        put(path, bytes);
+        ZunTest::putFile(path, bytes);
         const Zun::RecoveryRead r = Zun::readRecoveryFile(path);
         QVERIFY(!r.ok);
         QVERIFY(!r.problem.isEmpty());
@@ -131,7 +119,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("1.zrec");
         QVERIFY(Zun::writeRecoveryFile(path, header("/a"), "old").ok);
-        const QByteArray before = contents(path);
+        const QByteArray before = ZunTest::fileContents(path);
         {
             FileSizeLimit full(before.size() + 10);
             const Zun::WriteResult w =
@@ -139,7 +127,7 @@ private slots:
             QVERIFY(!w.ok);
             QVERIFY(w.message.contains(QDir::toNativeSeparators(path)));
         }
-        QCOMPARE(contents(path), before);
+        QCOMPARE(ZunTest::fileContents(path), before);
         QCOMPARE(entries(dir.path()), QStringList{"1.zrec"});
     }
 

@@ -3,6 +3,7 @@
 #include "documents/core/encoding.h"
 #include "projects/core/projectmodel.h"
 #include "search/core/infilesrun.h"
+#include "zunfiles.h"
 #include "zuntest.h"
 
 #include <QTemporaryDir>
@@ -12,20 +13,6 @@
 using namespace Zun;
 
 namespace {
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 struct Ran {
     QStringList lines;
@@ -120,9 +107,9 @@ private slots:
     void paneLines()
     {
         QTemporaryDir dir;
-        put(dir.filePath("a.txt"), "foo\n値 foo foo\r\n\xF0\x9F\x98\x80"
-                                   "foo\r\n");
-        put(dir.filePath("b.cpp"), "foo\n");
+        ZunTest::putFile(dir.filePath("a.txt"), "foo\n値 foo foo\r\n\xF0\x9F\x98\x80"
+                                                "foo\r\n");
+        ZunTest::putFile(dir.filePath("b.cpp"), "foo\n");
         InFilesParams p = findIn(dir.path(), "foo", "*.txt");
         p.options.matchCase = ZUN_DATA(bool, matchCase);
         const Ran ran = runIn(p);
@@ -145,10 +132,11 @@ private slots:
     void walkAndDecode()
     {
         QTemporaryDir dir;
-        put(dir.filePath("sjis.txt"), QByteArray("\x8c\x9f\x8d\xf5 Word\r\n"));
-        put(dir.filePath("sub/bom.txt"), "\xEF\xBB\xBFword\n");
-        put(dir.filePath("sub/deep/u16.txt"), QByteArray("\xFF\xFEw\0o\0r\0d\0\n\0", 12));
-        put(dir.filePath("sub/deep/words.txt"), "words\n");
+        ZunTest::putFile(dir.filePath("sjis.txt"), QByteArray("\x8c\x9f\x8d\xf5 Word\r\n"));
+        ZunTest::putFile(dir.filePath("sub/bom.txt"), "\xEF\xBB\xBFword\n");
+        ZunTest::putFile(dir.filePath("sub/deep/u16.txt"),
+                         QByteArray("\xFF\xFEw\0o\0r\0d\0\n\0", 12));
+        ZunTest::putFile(dir.filePath("sub/deep/words.txt"), "words\n");
         QCOMPARE(::symlink("..", QFile::encodeName(dir.filePath("sub/deep/up")).constData()), 0);
         InFilesParams p = findIn(dir.path(), "word");
         p.options.wholeWord = true;
@@ -174,7 +162,8 @@ private slots:
     {
         QTemporaryDir dir;
         for (int i = 0; i < 20; ++i)
-            put(dir.filePath(QStringLiteral("%1.txt").arg(i)), QByteArray("x\n").repeated(500));
+            ZunTest::putFile(dir.filePath(QStringLiteral("%1.txt").arg(i)),
+                             QByteArray("x\n").repeated(500));
         std::atomic_bool stop{false};
         // The first lines reach the pane before any file is read: stop right there.
         const Ran ran = runIn(findIn(dir.path(), "x"), &stop,
@@ -188,7 +177,7 @@ private slots:
     void badPatternSearchesNothing()
     {
         QTemporaryDir dir;
-        put(dir.filePath("a.txt"), "a(\n");
+        ZunTest::putFile(dir.filePath("a.txt"), "a(\n");
         InFilesParams p = findIn(dir.path(), "a(");
         p.options.regExp = true;
         const Ran ran = runIn(p);
@@ -201,7 +190,7 @@ private slots:
     {
         QTemporaryDir dir;
         QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
-        put(dir.filePath("ok.txt"), "hit\n");
+        ZunTest::putFile(dir.filePath("ok.txt"), "hit\n");
         QCOMPARE(::symlink("gone.txt", QFile::encodeName(dir.filePath("dangling.txt")).constData()),
                  0);
         Ran ran = runIn(findIn(dir.path(), "hit"));
@@ -212,7 +201,7 @@ private slots:
         }));
         QCOMPARE(ran.lines.last(), QStringLiteral("検索終了"));
 
-        put(dir.filePath("locked/in.txt"), "hit\n");
+        ZunTest::putFile(dir.filePath("locked/in.txt"), "hit\n");
         QCOMPARE(::chmod(QFile::encodeName(dir.filePath("locked")).constData(), 0), 0);
         const QString path = dir.path();
         QVERIFY(ZunTest::asUnprivileged([&path] {
@@ -231,24 +220,25 @@ private slots:
     {
         QTemporaryDir dir;
         const QByteArray sjis("\x8c\x9f\x8d\xf5 old\r\nold\r\n");
-        put(dir.filePath("sjis.txt"), sjis);
-        put(dir.filePath("bom.txt"), "\xEF\xBB\xBFold\nx\n");
-        put(dir.filePath("u16.txt"), QByteArray("\xFF\xFEo\0l\0d\0\r\0\n\0", 12));
-        put(dir.filePath("cr.txt"), "a\rold\r");
-        put(dir.filePath("none.txt"), "nothing\n");
-        put(dir.filePath("lossy.txt"), sjis);
+        ZunTest::putFile(dir.filePath("sjis.txt"), sjis);
+        ZunTest::putFile(dir.filePath("bom.txt"), "\xEF\xBB\xBFold\nx\n");
+        ZunTest::putFile(dir.filePath("u16.txt"), QByteArray("\xFF\xFEo\0l\0d\0\r\0\n\0", 12));
+        ZunTest::putFile(dir.filePath("cr.txt"), "a\rold\r");
+        ZunTest::putFile(dir.filePath("none.txt"), "nothing\n");
+        ZunTest::putFile(dir.filePath("lossy.txt"), sjis);
         InFilesParams p = findIn(dir.path(), "old", "*.txt");
         p.mode = InFilesMode::ReplaceInDirectory;
         p.replaceWord = QStringLiteral("新\nnew");
         Ran ran = runIn(p);
-        QCOMPARE(contents(dir.filePath("sjis.txt")),
+        QCOMPARE(ZunTest::fileContents(dir.filePath("sjis.txt")),
                  QByteArray("\x8c\x9f\x8d\xf5 \x90\x56\r\nnew\r\n\x90\x56\r\nnew\r\n"));
-        QCOMPARE(contents(dir.filePath("bom.txt")),
+        QCOMPARE(ZunTest::fileContents(dir.filePath("bom.txt")),
                  QByteArray("\xEF\xBB\xBF\xE6\x96\xB0\nnew\nx\n"));
-        QCOMPARE(contents(dir.filePath("u16.txt")),
+        QCOMPARE(ZunTest::fileContents(dir.filePath("u16.txt")),
                  QByteArray("\xFF\xFE\xB0\x65\r\0\n\0n\0e\0w\0\r\0\n\0", 18));
-        QCOMPARE(contents(dir.filePath("cr.txt")), QByteArray("a\r\xE6\x96\xB0\rnew\r"));
-        QCOMPARE(contents(dir.filePath("none.txt")), QByteArray("nothing\n"));
+        QCOMPARE(ZunTest::fileContents(dir.filePath("cr.txt")),
+                 QByteArray("a\r\xE6\x96\xB0\rnew\r"));
+        QCOMPARE(ZunTest::fileContents(dir.filePath("none.txt")), QByteArray("nothing\n"));
         QCOMPARE(ran.outcome.totalHits, 7);
         QCOMPARE(ran.outcome.changedFiles.size(), 5);
         QVERIFY(ran.lines.contains(dir.filePath("sjis.txt") + " (1,4):検索 新"));
@@ -257,14 +247,14 @@ private slots:
                  (QStringList{"7件置換しました。", "置換終了"}));
 
         // An emoji has no Shift_JIS code.
-        put(dir.filePath("lossy.txt"), sjis);
+        ZunTest::putFile(dir.filePath("lossy.txt"), sjis);
         p.findWord = QStringLiteral("new");
         p.replaceWord = QStringLiteral("😀");
         p.filter = dir.filePath("sjis.txt");
         p.singleFile = true;
-        const QByteArray before = contents(dir.filePath("sjis.txt"));
+        const QByteArray before = ZunTest::fileContents(dir.filePath("sjis.txt"));
         ran = runIn(p);
-        QCOMPARE(contents(dir.filePath("sjis.txt")), before);
+        QCOMPARE(ZunTest::fileContents(dir.filePath("sjis.txt")), before);
         QVERIFY(ran.lines.contains(
             "置換後の文字をこのファイルの文字コードで保存できないため書き込みませんでした。::" +
             dir.filePath("sjis.txt")));
@@ -275,8 +265,8 @@ private slots:
     void projectRun()
     {
         QTemporaryDir dir;
-        put(dir.filePath("a.txt"), "hit\n");
-        put(dir.filePath("b.txt"), "hit\n");
+        ZunTest::putFile(dir.filePath("a.txt"), "hit\n");
+        ZunTest::putFile(dir.filePath("b.txt"), "hit\n");
         ProjectModel project;
         ProjectNode* group = project.addGroup(project.root(), QStringLiteral("グループ"));
         ProjectNode* inner = project.addGroup(group, QStringLiteral("内側"));
