@@ -9,6 +9,18 @@
 
 namespace ZunTest {
 
+// An installation's folders under root: bin/ (the program's folder), cfg/, and ext/ with
+// the stock group files.
+inline void makeStockInstallation(const QString& root)
+{
+    const QDir dir(root);
+    for (const char* sub : {"bin", "cfg", "ext"})
+        dir.mkpath(QLatin1String(sub));
+    const QDir ext(QStringLiteral(ZUN_SOURCE_DIR "/resources/ext"));
+    for (const QString& f : ext.entryList({QStringLiteral("*.zkw")}))
+        QFile::copy(ext.filePath(f), dir.filePath(QStringLiteral("ext/") + f));
+}
+
 // A file's bytes, or "<unreadable>" when it cannot be read (so that a missing file never
 // passes for an empty one).
 inline QByteArray fileContents(const QString& path)

@@ -6,6 +6,8 @@
 #include "config/core/cfgstore.h"
 #include "editor/ui/zunEditPage.h"
 
+#include "zunfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,16 +18,7 @@ namespace ZunTest {
 
 class Installation {
 public:
-    Installation()
-    {
-        QDir root(m_dir.path());
-        root.mkpath("bin");
-        root.mkpath("cfg");
-        root.mkpath("ext");
-        const QDir ext(QStringLiteral(ZUN_SOURCE_DIR "/resources/ext"));
-        for (const QString& f : ext.entryList({"*.zkw"}))
-            QFile::copy(ext.filePath(f), root.filePath("ext/" + f));
-    }
+    Installation() { makeStockInstallation(m_dir.path()); }
     QString path(const QString& rel) const { return m_dir.filePath(rel); }
     QByteArray read(const QString& rel) const
     {

@@ -41,16 +41,7 @@ QStringList readLines(const QString& path)
 struct Fixture {
     QTemporaryDir dir;
     QStringList cfg = defaultMainConfigLines();
-    Fixture()
-    {
-        QDir root(dir.path());
-        root.mkpath("bin");
-        root.mkpath("ext");
-        root.mkpath("cfg");
-        const QDir ext(QStringLiteral(ZUN_SOURCE_DIR "/resources/ext"));
-        for (const QString& f : ext.entryList({"*.zkw"}))
-            QFile::copy(ext.filePath(f), root.filePath("ext/" + f));
-    }
+    Fixture() { ZunTest::makeStockInstallation(dir.path()); }
     QString path(const QString& rel) const { return dir.filePath(rel); }
     QStringList extFiles() const
     {
