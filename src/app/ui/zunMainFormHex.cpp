@@ -336,7 +336,10 @@ void TForm1Zunfor::procOnMenuEditHexPos(TZunEdit* edit, TZunEditHex* hex)
     const Document& doc = edit->doc();
     const QByteArray view = editorText(edit);
     const long caret = edit->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
-    const qint64 offset = fileOffsetOfText(withoutSoftBreaks(view), documentPositionOf(view, caret),
+    // Display breaks are not in the file; without them the editor's text is the file's.
+    const bool rows = doc.softBreakRows > 0;
+    const qint64 offset = fileOffsetOfText(rows ? withoutSoftBreaks(view) : view,
+                                           rows ? documentPositionOf(view, caret) : caret,
                                            doc.encodingName, doc.lineEndingName);
     hex->procSelectByte(std::min(offset, hex->store().size()));
     hex->setFocus();
@@ -360,9 +363,15 @@ void TForm1Zunfor::popMenuHexEditActiveTextPosClick()
         return;
     const Document& doc = edit->doc();
     const QByteArray view = editorText(edit);
-    const qint64 pos = viewPositionOf(
-        view, textOffsetOfFileByte(withoutSoftBreaks(view), hex->selectionStart(),
-                                   doc.encodingName, doc.lineEndingName));
+    const bool rows = doc.softBreakRows > 0;
+    qint64 pos = textOffsetOfFileByte(rows ? withoutSoftBreaks(view) : view,
+                                      hex->selectionStart(), doc.encodingName,
+                                      doc.lineEndingName);
+    if (rows) {
+        // A byte where a row ends is shown at the start of the next row.
+        pos = viewPositionOf(view, pos);
+        pos += isSoftBreakAt(view, pos) ? 1 : 0;
+    }
     edit->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(pos));
     PageControlZunEdit->FocusChildList[CurrentPageIndex] = edit;
     edit->setFocus();

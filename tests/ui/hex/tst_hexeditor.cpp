@@ -441,6 +441,11 @@ private slots:
                                                                "ab\r\n\xe3\x81\x82x")
                                                  << 1 << 7LL;
         QTest::newRow("utf8 LF") << QByteArray("abc\nde") << 1 << 4LL;
+        QTest::newRow("CR line ends") << QByteArray("abc\rde\rf") << 2 << 7LL;
+        // A long first line shown in rows: the third row starts 2 breaks later in the
+        // editor than in the file.
+        QTest::newRow("long line in display rows")
+            << QByteArray(9000, 'x') + "\nend" << 2 << 4096LL;
         QTest::newRow("utf-16 le") << QByteArray("\xff\xfe"
                                                  "a\0\r\0\n\0b\0",
                                                  10)
