@@ -237,14 +237,13 @@ bool TZunEdit::lineComment(bool set)
             SendScintilla(SCI_INSERTTEXT, at, bytes.constData());
             continue;
         }
-        const long end = SendScintilla(SCI_GETLINEENDPOSITION, long(row));
         const QString rowText = this->text(row);
-        const qsizetype found = rowText.indexOf(token);
-        if (end == start || found < 0)
+        const qsizetype found = Zun::leadingLineComment(rowText, token);
+        if (found < 0)
             continue;
-        // The token is taken out only where the highlighter shows a comment, so that a
-        // "//" inside a string stays.
-        const long at = start + long(rowText.left(found).toUtf8().size());
+        // Blanks before the token are one byte each. The highlighter still has its say: a
+        // row inside a multi-line string that starts with "//" is no comment.
+        const long at = start + long(found);
         if (!isCommentAt(at))
             continue;
         SendScintilla(SCI_DELETERANGE, at, long(bytes.size()));
