@@ -97,9 +97,9 @@ void TForm1Zunfor::procSortLines(bool descending)
     procRefresh();
     if (!sortRowsSelected(FocusedEdit))
         return;
-    const QString sorted =
-        sortedLines(FocusedEdit->selectedText(), descending, FocusedEdit->lineBreak());
-    if (sorted.isEmpty())
+    const QString selected = FocusedEdit->selectedText();
+    const QString sorted = sortedLines(selected, descending);
+    if (sorted == selected)
         return;
     UndoStep step(FocusedEdit);
     FocusedEdit->replaceSelectedText(sorted);

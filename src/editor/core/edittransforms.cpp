@@ -110,23 +110,40 @@ QString spacesToTabs(QStringView text, int width)
     return text.toString().replace(QString(width, u' '), QStringLiteral("\t"));
 }
 
-QString sortedLines(QStringView text, bool descending, QStringView eol)
+qsizetype leadingLineComment(QStringView row, QStringView token)
+{
+    if (token.isEmpty())
+        return -1;
+    qsizetype i = 0;
+    while (i < row.size() && (row[i] == u' ' || row[i] == u'\t'))
+        ++i;
+    return row.mid(i).startsWith(token) ? i : -1;
+}
+
+QString sortedLines(QStringView text, bool descending)
 {
     struct Line {
         qsizetype start;
         qsizetype length;
     };
+    // Pieces between the breaks; piece i is followed by break i.
     std::vector<Line> lines;
+    std::vector<Line> breaks;
     qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        const qsizetype br = i < text.size() ? breakAt(text, i) : 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype br = breakAt(text, i);
         if (br == 0)
             continue;
-        if (i > start)
-            lines.push_back({start, i - start});
+        lines.push_back({start, i - start});
+        breaks.push_back({i, br});
         i += br - 1;
         start = i + 1;
     }
+    lines.push_back({start, text.size() - start});
+    // The rows that move: [from, to) of the pieces.
+    const size_t from = lines.size() > 1 && lines.front().length == 0 ? 1 : 0;
+    const size_t to =
+        lines.size() > 1 && lines.back().length == 0 ? lines.size() - 1 : lines.size();
     // The text folded once, read through the lines' own offsets: a million lines need no
     // million keys. Folding keeps the length but for rare characters; then each line is
     // folded apart.
@@ -146,13 +163,14 @@ QString sortedLines(QStringView text, bool descending, QStringView eol)
         quint64 prefix;
         size_t index;
     };
-    std::vector<Entry> order(lines.size());
-    for (size_t i = 0; i < order.size(); ++i) {
+    std::vector<Entry> order(to > from ? to - from : 0);
+    for (size_t n = 0; n < order.size(); ++n) {
+        const size_t i = from + n;
         const QStringView k = key(i);
         quint64 prefix = 0;
         for (qsizetype c = 0; c < 4; ++c)
             prefix = prefix << 16 | (c < k.size() ? k[c].unicode() : 0u);
-        order[i] = {prefix, i};
+        order[n] = {prefix, i};
     }
     const auto less = [&key](const Entry& a, const Entry& b) {
         if (a.prefix != b.prefix)
@@ -174,10 +192,12 @@ QString sortedLines(QStringView text, bool descending, QStringView eol)
         std::stable_sort(order.begin(), order.end(), ordered);
     }
     QString out;
-    out.reserve(text.size() + qsizetype(lines.size()) * eol.size());
-    for (const auto& [prefix, i] : order) {
+    out.reserve(text.size());
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const size_t i = n >= from && n < to ? order[n - from].index : n;
         out += text.mid(lines[i].start, lines[i].length);
-        out += eol;
+        if (n < breaks.size())
+            out += text.mid(breaks[n].start, breaks[n].length);
     }
     return out;
 }

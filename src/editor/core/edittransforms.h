@@ -31,6 +31,11 @@ struct CommentTokens {
 };
 CommentTokens commentTokens(int languageCode);
 
+// Where `token` starts in `row` when it is the first thing on the row after spaces and
+// tabs; -1 otherwise. Removing a line comment takes out only such a token: one after
+// code ("int c; // keep") belongs to a comment the user wrote and stays.
+qsizetype leadingLineComment(QStringView row, QStringView token);
+
 // ---- whole text -------------------------------------------------------------------
 
 // Every tab becomes `width` spaces.
@@ -40,9 +45,12 @@ QString spacesToTabs(QStringView text, int width);
 
 // ---- rows -------------------------------------------------------------------------
 
-// The non-empty lines of text, sorted without regard to case (ties in their original
-// order), ascending or descending, each followed by eol.
-QString sortedLines(QStringView text, bool descending, QStringView eol);
+// The rows of text sorted without regard to case (ties in their original order),
+// ascending or descending. Only the rows move: every line break stays where it was, so
+// the text keeps its number of lines and its own mix of CR LF, LF and CR. An empty piece
+// before the first break or after the last is the edge of a row that the selection only
+// touches (it starts at a row's end, or ends at column 1 of the next row) and stays put.
+QString sortedLines(QStringView text, bool descending);
 
 // `s` in front of every line of text.
 QString insertAtLineStarts(QStringView text, QStringView s);

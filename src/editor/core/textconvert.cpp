@@ -37,30 +37,39 @@ constexpr std::array<std::pair<char16_t, char16_t>, 107> kSymbols{{
     {u'↓', u'↓'},  {u' ', u'\u3000'},
 }};
 
-// Half-width katakana and their full-width letters; the voiced and half-voiced letters
-// are two half-width characters.
-constexpr char16_t kHalfBasic[] = u"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝｧｨｩｪｫｯｰ";
-constexpr char16_t kFullBasic[] = u"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲンァィゥェォッー";
-constexpr char16_t kHalfVoicedBase[] = u"ｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾊﾋﾌﾍﾎﾊﾋﾌﾍﾎ";
-constexpr char16_t kFullVoiced[] = u"ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポ";
+// Half-width katakana and their full-width letters: every letter of the half-width block
+// (U+FF66-U+FF9D) has one. The voiced and half-voiced letters are two half-width
+// characters; ヴ, ヷ and ヺ are voiced letters too, as their half-width bases exist. The
+// small ヵ ヶ ヮ, ヰ ヱ and ヸ ヹ have no half-width form and stay.
+constexpr char16_t kHalfBasic[] = u"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝｧｨｩｪｫｯｬｭｮｰ";
+constexpr char16_t kFullBasic[] = u"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマ"
+                                  u"ミムメモヤユヨラリルレロワヲンァィゥェォッャュョー";
+constexpr char16_t kHalfVoicedBase[] = u"ｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾊﾋﾌﾍﾎｳﾜｦﾊﾋﾌﾍﾎ";
+constexpr char16_t kFullVoiced[] = u"ガギグゲゴザジズゼゾダヂヅデドバビブベボヴヷヺパピプペポ";
 constexpr char16_t kVoicedMark = u'ﾞ';
 constexpr char16_t kHalfVoicedMark = u'ﾟ';
-constexpr int kVoicedCount = 20; // the first 20 take ﾞ, the last 5 ﾟ
-static_assert(std::size(kHalfBasic) == std::size(kFullBasic) && std::size(kHalfBasic) == 54);
-static_assert(std::size(kHalfVoicedBase) == std::size(kFullVoiced) &&
-              std::size(kFullVoiced) == 26);
+constexpr int kVoicedCount = 23; // the first 23 take ﾞ, the last 5 ﾟ
+static_assert(std::size(kHalfBasic) == std::size(kFullBasic) && std::size(kHalfBasic) == 57);
+static_assert(std::size(kHalfVoicedBase) == std::size(kFullVoiced) && std::size(kFullVoiced) == 29);
+// The half-width punctuation before the letters (U+FF61-U+FF65) becomes full width; the
+// way back is the symbol table's, which turns 。 into "." and keeps 「 as it is.
+constexpr char16_t kHalfPunctuation[] = u"｡｢｣､･";
+constexpr char16_t kFullPunctuation[] = u"。「」、・";
 
-// The kana of the hiragana/katakana table; the katakana is the hiragana + 0x60.
+// The kana of the hiragana/katakana table: every hiragana of U+3041-U+3096 and the two
+// iteration marks ゝ ゞ; the katakana is the hiragana + 0x60 for each of them. Katakana
+// without a hiragana (ヷ ヸ ヹ ヺ, the small katakana of U+31F0-U+31FF) stay.
 constexpr char16_t kHiragana[] =
     u"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん"
-    u"がぎぐげござじずぜぞだぢづでどばびぶべぼぱぴぷぺぽぁぃぅぇぉっ";
+    u"がぎぐげござじずぜぞだぢづでどばびぶべぼぱぴぷぺぽぁぃぅぇぉっ"
+    u"ゃゅょゎゐゑゔゕゖゝゞ";
 constexpr char16_t kProlonged = u'ー';
-static_assert(std::size(kHiragana) == 78); // 77 kana and the terminator; ー makes 78
+static_assert(std::size(kHiragana) == 89); // 88 kana and the terminator; ー makes 89
 
 struct WidthTables {
     QHash<char16_t, char16_t> symbolToFull; // first pair wins
     QHash<char16_t, char16_t> symbolToHalf; // first pair wins
-    QHash<char16_t, char16_t> kanaToFull;   // single half-width letter
+    QHash<char16_t, char16_t> kanaToFull;   // one half-width character
     QHash<quint32, char16_t> voicedToFull;  // letter << 16 | mark
     QHash<char16_t, QString> kanaToHalf;    // one or two half-width characters
 };
@@ -75,6 +84,8 @@ const WidthTables& widthTables()
             if (!w.symbolToHalf.contains(full))
                 w.symbolToHalf.insert(full, half);
         }
+        for (size_t i = 0; kHalfPunctuation[i]; ++i)
+            w.kanaToFull.insert(kHalfPunctuation[i], kFullPunctuation[i]);
         for (size_t i = 0; kHalfBasic[i]; ++i) {
             w.kanaToFull.insert(kHalfBasic[i], kFullBasic[i]);
             w.kanaToHalf.insert(kFullBasic[i], QString(QChar(kHalfBasic[i])));

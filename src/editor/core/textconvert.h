@@ -14,15 +14,17 @@ QString toLowerAscii(QStringView text);
 QString toUpperLatinCyrillic(QStringView text);
 
 // ASCII letters, digits and the symbols of the width table become full width; half-width
-// katakana become full-width katakana, a letter and its voiced or half-voiced mark one
-// letter where the table has it ("ｶﾞ" to "ガ"); a lone mark stays.
+// katakana and their punctuation (｡｢｣､･) become full width, a letter and its voiced or
+// half-voiced mark one letter where there is one ("ｶﾞ" to "ガ", "ｳﾞ" to "ヴ"); a lone
+// mark stays.
 QString toFullWidth(QStringView text);
 // The reverse: full-width letters, digits, table symbols and katakana become half width
 // (a voiced katakana becomes a letter and its mark); printable ASCII stays.
 QString toHalfWidth(QStringView text);
 
-// The 78 kana of the table (basic, voiced and half-voiced, the small あいうえおつ, and ー)
-// to the other script; kana outside the table (small やゆよ, ゐ, ゔ, ...) stay.
+// Every kana that has a partner in the other script (all hiragana of U+3041-U+3096 with
+// their small, voiced and half-voiced letters, ゝ ゞ, and ー as itself) to the other
+// script; katakana without a hiragana (ヷ ヸ ヹ ヺ, ㇰ …) stay.
 QString toKatakana(QStringView text);
 QString toHiragana(QStringView text);
 

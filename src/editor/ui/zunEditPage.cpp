@@ -31,6 +31,9 @@ constexpr int kBookmarkMargin = 1;
 constexpr int kChangeMargin = 2;
 constexpr int kBookmarkMask = 0x3FF; // markers 0 … 9
 constexpr int kLineNumberMinDigits = 4;
+// The target segment's box: light enough to read the text on it, in any colour set.
+constexpr int kImeTargetAlpha = 70;
+constexpr int kImeTargetOutlineAlpha = 160;
 
 bool isCursorKey(int key)
 {
@@ -118,6 +121,8 @@ TZunEdit::TZunEdit(QWidget* parent) : QsciScintilla(parent)
     setMarkerForegroundColor(QColor(0x00, 0x80, 0x00), MarkSaved);
     markerDefine(Invisible, MarkTrim);
     updateLineNumberWidth();
+    styleImeIndicators(
+        toColour(colour(builtinColourSet(kDefaultColourSet), ColourKey::EditTextGen)));
 
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
@@ -232,14 +237,13 @@ bool TZunEdit::lineComment(bool set)
             SendScintilla(SCI_INSERTTEXT, at, bytes.constData());
             continue;
         }
-        const long end = SendScintilla(SCI_GETLINEENDPOSITION, long(row));
         const QString rowText = this->text(row);
-        const qsizetype found = rowText.indexOf(token);
-        if (end == start || found < 0)
+        const qsizetype found = Zun::leadingLineComment(rowText, token);
+        if (found < 0)
             continue;
-        // The token is taken out only where the highlighter shows a comment, so that a
-        // "//" inside a string stays.
-        const long at = start + long(rowText.left(found).toUtf8().size());
+        // Blanks before the token are one byte each. The highlighter still has its say: a
+        // row inside a multi-line string that starts with "//" is no comment.
+        const long at = start + long(found);
         if (!isCommentAt(at))
             continue;
         SendScintilla(SCI_DELETERANGE, at, long(bytes.size()));
@@ -546,7 +550,30 @@ void TZunEdit::applyColours(const ColourRecord& c)
     setCaretLineBackgroundColor(background);
     // The stock black caret would vanish on the dark sets.
     setCaretForegroundColor(text);
+    styleImeIndicators(text);
     viewport()->update();
+}
+
+// QScintilla draws the input method's segments with indicators INDIC_IME … INDIC_IME_MAX
+// (input, target, converted, unknown) and styles none of them, so every segment looks the
+// same. The target, the segment that Space and the arrow keys act on, is a box under the
+// text; the others are lines under it, thin ones inset so that neighbours stay apart. All
+// take the text colour: it stands out on the background of every colour set.
+void TZunEdit::styleImeIndicators(const QColor& text)
+{
+    static constexpr std::pair<int, int> styles[] = {
+        {INDIC_IME, INDIC_COMPOSITIONTHIN},
+        {INDIC_IME + 1, INDIC_STRAIGHTBOX},
+        {INDIC_IME + 2, INDIC_DASH},
+        {INDIC_IME_MAX, INDIC_DOTS},
+    };
+    for (const auto& [indicator, style] : styles) {
+        SendScintilla(SCI_INDICSETSTYLE, indicator, long(style));
+        SendScintilla(SCI_INDICSETFORE, indicator, text);
+    }
+    SendScintilla(SCI_INDICSETALPHA, INDIC_IME + 1, long(kImeTargetAlpha));
+    SendScintilla(SCI_INDICSETOUTLINEALPHA, INDIC_IME + 1, long(kImeTargetOutlineAlpha));
+    SendScintilla(SCI_INDICSETUNDER, INDIC_IME + 1, 1L);
 }
 
 void TZunEdit::setFont(const QFont& requested)
@@ -1216,7 +1243,35 @@ void TZunEdit::inputMethodEvent(QInputMethodEvent* e)
     if (!e->preeditString().isEmpty() || !e->commitString().isEmpty())
         setImeOpen(true);
     const quint64 edits = m_edits;
-    QsciScintilla::inputMethodEvent(e);
+    // Scintilla adds committed text as typing, and typing runs into one undo step with what
+    // was typed before: two conversions in a row would go with one Ctrl+Z. A commit is a
+    // step of its own; the composition it replaces is taken out first, outside the step (it
+    // never was in the history). One ASCII character committed with nothing composed is
+    // typing, as a key press is, and groups with it.
+    const QString commit = e->commitString();
+    const bool ownStep = !commit.isEmpty() && !isReadOnly() &&
+                         (m_composing || commit.size() > 1 || commit[0].unicode() >= 0x80);
+    if (ownStep) {
+        if (m_composing) {
+            QInputMethodEvent clear;
+            QsciScintilla::inputMethodEvent(&clear);
+        }
+        QInputMethodEvent committed;
+        committed.setCommitString(commit, e->replacementStart(), e->replacementLength());
+        {
+            UndoStep step(this);
+            QsciScintilla::inputMethodEvent(&committed);
+        }
+        // A new composition can come with the commit.
+        if (!e->preeditString().isEmpty()) {
+            QInputMethodEvent composing(e->preeditString(), e->attributes());
+            QsciScintilla::inputMethodEvent(&composing);
+        }
+        e->accept();
+    } else {
+        QsciScintilla::inputMethodEvent(e);
+    }
+    m_composing = !e->preeditString().isEmpty();
     finishModification();
     if (m_edits != edits)
         noteEditedLine();

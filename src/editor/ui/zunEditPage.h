@@ -242,6 +242,7 @@ private:
     void markChangedLines(const PendingEdit& edit);
     void clearChangeMarks();
     void setImeOpen(bool open);
+    void styleImeIndicators(const QColor& text);
     void updateLineNumberWidth();
     void insertLineBelowCaret();
     void smartEnd(bool extend);
@@ -289,6 +290,7 @@ private:
     int m_trimLine = -1;   // where that marker was last seen
     int m_copyRows = 0;    // rows of the last copied selection
     int m_lineNumberDigits = 0;
+    bool m_composing = false; // the input method shows a composition in the text
     QColor m_frameColour{128, 128, 128};
     int m_bookmarkImageSet = -1; // -1: the bookmark markers are not defined yet
 };

@@ -39,6 +39,28 @@ private slots:
         QCOMPARE(t.blockCloseRemove, ZUN_DATA(QString, blockCloseRemove));
     }
 
+    // Columns: the row, the line-comment token, where the token to remove starts (-1: none).
+    void leadingLineComments_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<int>("at");
+        QTest::newRow("column 1") << "//int a;" << "//" << 0;
+        QTest::newRow("after blanks") << " \t// b" << "//" << 2;
+        QTest::newRow("after code") << "int c; // keep" << "//" << -1;
+        QTest::newRow("Visual Basic after code") << "Dim c ' keep" << "'" << -1;
+        QTest::newRow("Visual Basic indented") << "    ' note" << "'" << 4;
+        QTest::newRow("a half token") << "/ x" << "//" << -1;
+        QTest::newRow("blanks only") << "   " << "//" << -1;
+        QTest::newRow("no token for the language") << "// x" << "" << -1;
+    }
+    void leadingLineComments()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, token);
+        QCOMPARE(leadingLineComment(row, token), qsizetype(ZUN_DATA(int, at)));
+    }
+
     void rowCommands_data()
     {
         QTest::addColumn<QString>("command");
@@ -48,10 +70,19 @@ private slots:
         QTest::newRow("exactly 4 spaces to a tab, left to right")
             << "space4" << "     a  b        c" << "\t a  b\t\tc";
         QTest::newRow("2 spaces to a tab") << "space2" << "   x" << "\t x";
-        QTest::newRow("sort ascending, case ignored, empty lines gone")
-            << "asc" << "pear\r\n\r\nApple\nbanana\r\nzoo" << "Apple\nbanana\npear\nzoo\n";
-        QTest::newRow("sort descending") << "desc" << "b\na\nc" << "c\nb\na\n";
-        QTest::newRow("sort keeps equal lines in order") << "asc" << "b\nB\na" << "a\nb\nB\n";
+        // Sorting moves rows between the line breaks, which stay as they are.
+        QTest::newRow("sort: ends at a row's end, no break added")
+            << "asc" << "banana\nApple\ncherry" << "Apple\nbanana\ncherry";
+        QTest::newRow("sort: ends at column 1 of the next row")
+            << "asc" << "banana\nApple\ncherry\n" << "Apple\nbanana\ncherry\n";
+        QTest::newRow("sort: starts at a row's end, that row stays")
+            << "desc" << "\nbanana\nApple\ncherry" << "\ncherry\nbanana\nApple";
+        QTest::newRow("sort: CR LF") << "asc" << "b\r\na\r\nc\r\n" << "a\r\nb\r\nc\r\n";
+        QTest::newRow("sort: CR") << "asc" << "b\ra\rc" << "a\rb\rc";
+        QTest::newRow("sort: case ignored, empty rows kept, mixed breaks in their places")
+            << "asc" << "pear\r\n\r\nApple\nbanana\r\nzoo" << "\r\nApple\r\nbanana\npear\r\nzoo";
+        QTest::newRow("sort descending") << "desc" << "b\na\n\nc" << "c\nb\na\n";
+        QTest::newRow("sort keeps equal lines in order") << "asc" << "b\nB\na" << "a\nb\nB";
         QTest::newRow("line starts") << "start" << "one\r\ntwo\r\nthree" << "> one\r\n> two\r\n> three";
         QTest::newRow("line starts, final break starts no line") << "start" << "a\nb\n" << "> a\n> b\n";
         QTest::newRow("line ends, trailing blanks of the last row go")
@@ -72,7 +103,7 @@ private slots:
         else if (command == "space2")
             out = spacesToTabs(text, 2);
         else if (command == "asc" || command == "desc")
-            out = sortedLines(text, command == "desc", u"\n");
+            out = sortedLines(text, command == "desc");
         else if (command == "start")
             out = insertAtLineStarts(text, u"> ");
         else if (command == "end")
@@ -101,8 +132,7 @@ private slots:
                                  const int c = a.compare(b, Qt::CaseInsensitive);
                                  return descending ? c > 0 : c < 0;
                              });
-            QCOMPARE(sortedLines(lines.join("\r\n"), descending, u"\n"),
-                     expected.join("\n") + "\n");
+            QCOMPARE(sortedLines(lines.join("\r\n"), descending), expected.join("\r\n"));
         }
     }
 

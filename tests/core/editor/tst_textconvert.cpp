@@ -17,9 +17,10 @@ QString convert(int how, const QString& text)
     default: return toHiragana(text);
     }
 }
-const QString kKatakanaOfTheTable = QStringLiteral(
+// Every full-width katakana with a half-width form: one character or a letter and its mark.
+const QString kKatakanaWithHalfWidth = QStringLiteral(
     "アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲン"
-    "ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポァィゥェォッ");
+    "ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポヴヷヺァィゥェォッャュョ");
 } // namespace
 
 class TestTextConvert : public QObject {
@@ -40,16 +41,28 @@ private slots:
         QTest::newRow("full: a letter and its mark are one letter") << int(Full) << "ｶﾞﾊﾟｿｺﾝ"
                                                                     << "ガパソコン";
         QTest::newRow("full: a lone mark stays") << int(Full) << "ﾞｱﾟ" << "ﾞアﾟ";
-        QTest::newRow("full: a pair outside the table") << int(Full) << "ｳﾞ" << "ウﾞ";
+        QTest::newRow("full: ｳﾞ, ﾜﾞ and ｦﾞ are letters") << int(Full) << "ｳﾞﾜﾞｦﾞ" << "ヴヷヺ";
+        QTest::newRow("full: a pair with no letter") << int(Full) << "ｲﾞﾝﾟ" << "イﾞンﾟ";
+        QTest::newRow("full: small ya yu yo") << int(Full) << "ｷｬｯｼｭｼｮ" << "キャッシュショ";
+        QTest::newRow("full: half-width punctuation") << int(Full) << "｢ｱ｣､･｡" << "「ア」、・。";
+        QTest::newRow("half: small ya yu yo and voiced u") << int(Half) << "キャッシュショヴヷヺ"
+                                                           << "ｷｬｯｼｭｼｮｳﾞﾜﾞｦﾞ";
+        QTest::newRow("half: katakana without a half-width form") << int(Half) << "ヵヶヮヰヱヸ"
+                                                                  << "ヵヶヮヰヱヸ";
         QTest::newRow("half: both commas") << int(Half) << "、，" << ",,";
         QTest::newRow("full: the first pair wins") << int(Full) << ",./\"`-\\ " << "、。・゛´ー＼　";
         QTest::newRow("half: prolonged sound mark") << int(Half) << "ー" << "-";
         QTest::newRow("half: mixed text") << int(Half) << "漢字　ＡＢ１２「カナ」、ヴ\t\n"
-                                          << "漢字 AB12「ｶﾅ」,ヴ\t\n";
+                                          << "漢字 AB12「ｶﾅ」,ｳﾞ\t\n";
         QTest::newRow("full: mixed text") << int(Full) << "x=1 (ｶﾅ)\r\n漢" << "ｘ＝１　（カナ）\r\n漢";
         QTest::newRow("katakana") << int(Katakana) << "あいう" << "アイウ";
         QTest::newRow("katakana after an ASCII letter") << int(Katakana) << "aあé漢が" << "aアé漢ガ";
-        QTest::newRow("katakana: kana outside the table") << int(Katakana) << "ゃゐゔー" << "ゃゐゔー";
+        QTest::newRow("katakana: small, voiced and iteration kana") << int(Katakana)
+            << "きゃきゅきょゎゐゑゔゕゖゝゞー" << "キャキュキョヮヰヱヴヵヶヽヾー";
+        QTest::newRow("hiragana: small, voiced and iteration kana") << int(Hiragana)
+            << "キャキュキョヮヰヱヴヵヶヽヾー" << "きゃきゅきょゎゐゑゔゕゖゝゞー";
+        QTest::newRow("hiragana: katakana without a hiragana") << int(Hiragana) << "ヷヸヹヺㇰ・"
+                                                               << "ヷヸヹヺㇰ・";
         QTest::newRow("hiragana") << int(Hiragana) << "xカタカナッ" << "xかたかなっ";
         QTest::newRow("empty") << int(Full) << "" << "";
     }
@@ -60,19 +73,36 @@ private slots:
         QCOMPARE(convert(how, text), ZUN_DATA(QString, expected));
     }
 
-    // Every letter of the two kana tables comes back where it started.
-    void tablesRoundTrip()
+    // Every hiragana of the Unicode block has its katakana partner and back: no kana is
+    // left behind by a conversion.
+    void everyHiraganaHasItsKatakana()
     {
-        QCOMPARE(kKatakanaOfTheTable.size(), 77);
-        for (const QChar k : kKatakanaOfTheTable) {
+        QString hiragana;
+        for (char16_t c = 0x3041; c <= 0x3096; ++c)
+            hiragana += QChar(c);
+        hiragana += QStringLiteral("ゝゞ");
+        QString katakana;
+        for (const QChar c : hiragana)
+            katakana += QChar(c.unicode() + 0x60);
+        QCOMPARE(toKatakana(hiragana), katakana);
+        QCOMPARE(toHiragana(katakana), hiragana);
+    }
+
+    // Every letter of the half-width block becomes full width, and every katakana with a
+    // half-width form comes back where it started.
+    void halfWidthKatakanaRoundTrip()
+    {
+        for (char16_t c = 0xFF66; c <= 0xFF9D; ++c) {
+            const QString full = toFullWidth(QString(QChar(c)));
+            QVERIFY2(full.size() == 1 && full[0].unicode() < 0xFF00, qPrintable(QString(QChar(c))));
+        }
+        for (const QChar k : kKatakanaWithHalfWidth) {
             const QString s(k);
             QCOMPARE(toFullWidth(toHalfWidth(s)), s);
             QVERIFY2(toHalfWidth(s) != s, qPrintable(s));
-            QCOMPARE(toKatakana(toHiragana(s)), s);
-            QVERIFY2(toHiragana(s) != s, qPrintable(s));
         }
-        QCOMPARE(toHalfWidth(toFullWidth(QStringLiteral("ｱｲｳｴｵｶﾞｷﾞﾊﾟﾎﾟｦﾝｧｯｰ"))),
-                 QStringLiteral("ｱｲｳｴｵｶﾞｷﾞﾊﾟﾎﾟｦﾝｧｯ-"));
+        QCOMPARE(toHalfWidth(toFullWidth(QStringLiteral("ｱｲｳｴｵｶﾞｷﾞﾊﾟﾎﾟｦﾝｧｯｬｰ"))),
+                 QStringLiteral("ｱｲｳｴｵｶﾞｷﾞﾊﾟﾎﾟｦﾝｧｯｬ-"));
     }
 };
 

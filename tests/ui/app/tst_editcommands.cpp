@@ -75,10 +75,23 @@ private slots:
                                   << "aアイウ\n";
         QTest::newRow("hiragana") << "menuEditConvertToHira" << "カナ\n" << QList<int>{0, 0, 0, 2}
                                   << "かな\n";
-        QTest::newRow("sort ascending") << "menuEditSortAscend" << "pear\nApple\n\nfig\nend"
-                                        << QList<int>{0, 0, 4, 0} << "Apple\nfig\npear\nend";
+        // Sorting moves the selected rows and adds or takes away no line break.
+        QTest::newRow("sort ascending, down to column 1 of the next row")
+            << "menuEditSortAscend" << "pear\nApple\n\nfig\nend" << QList<int>{0, 0, 4, 0}
+            << "\nApple\nfig\npear\nend";
         QTest::newRow("sort descending") << "menuEditSortDescend" << "b\na\nc\n"
                                          << QList<int>{0, 0, 3, 0} << "c\nb\na\n";
+        QTest::newRow("sort rows 2 to 4 up to the end of row 4")
+            << "menuEditSortAscend" << "x\nbanana\nApple\ncherry\ny" << QList<int>{1, 0, 3, 6}
+            << "x\nApple\nbanana\ncherry\ny";
+        QTest::newRow("sort the last rows, no final line break")
+            << "menuEditSortAscend" << "x\nbanana\nApple\ncherry" << QList<int>{1, 0, 3, 6}
+            << "x\nApple\nbanana\ncherry";
+        QTest::newRow("sort CR LF rows up to the end of a row")
+            << "menuEditSortDescend" << "x\r\nb\r\na\r\nc\r\ny\r\n" << QList<int>{1, 0, 3, 1}
+            << "x\r\nc\r\nb\r\na\r\ny\r\n";
+        QTest::newRow("sort from the end of a row") << "menuEditSortDescend" << "x\nb\na\nc\ny"
+                                                    << QList<int>{0, 1, 3, 1} << "x\nc\nb\na\ny";
         QTest::newRow("sort needs three rows") << "menuEditSortAscend" << "b\na\n"
                                                << QList<int>{0, 0, 1, 1} << "b\na\n";
         QTest::newRow("user text") << "menuEditInsText00" << "x\n" << QList<int>{0, 1, 0, 1}
@@ -261,6 +274,15 @@ private slots:
         QTest::newRow("remove from rows, indented too")
             << "a.c" << "//int a;\n  // b\nc;\n" << QList<int>{0, 0, 2, 0} << del
             << "int a;\n   b\nc;\n";
+        QTest::newRow("a comment after code stays") << "a.c" << "int c; // keep\n"
+                                                    << QList<int>{-1, -1, 0, 0} << del
+                                                    << "int c; // keep\n";
+        QTest::newRow("rows: only comments that start their row go")
+            << "a.c" << "int c; // keep\n// x\n  //y\n" << QList<int>{0, 0, 3, 0} << del
+            << "int c; // keep\n x\n  y\n";
+        QTest::newRow("Visual Basic rows: a comment after code stays")
+            << "m.vb" << "Dim c ' keep\n' note\n" << QList<int>{0, 0, 1, 6} << del
+            << "Dim c ' keep\n note\n";
         QTest::newRow("a // inside a string stays") << "a.c" << "s = \"//x\";\n"
                                                     << QList<int>{-1, -1, 0, 0} << del
                                                     << "s = \"//x\";\n";

@@ -11,6 +11,7 @@
 #include <QInputMethodEvent>
 #include <QMainWindow>
 #include <QSignalSpy>
+#include <QTextCharFormat>
 #include <memory>
 
 using namespace Zun;
@@ -64,6 +65,27 @@ int styleAt(TZunEdit& e, long position)
 void styleToEnd(TZunEdit& e)
 {
     e.SendScintilla(Sci::SCI_COLOURISE, e.SendScintilla(Sci::SCI_GETLENGTH), -1L);
+}
+
+// An input method's event: "commit:感じ" commits, "compose:かんじ" shows a composition with
+// the caret at its end, "both:感じ|へん" commits and starts the next composition.
+void sendInputMethod(TZunEdit* e, const QString& step)
+{
+    const QString kind = step.section(u':', 0, 0);
+    const QString text = step.section(u':', 1);
+    const QString composed = kind == QLatin1String("compose") ? text
+                             : kind == QLatin1String("both")  ? text.section(u'|', 1)
+                                                              : QString();
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (!composed.isEmpty())
+        attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(composed.size()),
+                                                   1);
+    QInputMethodEvent event(composed, attributes);
+    if (kind == QLatin1String("commit"))
+        event.setCommitString(text);
+    else if (kind == QLatin1String("both"))
+        event.setCommitString(text.section(u'|', 0, 0));
+    QApplication::sendEvent(e, &event);
 }
 
 QString lastText(const QSignalSpy& spy, int panel)
@@ -340,6 +362,91 @@ private slots:
         QVERIFY(e->ImeOpen);
         QTest::keyClicks(e.get(), "a");
         QCOMPARE(lastText(spy, 2), QString());
+    }
+
+    // Columns: what happens in order ("type:" keys typed, else an input method's event as
+    // sendInputMethod takes it), and the text after each Ctrl+Z until nothing is left.
+    void inputMethodCommitsAreUndoSteps_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("undone");
+        QTest::newRow("two commits")
+            << QStringList{"commit:感じ", "commit:変換"} << QStringList{"感じ", ""};
+        QTest::newRow("each composition replaced by its commit")
+            << QStringList{"compose:かんじ", "commit:感じ", "compose:へんかん", "commit:変換"}
+            << QStringList{"感じ", ""};
+        QTest::newRow("a commit that starts the next composition")
+            << QStringList{"compose:かんじ", "both:感じ|へん", "commit:変"}
+            << QStringList{"感じ", ""};
+        QTest::newRow("typed letters before and after a commit")
+            << QStringList{"type:ab", "commit:感じ", "type:cd"} << QStringList{"ab感じ", "ab", ""};
+        // Some input methods send plain letters as one-character commits: that is typing.
+        QTest::newRow("ASCII letters committed one by one group as typing")
+            << QStringList{"type:a", "commit:b", "commit:c"} << QStringList{""};
+    }
+    void inputMethodCommitsAreUndoSteps()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, undone);
+        auto e = editorFor("x.txt", "");
+        QString expected;
+        for (const QString& step : steps) {
+            if (step.startsWith(QLatin1String("type:")))
+                QTest::keyClicks(e.get(), step.mid(5));
+            else
+                sendInputMethod(e.get(), step);
+            if (!step.startsWith(QLatin1String("compose:")))
+                expected += step.section(u':', 1).section(u'|', 0, 0);
+        }
+        QCOMPARE(e->text(), expected);
+        for (const QString& text : undone) {
+            e->undo();
+            QCOMPARE(e->text(), text);
+        }
+        QVERIFY(!e->isUndoAvailable());
+    }
+
+    // The input method's segments are drawn apart: the one being converted as a box under
+    // the text, the others as lines under it, in the text colour of each colour set.
+    void inputMethodSegmentsAreStyled()
+    {
+        auto e = editorFor("x.txt", "");
+        const auto get = [&e](int message, int indicator) {
+            return e->SendScintilla(message, indicator);
+        };
+        QCOMPARE(get(Sci::SCI_INDICGETSTYLE, Sci::INDIC_IME), long(Sci::INDIC_COMPOSITIONTHIN));
+        QCOMPARE(get(Sci::SCI_INDICGETSTYLE, Sci::INDIC_IME + 1), long(Sci::INDIC_STRAIGHTBOX));
+        QCOMPARE(get(Sci::SCI_INDICGETSTYLE, Sci::INDIC_IME + 2), long(Sci::INDIC_DASH));
+        QCOMPARE(get(Sci::SCI_INDICGETSTYLE, Sci::INDIC_IME_MAX), long(Sci::INDIC_DOTS));
+        QCOMPARE(get(Sci::SCI_INDICGETUNDER, Sci::INDIC_IME + 1), 1L);
+        const long alpha = get(Sci::SCI_INDICGETALPHA, Sci::INDIC_IME + 1);
+        QVERIFY2(alpha > 0 && alpha < 128, qPrintable(QString::number(alpha)));
+        for (int set = kDefaultColourSet; set <= 6; ++set) {
+            const ColourRecord& colours = builtinColourSet(set);
+            e->applyColours(colours);
+            const quint32 rgb = colourRgb(colour(colours, ColourKey::EditTextGen));
+            // Scintilla keeps colours as 0xBBGGRR.
+            const long bgr = long((rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF));
+            for (int i = Sci::INDIC_IME; i <= Sci::INDIC_IME_MAX; ++i)
+                QCOMPARE(get(Sci::SCI_INDICGETFORE, i), bgr);
+        }
+
+        // きょう is the target (the input method gives it a background), は the rest.
+        QTextCharFormat target;
+        target.setBackground(Qt::blue);
+        QTextCharFormat rest;
+        rest.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        const QString composed = QStringLiteral("きょうは");
+        QInputMethodEvent event(composed, {{QInputMethodEvent::TextFormat, 0, 3, target},
+                                           {QInputMethodEvent::TextFormat, 3, 1, rest},
+                                           {QInputMethodEvent::Cursor, 3, 1}});
+        QApplication::sendEvent(e.get(), &event);
+        const auto on = [&e](int indicator, long position) {
+            return e->SendScintilla(Sci::SCI_INDICATORVALUEAT, indicator, position) != 0;
+        };
+        QVERIFY(on(Sci::INDIC_IME + 1, positionOf(composed, "ょ")));
+        QVERIFY(!on(Sci::INDIC_IME + 1, positionOf(composed, "は")));
+        QVERIFY(on(Sci::INDIC_IME, positionOf(composed, "は")));
     }
 
     void columnPasteLeavesTheCaret()
