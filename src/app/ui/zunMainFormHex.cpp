@@ -76,9 +76,8 @@ const QString kSaveCaption = QStringLiteral("上書き保存");
 
 // Refuses a save that would write bytes the page no longer has; the page stays modified,
 // so closing it still asks.
-bool refuseLostSource(QWidget* parent, const TZunEditHex* hex)
+bool refuseLostSource(QWidget* parent, const TZunEditHex* hex, const ByteStore::SourceCheck& check)
 {
-    const ByteStore::SourceCheck check = hex->store().checkSource();
     if (check.whole())
         return false;
     showMessage(parent,
@@ -93,11 +92,12 @@ bool TForm1Zunfor::procSaveHexPage(TZunEditHex* hex)
 {
     if (hex->ReadOnlyView || hex->FileName.isEmpty())
         return false;
-    if (refuseLostSource(this, hex)) {
+    const ByteStore::SourceCheck check = hex->store().checkSource();
+    if (refuseLostSource(this, hex, check)) {
         procSetStatusBarString(StatusPanel::Unsaved, QStringLiteral("*"));
         return false;
     }
-    const ByteStore::SourceChange change = hex->store().checkSource().change;
+    const ByteStore::SourceChange change = check.change;
     // As for a text page: the file is gone, so the user says where the data goes.
     if (change == ByteStore::SourceChange::Deleted) {
         const QString name = askSaveName(CurrentCaption, 0, funcStartDir());
@@ -133,7 +133,7 @@ bool TForm1Zunfor::procSaveHexPageAs(TZunEditHex* hex, const QString& name)
     if (target == hex->FileName && !hex->ReadOnlyView && QFileInfo(target).isFile())
         return procSaveHexPage(hex);
     // Another name needs only the bytes, whatever happened to the page's file.
-    if (refuseLostSource(this, hex))
+    if (refuseLostSource(this, hex, hex->store().checkSource()))
         return false;
     const WriteResult r = hex->procSaveFile(target);
     if (!r.ok) {

@@ -396,6 +396,31 @@ private slots:
                                             "bcde"));
     }
 
+    // As for a text page, a file that is gone is saved under a name the user chooses.
+    void saveAfterTheFileWasDeletedAsksForAName()
+    {
+        BinaryPage page;
+        QVERIFY(page.open("abcde"));
+        page.hex->procPlaceCaret(0);
+        QTest::keyClicks(page.hex, "FF");
+        QVERIFY(actOnFile(page.inst.path("b.bin"), QStringLiteral("delete")));
+        const QString path = page.inst.path("b.bin");
+        QList<FileDialogRequest> requests;
+        setFileDialogHook([&](const FileDialogRequest& r) {
+            requests << r;
+            return FileDialogAnswer{true, {path}, 0};
+        });
+        page.form->menuFileSaveClick();
+        setFileDialogHook({});
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(requests[0].save);
+        QCOMPARE(requests[0].fileName, QStringLiteral("b.bin"));
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(page.inst.read("b.bin"), QByteArray("\xFF"
+                                                     "bcde"));
+        QVERIFY(!page.hex->Modified);
+    }
+
     // Save As needs only the bytes: it writes another name after any outside change that
     // left them readable, refuses with the reason when they are gone, and the page then
     // shows the file it wrote.
