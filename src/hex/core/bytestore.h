@@ -102,8 +102,6 @@ public:
     SourceCheck checkSource() const;
     // Why the data cannot be saved (for a check that is not whole).
     QString sourceLostMessage(const SourceCheck& check) const;
-    // The name the store was opened on or last saved to.
-    QString fileName() const { return m_known.path; }
 
     // Streams the data into `path` through the atomic write, whatever happened to the file
     // at the name, as long as the bytes the store needs can still be read (checkSource);
