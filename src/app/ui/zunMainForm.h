@@ -426,6 +426,8 @@ public:
     bool procOnFindHex(bool backward);
     void procOnReplaceHex();
     bool procSaveHexPage(TZunEditHex* hex);
+    // Save As of a binary page to the chosen name.
+    bool procSaveHexPageAs(TZunEditHex* hex, const QString& name);
     void popMenuEditShowHexEditorClick();
     void popMenuEditActiveHexPosClick();
     void popMenuHexEditActiveTextPosClick();

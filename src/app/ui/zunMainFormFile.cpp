@@ -390,14 +390,17 @@ void TForm1Zunfor::menuFileSaveClick()
     if (procSaveCurrentPage()) {
         procRefresh();
         updateStatusFromPage();
-        procSetTitle(TitleMode::File, FocusedEdit ? FocusedEdit->FileName() : QString());
+        procSetTitle(TitleMode::File, FocusedEdit ? FocusedEdit->FileName()
+                                      : HexEdit   ? HexEdit->FileName
+                                                  : QString());
     }
 }
 
 void TForm1Zunfor::menuFileSaveAsClick()
 {
     procRefresh();
-    if (CurrentPageIndex < 0 || !FocusedEdit)
+    TZunEditHex* binary = MainEdit ? nullptr : HexEdit.data();
+    if (CurrentPageIndex < 0 || (!FocusedEdit && !binary))
         return;
     const QString ext = QFileInfo(CurrentCaption).suffix().toLower();
     const QString name =
@@ -405,6 +408,14 @@ void TForm1Zunfor::menuFileSaveAsClick()
                     CurrentDir.size() > 2 ? CurrentDir : funcStartDir());
     if (name.isEmpty())
         return;
+    if (binary) {
+        if (procSaveHexPageAs(binary, name)) {
+            procRefresh();
+            updateStatusFromPage();
+            procSetTitle(TitleMode::File, binary->FileName);
+        }
+        return;
+    }
     if (!saveEditorAs(FocusedEdit, name))
         return;
     FocusedEdit->setReadOnly(false);

@@ -14,6 +14,7 @@
 #include "tools/ui/zunInputBox.h"
 #include "tools/ui/zunMessage.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QScrollBar>
@@ -45,10 +46,14 @@ void TForm1Zunfor::procConnectHexEditor(TZunEditHex* hex)
             PageControlZunEdit->setCurrentIndex(
                 (PageControlZunEdit->currentIndex() + (forward ? 1 : n - 1)) % n);
     });
-    connect(hex, &TZunEditHex::sourceChanged, this, [this, hex] {
-        procSetStatusBarString(StatusPanel::Message, hex->store().sourceChangedMessage());
-        showMessage(this, hex->store().sourceChangedMessage(), QMessageBox::Ok,
-                    QMessageBox::Warning, QFileInfo(hex->FileName).fileName());
+    connect(hex, &TZunEditHex::sourceLost, this, [this, hex] {
+        const ByteStore::SourceCheck check = hex->store().checkSource();
+        if (check.whole())
+            return;
+        const QString why = hex->store().sourceLostMessage(check);
+        procSetStatusBarString(StatusPanel::Message, why);
+        showMessage(this, why, QMessageBox::Ok, QMessageBox::Warning,
+                    QFileInfo(hex->FileName).fileName());
     });
     connect(hex, &TZunEditHex::popupRequested, this, [this, hex] {
         popMenuEditShowHexEditorOnPopup();
@@ -65,19 +70,83 @@ void TForm1Zunfor::procOnHEditChanged()
                                hex->Modified ? QStringLiteral("*") : QString());
 }
 
+namespace {
+
+const QString kSaveCaption = QStringLiteral("上書き保存");
+
+// Refuses a save that would write bytes the page no longer has; the page stays modified,
+// so closing it still asks.
+bool refuseLostSource(QWidget* parent, const TZunEditHex* hex, const ByteStore::SourceCheck& check)
+{
+    if (check.whole())
+        return false;
+    showMessage(parent,
+                QStringLiteral("保存できませんでした。\n") + hex->store().sourceLostMessage(check),
+                QMessageBox::Ok, QMessageBox::Warning, kSaveCaption);
+    return true;
+}
+
+} // namespace
+
 bool TForm1Zunfor::procSaveHexPage(TZunEditHex* hex)
 {
     if (hex->ReadOnlyView || hex->FileName.isEmpty())
         return false;
+    const ByteStore::SourceCheck check = hex->store().checkSource();
+    if (refuseLostSource(this, hex, check)) {
+        procSetStatusBarString(StatusPanel::Unsaved, QStringLiteral("*"));
+        return false;
+    }
+    const ByteStore::SourceChange change = check.change;
+    // As for a text page: the file is gone, so the user says where the data goes.
+    if (change == ByteStore::SourceChange::Deleted) {
+        const QString name = askSaveName(CurrentCaption, 0, funcStartDir());
+        return !name.isEmpty() && procSaveHexPageAs(hex, name);
+    }
+    // Backups, builds and touch change a file without changing what the page reads from
+    // it: the user decides whether the page's bytes go over what is there now.
+    if (change != ByteStore::SourceChange::None) {
+        const auto answer = showMessage(
+            this,
+            QStringLiteral("%1\nは他のプログラムで変更されました。\n上書き保存しますか？")
+                .arg(QDir::toNativeSeparators(hex->FileName)),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+            kSaveCaption + QStringLiteral(" : ") + QFileInfo(hex->FileName).fileName());
+        if (answer != QMessageBox::Yes)
+            return false;
+    }
     const WriteResult r = hex->procSaveFile(hex->FileName);
     if (!r.ok) {
         // The page stays modified: closing it still asks.
         showMessage(this, QStringLiteral("保存できませんでした。\n") + r.message, QMessageBox::Ok,
-                    QMessageBox::Warning, QStringLiteral("上書き保存"));
+                    QMessageBox::Warning, kSaveCaption);
         procSetStatusBarString(StatusPanel::Unsaved, QStringLiteral("*"));
         return false;
     }
     procSetStatusBarString(StatusPanel::Unsaved, QString());
+    return true;
+}
+
+bool TForm1Zunfor::procSaveHexPageAs(TZunEditHex* hex, const QString& name)
+{
+    const QString target = QFileInfo(name).absoluteFilePath();
+    if (target == hex->FileName && !hex->ReadOnlyView && QFileInfo(target).isFile())
+        return procSaveHexPage(hex);
+    // Another name needs only the bytes, whatever happened to the page's file.
+    if (refuseLostSource(this, hex, hex->store().checkSource()))
+        return false;
+    const WriteResult r = hex->procSaveFile(target);
+    if (!r.ok) {
+        showMessage(this, QStringLiteral("保存できませんでした。\n") + r.message, QMessageBox::Ok,
+                    QMessageBox::Warning, QStringLiteral("名前を付けて保存"));
+        return false;
+    }
+    // As a text page's save as: the page now edits the file it wrote.
+    hex->setReadOnly(false);
+    hex->ReadOnlyText.clear();
+    if (QWidget* page = hex->parentWidget())
+        if (const int i = PageControlZunEdit->indexOf(page); i >= 0)
+            PageControlZunEdit->setTabText(i, QFileInfo(target).fileName());
     return true;
 }
 

@@ -25,6 +25,8 @@ namespace Internal {
 // take the old bytes away from the pieces that still describe them.
 class ByteSource {
 public:
+    static constexpr qint64 BlockSize = 64 * 1024;
+
     ~ByteSource()
     {
         if (m_fd >= 0)
@@ -45,29 +47,28 @@ public:
             m_fd = -1;
             return err ? systemErrorText(err) : QStringLiteral("通常のファイルではありません");
         }
-        m_size = st.st_size;
-        m_mtime = st.st_mtim;
+        m_opened = st;
         return {};
     }
 
-    qint64 size() const { return m_size; }
+    qint64 size() const { return m_opened.st_size; }
     const QString& path() const { return m_path; }
     int fd() const { return m_fd; }
-    bool changed() const { return m_changed; }
-    void markChanged() { m_changed = true; }
-    // Looks at the file again (size and time) before answering.
-    bool changedNow() const
+    const struct stat& opened() const { return m_opened; }
+    // The lowest offset a read wanted and the file no longer had; -1 when none did.
+    qint64 shortFrom() const { return m_shortFrom; }
+    void markShort(qint64 offset) const
     {
-        checkStamp();
-        return m_changed;
+        m_shortFrom = m_shortFrom < 0 ? offset : std::min(m_shortFrom, offset);
     }
+    const QHash<qint64, QByteArray>& cachedBlocks() const { return m_blocks; }
 
-    // Reads exactly `length` bytes; what the file no longer holds reads as zero and
-    // marks the source changed. Small reads (what a view shows) go through a cache of
-    // blocks, so that what the user has seen stays when the file changes underneath.
+    // Reads exactly `length` bytes; what the file no longer holds reads as zero and is
+    // remembered (shortFrom). Small reads (what a view shows) go through a cache of
+    // blocks, so that what the user has seen stays when the file changes underneath, and
+    // so that a later check can tell whether the file still holds what was shown.
     void read(qint64 pos, qint64 length, char* out) const
     {
-        checkStamp();
         if (length <= 4 * BlockSize) {
             while (length > 0) {
                 const qint64 block = pos / BlockSize;
@@ -77,7 +78,7 @@ public:
                 const qint64 have = std::clamp<qint64>(bytes.size() - offset, 0, n);
                 std::memcpy(out, bytes.constData() + offset, size_t(have));
                 if (have < n) {
-                    m_changed = true;
+                    markShort(pos + have);
                     std::memset(out + have, 0, size_t(n - have));
                 }
                 out += n;
@@ -87,28 +88,6 @@ public:
             return;
         }
         readDirect(pos, length, out);
-    }
-
-private:
-    static constexpr qint64 BlockSize = 64 * 1024;
-    static constexpr qsizetype CachedBlocks = 256;
-
-    const QByteArray& cachedBlock(qint64 block) const
-    {
-        auto it = m_blocks.find(block);
-        if (it != m_blocks.end())
-            return *it;
-        if (m_blocks.size() >= CachedBlocks) {
-            m_blocks.remove(m_order.front());
-            m_order.pop_front();
-        }
-        const qint64 start = block * BlockSize;
-        QByteArray bytes(qsizetype(std::clamp<qint64>(m_size - start, 0, BlockSize)),
-                         Qt::Uninitialized);
-        const qint64 got = readAvailable(start, bytes.size(), bytes.data());
-        bytes.truncate(qsizetype(got)); // what the file holds now, never zeros made up
-        m_order.push_back(block);
-        return *m_blocks.insert(block, bytes);
     }
 
     qint64 readAvailable(qint64 pos, qint64 length, char* out) const
@@ -125,30 +104,40 @@ private:
         return done;
     }
 
+private:
+    static constexpr qsizetype CachedBlocks = 256;
+
+    const QByteArray& cachedBlock(qint64 block) const
+    {
+        auto it = m_blocks.find(block);
+        if (it != m_blocks.end())
+            return *it;
+        if (m_blocks.size() >= CachedBlocks) {
+            m_blocks.remove(m_order.front());
+            m_order.pop_front();
+        }
+        const qint64 start = block * BlockSize;
+        QByteArray bytes(qsizetype(std::clamp<qint64>(size() - start, 0, BlockSize)),
+                         Qt::Uninitialized);
+        const qint64 got = readAvailable(start, bytes.size(), bytes.data());
+        bytes.truncate(qsizetype(got)); // what the file holds now, never zeros made up
+        m_order.push_back(block);
+        return *m_blocks.insert(block, bytes);
+    }
+
     void readDirect(qint64 pos, qint64 length, char* out) const
     {
         const qint64 done = readAvailable(pos, length, out);
         if (done < length) {
-            m_changed = true;
+            markShort(pos + done);
             std::memset(out + done, 0, size_t(length - done));
         }
     }
 
-    void checkStamp() const
-    {
-        if (m_changed)
-            return;
-        struct stat st {};
-        if (::fstat(m_fd, &st) != 0 || st.st_size != m_size ||
-            st.st_mtim.tv_sec != m_mtime.tv_sec || st.st_mtim.tv_nsec != m_mtime.tv_nsec)
-            m_changed = true;
-    }
-
     int m_fd = -1;
     QString m_path;
-    qint64 m_size = 0;
-    timespec m_mtime{};
-    mutable bool m_changed = false;
+    struct stat m_opened {};
+    mutable qint64 m_shortFrom = -1;
     mutable QHash<qint64, QByteArray> m_blocks;
     mutable std::deque<qint64> m_order; // oldest first
 };
@@ -189,6 +178,7 @@ QString ByteStore::openFile(const QString& path)
     m_added.clear();
     m_pieces.clear();
     m_file.reset();
+    m_known = {};
     clearUndo();
     if (!error.isEmpty()) {
         rebuildStarts();
@@ -198,12 +188,14 @@ QString ByteStore::openFile(const QString& path)
     if (m_file->size() > 0)
         m_pieces.append({false, 0, m_file->size()});
     rebuildStarts();
+    recordKnown(path);
     return {};
 }
 
 void ByteStore::setBytes(const QByteArray& bytes)
 {
     m_file.reset();
+    m_known = {};
     m_added = bytes;
     m_pieces.clear();
     if (!bytes.isEmpty())
@@ -476,25 +468,242 @@ qint64 ByteStore::replaceAll(const QByteArray& needle, const QByteArray& replace
     return hits.size();
 }
 
-bool ByteStore::sourceChanged() const
+namespace {
+
+qint64 nanoseconds(const timespec& t)
 {
-    return m_file && m_file->changed();
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-QString ByteStore::sourceChangedMessage() const
+bool sameContentStamp(const struct stat& a, const struct stat& b)
 {
-    return QStringLiteral("ファイルが他のプログラムによって変更されました。読み込んでいない部分は失"
-                          "われたため保存できません: %1")
-        .arg(m_file ? QDir::toNativeSeparators(m_file->path()) : QString());
+    // The change time moves with every write, also when the writer sets the
+    // modification time back.
+    return a.st_size == b.st_size && nanoseconds(a.st_mtim) == nanoseconds(b.st_mtim) &&
+           nanoseconds(a.st_ctim) == nanoseconds(b.st_ctim);
+}
+
+QString addressText(qint64 address)
+{
+    return QStringLiteral("0x") + QString::number(address, 16).toUpper().rightJustified(8, u'0');
+}
+
+// A run of the data that comes from the opened file: file offsets [start, end), shown
+// from data address `address` on.
+struct Needed {
+    qint64 start;
+    qint64 end;
+    qint64 address;
+};
+
+void keepLowest(qint64& lowest, qint64 address)
+{
+    lowest = lowest < 0 ? address : std::min(lowest, address);
+}
+
+// The lowest data address whose byte lies at or after file offset `from`; -1 when none.
+qint64 firstNeededFrom(const QList<Needed>& needed, qint64 from)
+{
+    qint64 lowest = -1;
+    for (const Needed& r : needed)
+        if (r.end > from)
+            keepLowest(lowest, r.address + std::max<qint64>(0, from - r.start));
+    return lowest;
+}
+
+// Reads again what the view cached and returns the lowest data address whose byte the
+// file now holds otherwise; -1 when none. `differs`: some cached byte changed, needed or
+// not. `needed` is sorted by start.
+qint64 firstOverwritten(const Internal::ByteSource& file, const QList<Needed>& needed,
+                        bool& differs)
+{
+    constexpr qint64 Block = Internal::ByteSource::BlockSize;
+    const QHash<qint64, QByteArray>& cache = file.cachedBlocks();
+    qint64 lowest = -1;
+    QByteArray now;
+    for (auto it = cache.cbegin(); it != cache.cend(); ++it) {
+        const QByteArray& then = it.value();
+        const qint64 b0 = it.key() * Block;
+        const qint64 b1 = b0 + then.size();
+        now.resize(then.size());
+        now.truncate(qsizetype(file.readAvailable(b0, then.size(), now.data())));
+        if (now == then)
+            continue;
+        differs = true;
+        auto r = std::upper_bound(needed.cbegin(), needed.cend(), b0,
+                                  [](qint64 pos, const Needed& n) { return pos < n.start; });
+        if (r != needed.cbegin())
+            --r;
+        for (; r != needed.cend() && r->start < b1; ++r) {
+            for (qint64 p = std::max(r->start, b0), e = std::min(r->end, b1); p < e; ++p) {
+                const qsizetype i = qsizetype(p - b0);
+                if (i >= now.size() || now[i] != then[i]) {
+                    keepLowest(lowest, r->address + (p - r->start));
+                    break;
+                }
+            }
+        }
+    }
+    return lowest;
+}
+
+// The lowest data address whose byte was never read into the cache; -1 when the view
+// read all that is needed.
+qint64 firstUnread(const Internal::ByteSource& file, const QList<Needed>& needed)
+{
+    constexpr qint64 Block = Internal::ByteSource::BlockSize;
+    const QHash<qint64, QByteArray>& cache = file.cachedBlocks();
+    qint64 lowest = -1;
+    for (const Needed& r : needed) {
+        // Stops at the first gap: the cache holds few blocks, so the walk is short.
+        for (qint64 p = r.start; p < r.end; p = (p / Block + 1) * Block) {
+            const qint64 block = p / Block;
+            const auto c = cache.constFind(block);
+            const qint64 covered = block * Block + (c == cache.cend() ? 0 : c->size());
+            if (covered < std::min(r.end, (block + 1) * Block)) {
+                keepLowest(lowest, r.address + (std::max(p, covered) - r.start));
+                break;
+            }
+        }
+    }
+    return lowest;
+}
+
+} // namespace
+
+void ByteStore::recordKnown(const QString& path)
+{
+    m_known = {};
+    m_known.path = path;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return;
+    m_known.exists = true;
+    m_known.device = st.st_dev;
+    m_known.inode = st.st_ino;
+    m_known.size = st.st_size;
+    m_known.mtimeNs = nanoseconds(st.st_mtim);
+}
+
+ByteStore::SourceCheck ByteStore::checkSource() const
+{
+    SourceCheck check;
+    struct stat source {};
+    const bool sourceStatted = m_file && ::fstat(m_file->fd(), &source) == 0;
+    bool cachedDiffers = false;
+    if (sourceStatted) {
+        check.sizeNow = source.st_size;
+        if (!sameContentStamp(source, m_file->opened()) || m_file->shortFrom() >= 0) {
+            // File pieces never overlap (no edit copies one), so sorted by start they are
+            // sorted by end too.
+            QList<Needed> needed;
+            for (qsizetype i = 0; i < m_pieces.size(); ++i)
+                if (!m_pieces[i].added)
+                    needed.append(
+                        {m_pieces[i].start, m_pieces[i].start + m_pieces[i].length, m_starts[i]});
+            std::sort(needed.begin(), needed.end(),
+                      [](const Needed& a, const Needed& b) { return a.start < b.start; });
+
+            qint64 cut = source.st_size;
+            if (m_file->shortFrom() >= 0)
+                cut = std::min(cut, m_file->shortFrom());
+            check.address = firstNeededFrom(needed, cut);
+            if (check.address >= 0) {
+                check.change = SourceChange::Truncated;
+                check.sizeNow = cut;
+                return check;
+            }
+            check.address = firstOverwritten(*m_file, needed, cachedDiffers);
+            if (check.address >= 0) {
+                check.change = SourceChange::Overwritten;
+                return check;
+            }
+            // Rewritten to another size: needed bytes never read may be new ones, and
+            // nothing tells them from the old. Only an unchanged size lets them count as
+            // kept.
+            if (source.st_size != m_file->size()) {
+                check.address = firstUnread(*m_file, needed);
+                if (check.address >= 0) {
+                    check.change = SourceChange::Resized;
+                    return check;
+                }
+                cachedDiffers = true;
+            }
+        }
+    }
+
+    if (m_known.path.isEmpty() || !m_known.exists)
+        return check;
+    struct stat named {};
+    if (::stat(QFile::encodeName(m_known.path).constData(), &named) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            check.change = SourceChange::Deleted;
+        return check;
+    }
+    if (quint64(named.st_dev) != m_known.device || quint64(named.st_ino) != m_known.inode) {
+        check.change = SourceChange::Replaced;
+        return check;
+    }
+    // After a save the name holds the file written, not the one the pieces read: then
+    // only its stamp tells what happened.
+    const bool namedIsSource =
+        sourceStatted && named.st_dev == source.st_dev && named.st_ino == source.st_ino;
+    const bool stampKept =
+        named.st_size == m_known.size && nanoseconds(named.st_mtim) == m_known.mtimeNs;
+    if (stampKept && !(namedIsSource && cachedDiffers))
+        return check;
+    const bool differs = namedIsSource ? cachedDiffers : named.st_size != m_known.size;
+    check.change = differs ? SourceChange::Rewritten : SourceChange::Touched;
+    return check;
+}
+
+bool ByteStore::readCameShort() const
+{
+    return m_file && m_file->shortFrom() >= 0;
+}
+
+QString ByteStore::sourceLostMessage(const SourceCheck& check) const
+{
+    const QString name = QDir::toNativeSeparators(m_file ? m_file->path() : m_known.path);
+    switch (check.change) {
+    case SourceChange::Truncated:
+        return QStringLiteral("%1\nは他のプログラムによって %2 バイトに切り詰められました。\n"
+                              "編集中のデータが使う元の内容 (アドレス %3 以降) はもう読めないため、"
+                              "保存できません。")
+            .arg(name)
+            .arg(check.sizeNow)
+            .arg(addressText(check.address));
+    case SourceChange::Overwritten:
+        return QStringLiteral("%1\nは他のプログラムによって書き換えられました。\n"
+                              "編集中のデータが使う元の内容 (アドレス %2 から) が変わったため、"
+                              "保存できません。")
+            .arg(name, addressText(check.address));
+    case SourceChange::Resized:
+        return QStringLiteral("%1\nは他のプログラムによって書き換えられ、大きさが変わりました "
+                              "(%2 バイト → %3 バイト)。\n"
+                              "編集中のデータが使う元の内容 (アドレス %4 以降) はまだ読み込んで"
+                              "いなかったため、元のままか確かめられず、保存できません。")
+            .arg(name)
+            .arg(m_file ? m_file->size() : 0)
+            .arg(check.sizeNow)
+            .arg(addressText(check.address));
+    default:
+        return QString();
+    }
 }
 
 WriteResult ByteStore::save(const QString& path)
 {
-    if (m_file && m_file->changedNow())
-        return {false, sourceChangedMessage()};
+    const SourceCheck check = checkSource();
+    if (!check.whole())
+        return {false, sourceLostMessage(check)};
+    struct stat checked {};
+    if (m_file && ::fstat(m_file->fd(), &checked) != 0)
+        checked = m_file->opened();
     const WriteResult result =
-        writeFileAtomically(path, [this](const ByteSink& sink, const FileRangeSink& copy) {
-            for (const Piece& p : std::as_const(m_pieces)) {
+        writeFileAtomically(path, [&](const ByteSink& sink, const FileRangeSink& copy) {
+            for (qsizetype i = 0; i < m_pieces.size(); ++i) {
+                const Piece& p = m_pieces[i];
                 if (p.added) {
                     if (!sink(m_added.constData() + p.start, p.length))
                         return QString();
@@ -505,14 +714,26 @@ WriteResult ByteStore::save(const QString& path)
                 if (copied < 0)
                     return QString();
                 if (copied < p.length)
-                    m_file->markChanged();
-                if (m_file->changedNow())
-                    return sourceChangedMessage();
+                    m_file->markShort(p.start + copied);
+                struct stat now {};
+                if (copied < p.length || ::fstat(m_file->fd(), &now) != 0 ||
+                    !sameContentStamp(now, checked)) {
+                    const SourceCheck after = checkSource();
+                    if (!after.whole())
+                        return sourceLostMessage(after);
+                    // Changed while it was being copied: what was copied may be half old,
+                    // half new.
+                    return QStringLiteral("保存中に %1 が他のプログラムによって変更されました。"
+                                          "もう一度保存して下さい。")
+                        .arg(QDir::toNativeSeparators(m_file->path()));
+                }
             }
             return QString();
         });
-    if (result.ok)
+    if (result.ok) {
         m_savedIndex = m_undoIndex;
+        recordKnown(path);
+    }
     return result;
 }
 

@@ -67,16 +67,53 @@ public:
     // One undo step; returns the number of replacements.
     qint64 replaceAll(const QByteArray& needle, const QByteArray& replacement, qint64 from = 0);
 
-    // Streams the data into `path` through the atomic write. On success the store
-    // counts as saved; its pieces keep reading the descriptor opened before, which
-    // still holds the old content even when the save replaced that very file.
+    // What happened to the file behind the store since it was opened or last saved, and
+    // whether the bytes the store still takes from the file it opened can be read as they
+    // were. The store keeps that file's descriptor, so a name that now holds another file
+    // (renamed over, or deleted) costs nothing; only a change inside the opened file can
+    // take bytes away.
+    enum class SourceChange {
+        None,        // the file at the name is as opened or last saved
+        Touched,     // same file and size, another time stamp; the bytes read still agree
+        Rewritten,   // changed in place, but not where the store still reads from it
+        Replaced,    // the name holds another file now; the one opened still reads
+        Deleted,     // the name is gone; the file opened still reads
+        Truncated,   // lost: the opened file is shorter than the store needs
+        Overwritten, // lost: bytes the store needs read otherwise now
+        Resized,     // lost: another size now, and bytes the store needs were never read,
+                     // so nothing tells whether they are still the old ones
+    };
+    struct SourceCheck {
+        SourceChange change = SourceChange::None;
+        // Truncated, Overwritten, Resized: the first address of the data whose byte is
+        // gone (or cannot be vouched for).
+        qint64 address = -1;
+        qint64 sizeNow = -1; // the size of the opened file now (Truncated: what it still reads)
+        bool whole() const
+        {
+            return change != SourceChange::Truncated && change != SourceChange::Overwritten &&
+                   change != SourceChange::Resized;
+        }
+    };
+    // Compares the bytes read so far with what the file holds now, so it reads up to what
+    // the view has cached (a few megabytes at most). Bytes never read cannot be compared:
+    // while the file keeps its size they are taken as it holds them (a time stamp moves
+    // far more often than content changes in place); after a size change they are not.
+    SourceCheck checkSource() const;
+    // Why the data cannot be saved (for a check that is not whole).
+    QString sourceLostMessage(const SourceCheck& check) const;
+
+    // Streams the data into `path` through the atomic write, whatever happened to the file
+    // at the name, as long as the bytes the store needs can still be read (checkSource);
+    // otherwise nothing is written and the message says why. On success the store counts
+    // as saved and `path` is the name it watches; its pieces keep reading the descriptor
+    // opened before, which still holds the old content even when the save replaced that
+    // very file.
     WriteResult save(const QString& path);
 
-    // True once a read found the file shorter than when it was opened, or its size or
-    // time changed: another program rewrote it in place. What is not yet read cannot
-    // be trusted any more: missing bytes read as zero and a save is refused.
-    bool sourceChanged() const;
-    QString sourceChangedMessage() const;
+    // True once a read came back short: the file lost bytes the view wanted to show,
+    // and it showed zeros instead (checkSource says where, and that a save is refused).
+    bool readCameShort() const;
 
 private:
     struct Piece {
@@ -105,6 +142,17 @@ private:
     QList<Step> m_undo;
     qsizetype m_undoIndex = 0;
     qsizetype m_savedIndex = 0;
+    // The file at the name as it was opened or last written: an outside change is
+    // anything that differs from this.
+    struct KnownFile {
+        QString path;
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 mtimeNs = 0;
+    } m_known;
+    void recordKnown(const QString& path);
 };
 
 } // namespace Zun

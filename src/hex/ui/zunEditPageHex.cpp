@@ -91,6 +91,7 @@ Zun::WriteResult TZunEditHex::procSaveFile(const QString& path)
 {
     const Zun::WriteResult r = m_store.save(path);
     if (r.ok) {
+        FileName = QFileInfo(path).absoluteFilePath();
         IsSaved = true;
         Modified = m_wasModified = false;
         emit contentChanged();
@@ -336,9 +337,9 @@ void TZunEditHex::paintEvent(QPaintEvent*)
     const int rows = rowsInView() + 1;
     const qint64 first = top * BytesPerRow;
     const QByteArray bytes = m_store.read(first, qint64(rows) * BytesPerRow);
-    if (m_store.sourceChanged() && !m_changeReported) {
+    if (m_store.readCameShort() && !m_changeReported) {
         m_changeReported = true;
-        QMetaObject::invokeMethod(this, &TZunEditHex::sourceChanged, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TZunEditHex::sourceLost, Qt::QueuedConnection);
     }
     const qint64 size = m_store.size();
     const qint64 selFrom = selectionStart();

@@ -37,7 +37,8 @@ public:
     bool loadFromFile(const QString& path);
     bool procLoadFile(const QString& path) { return loadFromFile(path); }
     void procLoadText(const QByteArray& bytes);
-    // Writes first; the page counts as saved only when the whole file is in place.
+    // Writes first; the page counts as saved, and shows `path`, only when the whole file
+    // is in place. Refused when bytes the page still takes from its file are gone.
     Zun::WriteResult procSaveFile(const QString& path);
     void procSelectByte(qint64 address);
     void procPlaceCaret(qint64 address);
@@ -82,8 +83,9 @@ signals:
     void tabSwitchRequested(bool forward);
     // The context-menu key or the right button; PopupPoint holds the place.
     void popupRequested();
-    // A read found the file changed by another program (queued: never from a paint).
-    void sourceChanged();
+    // A read found bytes gone from the file (another program cut it short), and the page
+    // shows zeros there (queued: never from a paint).
+    void sourceLost();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Zun::ByteStore;
+using SourceChange = ByteStore::SourceChange;
 using Direction = ByteStore::Direction;
 
 namespace {
@@ -49,6 +52,39 @@ QByteArray filler(qint64 size)
         c = char('a' + (x >> 16) % 26 % 25); // never 'z'
     }
     return b;
+}
+
+// What another program does to the file under an open store.
+bool actOnFile(const QString& path, const QString& action)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QStringList f = action.split(u' ');
+    if (f[0] == u"none")
+        return true;
+    if (f[0] == u"touch") { // touch -d 2000-01-01
+        const timespec times[2] = {{946684800, 0}, {946684800, 0}};
+        return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
+    }
+    if (f[0] == u"truncate")
+        return ::truncate(name.constData(), f.value(1).toLongLong()) == 0;
+    if (f[0] == u"delete")
+        return ::unlink(name.constData()) == 0;
+    if (f[0] == u"rename") { // a new file renamed over the name, as editors and tools save
+        const QString other = path + QStringLiteral(".new");
+        return put(other, f.value(1).toLatin1()) &&
+               ::rename(QFile::encodeName(other).constData(), name.constData()) == 0;
+    }
+    // "write POS TEXT" (in place) and "append TEXT" through the same inode.
+    const int fd = ::open(name.constData(), O_WRONLY | (f[0] == u"append" ? O_APPEND : 0));
+    if (fd < 0)
+        return false;
+    const QByteArray text = f.value(f[0] == u"append" ? 1 : 2).toLatin1();
+    const off_t at = f[0] == u"append" ? 0 : off_t(f.value(1).toLongLong());
+    const bool ok = (f[0] == u"append"
+                         ? ::write(fd, text.constData(), size_t(text.size()))
+                         : ::pwrite(fd, text.constData(), size_t(text.size()), at)) == text.size();
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
@@ -341,7 +377,7 @@ private slots:
         QVERIFY2(r.ok, qPrintable(r.message));
         QVERIFY(ZunTest::fileContents(path) == expected);
         QVERIFY(!store.isModified());
-        QVERIFY(!store.sourceChanged());
+        QCOMPARE(store.checkSource().change, SourceChange::None);
         QVERIFY(all(store) == expected);
         while (store.canUndo())
             store.undo();
@@ -374,17 +410,17 @@ private slots:
         ByteStore store;
         QCOMPARE(store.openFile(path), QString());
         const QByteArray head = store.read(0, 16);
-        QVERIFY(!store.sourceChanged());
+        QVERIFY(!store.readCameShort());
 
         QCOMPARE(::truncate(QFile::encodeName(path).constData(), 0), 0);
         const QByteArray tail = store.read(data.size() - 16, 16); // no crash: zeros
         QCOMPARE(tail, QByteArray(16, '\0'));
-        QVERIFY(store.sourceChanged());
+        QVERIFY(store.readCameShort());
         QCOMPARE(store.size(), data.size()); // the view keeps its length
 
         const Zun::WriteResult r = store.save(target);
         QVERIFY(!r.ok);
-        QVERIFY(r.message.contains(QStringLiteral("変更されました")));
+        QVERIFY(r.message.contains(QStringLiteral("0 バイトに切り詰められました")));
         QCOMPARE(ZunTest::fileContents(target), QByteArray("untouched"));
         QCOMPARE(head, data.left(16));
         // What was shown before stays; the rest of the file is gone.
@@ -399,7 +435,7 @@ private slots:
         QVERIFY(put(path, "ABCDEFGHIJKLMNOP")); // same inode, other size
         const Zun::WriteResult r = store.save(m_dir.filePath(QStringLiteral("copy.bin")));
         QVERIFY(!r.ok);
-        QVERIFY(store.sourceChanged());
+        QCOMPARE(store.checkSource().change, SourceChange::Resized);
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("copy.bin"))));
     }
 
@@ -412,7 +448,128 @@ private slots:
         QVERIFY(::rename(QFile::encodeName(other).constData(),
                          QFile::encodeName(path).constData()) == 0);
         QCOMPARE(all(store), QByteArray("old bytes"));
-        QVERIFY(!store.sourceChanged());
+        QVERIFY(!store.readCameShort());
+        QCOMPARE(store.checkSource().change, SourceChange::Replaced);
+    }
+
+    // Another program changes the file under an edited store. Whatever it did, the store
+    // saves (over the name, or as another name) as long as the bytes it still takes from
+    // the file it opened read as before; only bytes it needs that are really gone, or
+    // cannot be vouched for, refuse the save, and then nothing is written anywhere.
+    void outsideChange_data()
+    {
+        QTest::addColumn<bool>("readFirst"); // the view showed the whole file
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<SourceChange>("change");
+        QTest::addColumn<qint64>("address");
+        QTest::addColumn<QString>("why");
+        const QStringList first{"o 0 ff"};
+        QTest::newRow("nothing happened")
+            << true << first << "none" << SourceChange::None << qint64(-1) << "";
+        QTest::newRow("time stamp only")
+            << true << first << "touch" << SourceChange::Touched << qint64(-1) << "";
+        QTest::newRow("time stamp only, nothing read yet")
+            << false << first << "touch" << SourceChange::Touched << qint64(-1) << "";
+        QTest::newRow("replaced by rename: the opened file still reads")
+            << true << first << "rename NEW" << SourceChange::Replaced << qint64(-1) << "";
+        QTest::newRow("deleted: the opened file still reads")
+            << false << first << "delete" << SourceChange::Deleted << qint64(-1) << "";
+        QTest::newRow("rewritten in place only where the data has its own bytes")
+            << true << first << "write 0 Z" << SourceChange::Rewritten << qint64(-1) << "";
+        QTest::newRow("appended to, all that is needed was read")
+            << true << first << "append MORE" << SourceChange::Rewritten << qint64(-1) << "";
+        QTest::newRow("truncated where the data no longer reads")
+            << true << QStringList{"o 0 ff", "d 6 4"} << "truncate 6" << SourceChange::Rewritten
+            << qint64(-1) << "";
+        QTest::newRow("truncated in place")
+            << true << first << "truncate 4" << SourceChange::Truncated << qint64(4)
+            << "4 バイトに切り詰められました。";
+        QTest::newRow("truncated in place, behind an insertion")
+            << true << QStringList{"i 0 0102"} << "truncate 4" << SourceChange::Truncated
+            << qint64(6) << "アドレス 0x00000006 以降";
+        QTest::newRow("emptied in place")
+            << false << first << "truncate 0" << SourceChange::Truncated << qint64(1) << "0 バイト";
+        QTest::newRow("rewritten in place, same size, bytes the data needs")
+            << true << first << "write 5 x" << SourceChange::Overwritten << qint64(5)
+            << "書き換えられました。\n編集中のデータが使う元の内容 (アドレス 0x00000005 から)";
+        QTest::newRow("rewritten in place, same size, bytes moved by a deletion")
+            << true << QStringList{"d 0 2"} << "write 8 xy" << SourceChange::Overwritten
+            << qint64(6) << "0x00000006";
+        QTest::newRow("appended to before anything was read")
+            << false << first << "append MORE" << SourceChange::Resized << qint64(1)
+            << "(10 バイト → 14 バイト)";
+    }
+
+    void outsideChange()
+    {
+        QFETCH(bool, readFirst);
+        QFETCH(QStringList, edits);
+        QFETCH(QString, action);
+        QFETCH(SourceChange, change);
+        QFETCH(qint64, address);
+        QFETCH(QString, why);
+        const QString path = file("ABCDEFGHIJ", QStringLiteral("outside.bin"));
+        const QString copy = m_dir.filePath(QStringLiteral("outside-copy.bin"));
+        QFile::remove(copy);
+        ByteStore store;
+        QCOMPARE(store.openFile(path), QString());
+        if (readFirst)
+            QCOMPARE(store.read(0, store.size()), QByteArray("ABCDEFGHIJ"));
+        apply(store, edits);
+        ByteStore model; // the edited bytes, without reading the file through the store
+        model.setBytes("ABCDEFGHIJ");
+        apply(model, edits);
+        const QByteArray edited = all(model);
+        QVERIFY(actOnFile(path, action));
+        const QByteArray onDisk = QFile::exists(path) ? ZunTest::fileContents(path) : QByteArray();
+
+        const ByteStore::SourceCheck check = store.checkSource();
+        QCOMPARE(check.change, change);
+        QCOMPARE(check.address, address);
+        const bool whole = why.isEmpty();
+        QCOMPARE(check.whole(), whole);
+        QCOMPARE(store.sourceLostMessage(check).isEmpty(), whole);
+        QVERIFY2(store.sourceLostMessage(check).contains(why),
+                 qPrintable(store.sourceLostMessage(check)));
+
+        // Another name needs only the bytes; the name itself the same bytes.
+        for (const QString& target : {copy, path}) {
+            const Zun::WriteResult r = store.save(target);
+            QCOMPARE(r.ok, whole);
+            if (whole) {
+                QCOMPARE(ZunTest::fileContents(target), edited);
+                QVERIFY(!store.isModified());
+            } else {
+                QCOMPARE(r.message, store.sourceLostMessage(check));
+                QVERIFY(store.isModified());
+                QCOMPARE(QFile::exists(target), target == path && action != u"delete");
+                if (target == path)
+                    QCOMPARE(ZunTest::fileContents(path), onDisk);
+            }
+        }
+        // Saved over the name: that file is the store's now, as far as outside changes go.
+        if (whole)
+            QCOMPARE(store.checkSource().change, SourceChange::None);
+    }
+
+    // A change after a save is measured from the file the save wrote; the file the store
+    // opened (now without a name) still reads, whatever happens at the name.
+    void outsideChangeAfterASave()
+    {
+        const QString path = file("ABCDEFGHIJ", QStringLiteral("after.bin"));
+        ByteStore store;
+        QCOMPARE(store.openFile(path), QString());
+        store.overwrite(0, "a");
+        QVERIFY(store.save(path).ok);
+        QVERIFY(actOnFile(path, QStringLiteral("touch")));
+        QCOMPARE(store.checkSource().change, SourceChange::Touched);
+        QVERIFY(actOnFile(path, QStringLiteral("truncate 0")));
+        QCOMPARE(store.checkSource().change, SourceChange::Rewritten);
+        store.overwrite(1, "b");
+        QVERIFY(store.save(path).ok);
+        QCOMPARE(ZunTest::fileContents(path), QByteArray("abCDEFGHIJ"));
+        QCOMPARE(store.checkSource().change, SourceChange::None);
     }
 
     void openFailures_data()

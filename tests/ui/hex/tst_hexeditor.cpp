@@ -1,7 +1,9 @@
 // The byte editor widget driven by keys, and a binary page of the main window: the hex
 // find dialog and saving.
+#include "documents/ui/zunAppPage.h"
 #include "hex/ui/zunEditPageHex.h"
 #include "search/ui/zunFindReplaceFormHex.h"
+#include "tools/ui/zunFileDialog.h"
 #include "tools/ui/zunInputBox.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
@@ -13,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Zun;
@@ -22,6 +26,35 @@ namespace {
 QByteArray all(const TZunEditHex& hex)
 {
     return hex.store().read(0, hex.store().size());
+}
+
+// What another program does to a file: "touch" (to 2000-01-01), "rename TEXT" (a new
+// file renamed over it), "delete", "truncate SIZE", "write POS TEXT" (in place).
+bool actOnFile(const QString& path, const QString& action)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QStringList f = action.split(u' ');
+    if (f[0] == u"touch") {
+        const timespec times[2] = {{946684800, 0}, {946684800, 0}};
+        return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
+    }
+    if (f[0] == u"rename") {
+        QFile other(path + QStringLiteral(".new"));
+        return other.open(QIODevice::WriteOnly) && other.write(f.value(1).toLatin1()) >= 0 &&
+               other.flush() &&
+               ::rename(QFile::encodeName(other.fileName()).constData(), name.constData()) == 0;
+    }
+    if (f[0] == u"delete")
+        return ::unlink(name.constData()) == 0;
+    if (f[0] == u"truncate")
+        return ::truncate(name.constData(), f.value(1).toLongLong()) == 0;
+    const int fd = ::open(name.constData(), O_WRONLY);
+    const QByteArray text = f.value(2).toLatin1();
+    const bool ok = fd >= 0 && ::pwrite(fd, text.constData(), size_t(text.size()),
+                                        off_t(f.value(1).toLongLong())) == text.size();
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
 }
 
 // Opens `bytes` as a binary page of a new window; the window's hex editor has the focus.
@@ -281,7 +314,9 @@ private slots:
         page.hex->procSelectByte((1 << 20) - 1);
         page.hex->viewport()->repaint();
         QTRY_COMPARE(m_messages.size(), 1);
-        QVERIFY(m_messages[0].contains(QStringLiteral("他のプログラムによって変更されました")));
+        QVERIFY2(m_messages[0].contains(
+                     QStringLiteral("他のプログラムによって 0 バイトに切り詰められました")),
+                 qPrintable(m_messages[0]));
         page.hex->viewport()->repaint();
         QTest::qWait(20);
         QCOMPARE(m_messages.size(), 1);
@@ -290,6 +325,148 @@ private slots:
         QVERIFY(!page.form->procSaveCurrentPage());
         QVERIFY(page.hex->Modified);
         QCOMPARE(page.inst.read("b.bin"), QByteArray());
+    }
+
+    // Another program changes the file of an edited binary page. Ctrl+S asks, as a text
+    // page does, before writing over it, and saves after Yes as long as the bytes the page
+    // takes from its file still read as before; otherwise it says why, writes nothing and
+    // keeps the edit.
+    void outsideChangeAtSave_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QByteArray>("expected"); // the file afterwards
+        QTest::addColumn<QString>("told");        // the one box: "caption|text"
+        const QString asked =
+            QStringLiteral("上書き保存 : b.bin|%1\nは他のプログラムで変更されました。"
+                           "\n上書き保存しますか？");
+        const QString refused = QStringLiteral("上書き保存|保存できませんでした。\n%1\n");
+        QTest::newRow("time stamp only, Yes") << "touch" << true
+                                              << QByteArray("\xFF"
+                                                            "bcde")
+                                              << asked;
+        QTest::newRow("time stamp only, No") << "touch" << false << QByteArray("abcde") << asked;
+        QTest::newRow("replaced by rename, Yes") << "rename NEW" << true
+                                                 << QByteArray("\xFF"
+                                                               "bcde")
+                                                 << asked;
+        QTest::newRow("truncated in place")
+            << "truncate 2" << true << QByteArray("ab")
+            << refused +
+                   "は他のプログラムによって 2 バイトに切り詰められました。\n"
+                   "編集中のデータが使う元の内容 (アドレス 0x00000002 以降) はもう読めないため、"
+                   "保存できません。";
+        QTest::newRow("rewritten in place where the page reads")
+            << "write 3 X" << true << QByteArray("abcXe")
+            << refused + "は他のプログラムによって書き換えられました。\n"
+                         "編集中のデータが使う元の内容 (アドレス 0x00000003 から) が変わったため、"
+                         "保存できません。";
+    }
+
+    void outsideChangeAtSave()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, yes);
+        QFETCH(QByteArray, expected);
+        QFETCH(QString, told);
+        BinaryPage page;
+        QVERIFY(page.open("abcde", true));
+        page.hex->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return page.hex->hasFocus(); }));
+        page.hex->procPlaceCaret(0);
+        QTest::keyClicks(page.hex, "FF");
+        QVERIFY(page.hex->Modified);
+        const QString path = page.inst.path("b.bin");
+        QVERIFY(actOnFile(path, action));
+
+        QList<MessageRequest> asked;
+        QList<QMessageBox::StandardButton> answers{yes ? QMessageBox::Yes : QMessageBox::No};
+        ZunTest::answerMessages(asked, answers,
+                                [](const MessageRequest&) { return QMessageBox::Ok; });
+        QTest::keyClick(page.hex, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].caption + u'|' + asked[0].text, told.arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(page.inst.read("b.bin"), expected);
+        const bool saved = expected == QByteArray("\xFF"
+                                                  "bcde");
+        QCOMPARE(page.hex->Modified, !saved);
+        QCOMPARE(page.form->procGetStatusBarString(1), saved ? QString() : QStringLiteral("*"));
+        // Whatever happened, the edit is still there to save or to copy elsewhere.
+        QCOMPARE(all(*page.hex), QByteArray("\xFF"
+                                            "bcde"));
+    }
+
+    // As for a text page, a file that is gone is saved under a name the user chooses.
+    void saveAfterTheFileWasDeletedAsksForAName()
+    {
+        BinaryPage page;
+        QVERIFY(page.open("abcde"));
+        page.hex->procPlaceCaret(0);
+        QTest::keyClicks(page.hex, "FF");
+        QVERIFY(actOnFile(page.inst.path("b.bin"), QStringLiteral("delete")));
+        const QString path = page.inst.path("b.bin");
+        QList<FileDialogRequest> requests;
+        setFileDialogHook([&](const FileDialogRequest& r) {
+            requests << r;
+            return FileDialogAnswer{true, {path}, 0};
+        });
+        page.form->menuFileSaveClick();
+        setFileDialogHook({});
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(requests[0].save);
+        QCOMPARE(requests[0].fileName, QStringLiteral("b.bin"));
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(page.inst.read("b.bin"), QByteArray("\xFF"
+                                                     "bcde"));
+        QVERIFY(!page.hex->Modified);
+    }
+
+    // Save As needs only the bytes: it writes another name after any outside change that
+    // left them readable, refuses with the reason when they are gone, and the page then
+    // shows the file it wrote.
+    void saveAsAfterOutsideChange_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("why"); // empty: saved
+        QTest::newRow("time stamp only") << "touch"
+                                         << "";
+        QTest::newRow("replaced by rename") << "rename NEW"
+                                            << "";
+        QTest::newRow("deleted") << "delete"
+                                 << "";
+        QTest::newRow("truncated in place") << "truncate 2"
+                                            << "2 バイトに切り詰められました";
+    }
+
+    void saveAsAfterOutsideChange()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, why);
+        BinaryPage page;
+        QVERIFY(page.open("abcde", true));
+        page.hex->procPlaceCaret(0);
+        QTest::keyClicks(page.hex, "FF");
+        QVERIFY(actOnFile(page.inst.path("b.bin"), action));
+        const QString copy = page.inst.path("copy.bin");
+        setFileDialogHook([copy](const FileDialogRequest& r) {
+            return r.save ? FileDialogAnswer{true, {copy}, 0} : FileDialogAnswer{};
+        });
+        page.form->menuFileSaveAsClick();
+        setFileDialogHook({});
+        if (why.isEmpty()) {
+            QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+            QCOMPARE(page.inst.read("copy.bin"), QByteArray("\xFF"
+                                                            "bcde"));
+            QVERIFY(!page.hex->Modified);
+            QCOMPARE(page.hex->FileName, QFileInfo(copy).absoluteFilePath());
+            QCOMPARE(page.form->editPages()->tabText(page.form->editPages()->currentIndex()),
+                     QStringLiteral("copy.bin"));
+        } else {
+            QCOMPARE(m_messages.size(), 1);
+            QVERIFY2(m_messages[0].contains(why), qPrintable(m_messages[0]));
+            QVERIFY(!QFile::exists(copy));
+            QVERIFY(page.hex->Modified);
+        }
     }
 
     void storedCaretBeyondTheDataIsClamped()
@@ -419,9 +596,15 @@ private slots:
         // The file's place is taken by a folder: the write must fail.
         QVERIFY(QFile::remove(page.inst.path("b.bin")));
         QVERIFY(QDir().mkpath(page.inst.path("b.bin")));
+        // Another program put it there: the save asks first, and Yes tries the write.
+        QList<MessageRequest> asked;
+        QList<QMessageBox::StandardButton> answers{QMessageBox::Yes};
+        ZunTest::answerMessages(asked, answers,
+                                [](const MessageRequest&) { return QMessageBox::Ok; });
         QVERIFY(!page.form->procSaveCurrentPage());
-        QCOMPARE(m_messages.size(), 1);
-        QVERIFY(m_messages[0].contains(QStringLiteral("保存できませんでした")));
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(asked[0].text.contains(QStringLiteral("他のプログラムで変更されました")));
+        QVERIFY(asked[1].text.contains(QStringLiteral("保存できませんでした")));
         QVERIFY(page.hex->Modified);
         QVERIFY(!page.hex->IsSaved);
         QCOMPARE(page.form->procGetStatusBarString(1), QStringLiteral("*"));
