@@ -1,8 +1,10 @@
 #pragma once
-// The console of a text page: the document shows what the interpreter writes, at the end
-// of the caret line, and Enter on the line that output ended on sends what the user typed
-// after it. One per TZunEdit, created with it; the editor's ConsoleMode says whether it is
-// bound to an interpreter.
+// The console of a text page: the document shows what the interpreter writes, and Enter on
+// the line that output ended on sends what the user typed after it. What is typed there
+// while output arrives stays after the newest output, caret and all, as type-ahead. One per
+// TZunEdit, created with it; the editor's ConsoleMode says whether it is bound to an
+// interpreter.
+#include "console/core/consoleinput.h"
 #include "console/core/consoleprocess.h"
 
 #include <QObject>
@@ -36,6 +38,9 @@ public:
     void procEnter();
     // Ends the interpreter now (the page closes).
     void procStop();
+    // Interpreter output (UTF-8, the interpreter's line breaks) into the document at the
+    // output end, before what the user is typing there. The poll feeds it.
+    void showOutput(const QByteArray& utf8);
     bool procIsRunning() const { return m_process.isRunning(); }
     Zun::ConsoleProcess& process() { return m_process; }
 
@@ -54,8 +59,25 @@ signals:
     void consoleEnded();
 
 private:
+    // Output of one poll goes in at one place, piece after piece.
+    struct OutputSpot {
+        long position = -1; // where the next piece goes; -1: not looked up yet
+        long inserted = 0;
+        long lineStart = 0;
+        long lineEnd = 0;   // the line's end before the output
+        long outputEnd = 0; // offset of the output end on the line before the output
+        long caret = 0;     // where the caret and the anchor were before the output
+        long anchor = 0;
+    };
     void poll();
-    void insertOutput(const QByteArray& utf8);
+    void beginOutput(OutputSpot& spot);
+    void addOutput(OutputSpot& spot, const QByteArray& text);
+    void endOutput(const OutputSpot& spot);
+    // The input method is composing somewhere in the document: its text is held by the
+    // component, which takes back every change since the composition began when it
+    // updates it, output included.
+    bool composing() const;
+    QByteArray lineBytes(long line) const;
     // The line the last output ended on carries the MarkConsole marker; -1: none.
     void markOutputLine(int line);
     int outputLine() const;
@@ -63,4 +85,6 @@ private:
 
     TZunEdit* m_edit;
     Zun::ConsoleProcess m_process;
+    Zun::ConsoleLineBreaks m_breaks;
+    QByteArray m_snapshot; // LineSnapshot as the document holds it (UTF-8)
 };

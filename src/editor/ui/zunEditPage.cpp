@@ -129,6 +129,11 @@ TZunEdit::TZunEdit(QWidget* parent) : QsciScintilla(parent)
                 noteModification(position, type, length);
             });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TZunEdit::finishModification);
+    // Zooming scales the numbers but keeps the margin's width in pixels.
+    connect(this, &QsciScintillaBase::SCN_ZOOM, this, [this] {
+        m_lineNumberDigits = 0;
+        updateLineNumberWidth();
+    });
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this] { procUpdateStatusLine(); });
 
     m_commandWindow = new TZunCommandWindow(this);
@@ -982,13 +987,29 @@ QList<int> TZunEdit::changedLines(bool unsavedOnly)
 
 void TZunEdit::updateLineNumberWidth()
 {
+    // Runs on every change of the line count: the text is measured only when the number of
+    // digits of the last line's number changes (or the font, which resets the count).
     int digits = kLineNumberMinDigits;
-    for (int n = lines(); n >= 100000; n /= 10)
+    for (int n = lines() / 10000; n > 0; n /= 10)
         ++digits;
     if (digits == m_lineNumberDigits)
         return;
     m_lineNumberDigits = digits;
-    setMarginWidth(0, QString(digits + 1, u'0'));
+    // The numbers are drawn right-aligned with a few pixels of padding: room for one digit
+    // more than the widest number keeps its first digit whole in any font.
+    char widest = '0';
+    long widestWidth = 0;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const char text[2] = {digit, 0};
+        const long width = SendScintilla(SCI_TEXTWIDTH, uintptr_t(STYLE_LINENUMBER), text);
+        if (width > widestWidth) {
+            widestWidth = width;
+            widest = digit;
+        }
+    }
+    const QByteArray room(digits + 1, widest);
+    setMarginWidth(
+        0, int(SendScintilla(SCI_TEXTWIDTH, uintptr_t(STYLE_LINENUMBER), room.constData())));
 }
 
 // ---- keys -------------------------------------------------------------------

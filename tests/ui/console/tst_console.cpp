@@ -14,6 +14,7 @@
 #include <QProcess>
 
 #include <QAction>
+#include <QInputMethodEvent>
 
 using namespace Zun;
 
@@ -64,6 +65,15 @@ struct ConsolePage : ZunTest::OpenedPage {
     {
         QTest::keyClicks(edit, command);
         QTest::keyClick(edit, Qt::Key_Return);
+    }
+    // The line the output stops on: the file's own last line break stays below it.
+    int consoleLine() const { return edit->lines() - 2; }
+    // The document with "|" at the caret.
+    QString textWithCaret() const
+    {
+        QByteArray bytes = edit->text().toUtf8();
+        bytes.insert(edit->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), '|');
+        return QString::fromUtf8(bytes);
     }
     bool nothingPwned() const
     {
@@ -148,6 +158,129 @@ private slots:
         QCOMPARE(w.edit->text(), before);
         QCOMPARE(w.history(), QStringList{"echo one"});
         QVERIFY(w.edit->ConsoleMode);
+    }
+
+    // A command typed while a command writes a line now and then: the lines arrive whole
+    // above what is being typed, and Enter sends all of it.
+    void typingWhileOutputArrives()
+    {
+        ConsolePage w;
+        QVERIFY(w.openInFolder());
+        w.run("popMenuEditDosWindowStart");
+        QVERIFY(w.waitForPrompt());
+        w.type("for i in 1 2 3 4 5 6 7 8; do echo line$i; sleep 0.2; done");
+        QTRY_VERIFY(w.edit->text().contains("\nline2\n"));
+        QVERIFY(!w.edit->text().contains("\nline8\n"));
+        // A key every 60 ms: several lines arrive while the command is typed.
+        QTest::keyClicks(w.edit, "echo TYPED", Qt::NoModifier, 60);
+        QTRY_VERIFY_WITH_TIMEOUT(w.edit->text().contains("\nline8\n"), 5000);
+        QVERIFY(w.waitForPrompt());
+        const QString prompt = w.console()->LineSnapshot;
+        QCOMPARE(w.textWithCaret().section('\n', -3),
+                 QString("line8\n" + prompt + "echo TYPED|\n"));
+        for (int i = 1; i <= 8; ++i)
+            QVERIFY2(w.edit->text().contains(QString("\nline%1\n").arg(i)),
+                     qPrintable(w.edit->text()));
+        QTest::keyClick(w.edit, Qt::Key_Return);
+        QCOMPARE(w.history().first(), QStringLiteral("echo TYPED"));
+        QTRY_VERIFY(w.edit->text().contains(prompt + "echo TYPED\nTYPED\n"));
+    }
+
+    // Output fed straight to the window while the user types on the console line.
+    // Steps, separated by "/": "t:" types, "o:" is output, "c:N" puts the caret N bytes
+    // after the output end, "h" puts it on the document's first line, "e" presses Enter.
+    // The expected text starts at the console line, "|" marks the caret.
+    void outputAroundTypedText_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("lines arrive while a command is typed")
+            << "t:ech/o:\nline7\n/t:o TYPED/o:line8\n/e"
+            << "<P>\nline7\nline8\necho TYPED\n|"
+            << "echo TYPED";
+        QTest::newRow("caret inside the typed text keeps its place")
+            << "t:echo TYPED/c:2/o:\nx\n/t:Z"
+            << "<P>\nx\necZ|ho TYPED"
+            << "";
+        QTest::newRow("caret at the start of the typed text stays before it") << "t:ls/c:0/o:\nx\n"
+                                                                              << "<P>\nx\n|ls"
+                                                                              << "";
+        QTest::newRow("output without a line break ends before the typed text")
+            << "t:bob/o:\nName? /e"
+            << "<P>\nName? bob\n|"
+            << "bob";
+        QTest::newRow("CR LF cut between two reads") << "t:ls/o:\na\r/o:\nb\n"
+                                                     << "<P>\na\nb\nls|"
+                                                     << "";
+        QTest::newRow("progress with CRs") << "o:\n10%\r20%\r/o:30%\n"
+                                           << "<P>\n10%\n20%\n30%\n|"
+                                           << "";
+        QTest::newRow("caret elsewhere stays, output still goes to the console")
+            << "t:ls/h/o:\nx\n/t:Z"
+            << "<P>\nx\nls"
+            << "";
+        QTest::newRow("nothing typed: the caret follows the output") << "o:\nabc"
+                                                                     << "<P>\nabc|"
+                                                                     << "";
+    }
+    void outputAroundTypedText()
+    {
+        QFETCH(QString, steps);
+        ConsolePage w;
+        QVERIFY(w.openInFolder());
+        w.run("popMenuEditDosWindowStart");
+        QVERIFY(w.waitForPrompt());
+        const QString prompt = w.console()->LineSnapshot;
+        QVERIFY(w.textWithCaret().endsWith(prompt + "|\n"));
+        for (const QString& step : steps.split('/')) {
+            const QString arg = step.mid(2);
+            if (step.startsWith("t:")) {
+                QTest::keyClicks(w.edit, arg);
+            } else if (step.startsWith("o:")) {
+                w.console()->showOutput(arg.toUtf8());
+            } else if (step.startsWith("c:")) {
+                const long start = w.edit->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                                         long(w.consoleLine()));
+                w.edit->SendScintilla(
+                    QsciScintillaBase::SCI_GOTOPOS,
+                    long(start + w.console()->LineSnapshot.toUtf8().size() + arg.toLong()));
+            } else if (step == "h") {
+                w.edit->setCursorPosition(0, 5);
+            } else if (step == "e") {
+                QTest::keyClick(w.edit, Qt::Key_Return);
+            }
+        }
+        QString expected = ZUN_DATA(QString, expected);
+        expected.replace("<P>", prompt);
+        const bool caretAtHead = steps.contains("/h");
+        const QString head = caretAtHead ? "firstZ| line\n\n" : "first line\n\n";
+        QCOMPARE(w.textWithCaret(), head + expected + "\n");
+        const QString sent = ZUN_DATA(QString, sent);
+        QCOMPARE(w.history(), sent.isEmpty() ? QStringList() : QStringList{sent});
+    }
+
+    // While the input method composes, output waits: the component would take it back with
+    // the composition. It follows once the text is committed, before it.
+    void outputWaitsForTheComposition()
+    {
+        ConsolePage w;
+        QVERIFY(w.openInFolder());
+        w.run("popMenuEditDosWindowStart");
+        QVERIFY(w.waitForPrompt());
+        w.type("sleep 0.3; echo LATE");
+        QInputMethodEvent preedit(QStringLiteral("きょう"), {});
+        QApplication::sendEvent(w.edit, &preedit);
+        QTest::qWait(900);
+        QVERIFY(!w.edit->text().contains("\nLATE\n"));
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("今日"));
+        QApplication::sendEvent(w.edit, &commit);
+        QTRY_VERIFY(w.edit->text().contains("\nLATE\n"));
+        QVERIFY(w.waitForPrompt());
+        QVERIFY2(w.textWithCaret().endsWith("\nLATE\n" + w.console()->LineSnapshot +
+                                            QStringLiteral("今日|\n")),
+                 qPrintable(w.edit->text()));
     }
 
     // "exit" ends the shell; the next poll ends console mode with the closing line.
