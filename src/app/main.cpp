@@ -9,6 +9,7 @@
 #include "platform/namedlock.h"
 #include "recovery/core/recoverystore.h"
 #include "tools/ui/zunMessage.h"
+#include "tools/ui/zunProgramIcon.h"
 
 #include "installdirs.h"
 
@@ -50,6 +51,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Lets the desktop match the windows to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZUN_APP_ID));
+    // Also on the boxes that may come before the window.
+    Zun::useProgramIcon();
     // A relative name means the folder this process was started in, also for a running
     // instance that was started elsewhere.
     const QStringList files =

@@ -120,10 +120,10 @@ constexpr MenuItemDef kLayout[] = {
     {kMain, "menuSearchJumpCursorTraceNext", "後(&N)", "menuSearchJumpCursorTrace", false},
     // The filter's check marks are the filter itself: keep these four in index order 0..3.
     {kMain, "menuSearchJumpCursorTraceFilter", "カーソルトレースフィルタ(&D)", "MenuSearch", false},
-    {kMain, "menuSearchJumpCursorTraceMouseDown", "マウスクリック(&M)", "menuSearchJumpCursorTraceFilter", true},
-    {kMain, "menuSearchJumpCursorTraceKeyDown", "ナビゲーションキー(&N)", "menuSearchJumpCursorTraceFilter", true},
-    {kMain, "menuSearchJumpCursorTraceEvent", "イベント(&E)", "menuSearchJumpCursorTraceFilter", true},
-    {kMain, "menuSearchJumpCursorTraceAll", "全て(&A)", "menuSearchJumpCursorTraceFilter", true},
+    {kMain, "menuSearchJumpCursorTraceMouseDown", "マウスクリック(&M)", "menuSearchJumpCursorTraceFilter", true, "左クリック"},
+    {kMain, "menuSearchJumpCursorTraceKeyDown", "ナビゲーションキー(&N)", "menuSearchJumpCursorTraceFilter", true, "Home/End/PageUp/PageDown"},
+    {kMain, "menuSearchJumpCursorTraceEvent", "イベント(&E)", "menuSearchJumpCursorTraceFilter", true, "CodeExploler/Search"},
+    {kMain, "menuSearchJumpCursorTraceAll", "全て(&A)", "menuSearchJumpCursorTraceFilter", true, "All Action"},
 
     // ---- Project ----------------------------------------------------------------
     {kMain, "MenuProjects", "プロジェクト(&P)", "", false},

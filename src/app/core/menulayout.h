@@ -10,6 +10,7 @@ struct MenuItemDef {
     const char* caption;  // UTF-8 caption exactly as the description gives it (with & accelerators), e.g. "開く(&O)"
     const char* parent;   // object name of the submenu/top-level menu item that holds it; "" for top-level
     bool checkable;       // item shows a check mark (e.g. read-only toggle)
+    const char* hint = ""; // UTF-8 text shown while the pointer rests on the item; "" for none
 };
 std::span<const MenuItemDef> menuLayout();
 // Submenus whose entries are added at run time (histories, encodings, line endings):

@@ -13,6 +13,7 @@
 #include "platform/namedlock.h"
 #include "platform/systemerror.h"
 #include "tools/ui/zunMessage.h"
+#include "tools/ui/zunProgramIcon.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,6 +36,7 @@ TForm1Zunfor::TForm1Zunfor(const Options& options, QWidget* parent) : QMainWindo
 {
     setObjectName(QStringLiteral("Form1Zunfor"));
     setWindowTitle(QStringLiteral("ZunforoEE"));
+    useProgramIcon();
     setAcceptDrops(true);
     procMakeLocalAppDir();
     procInitState();

@@ -9,6 +9,7 @@
 #include "editor/ui/zunEditPage.h"
 #include "hex/core/hexentry.h"
 #include "hex/ui/zunEditPageHex.h"
+#include "projects/ui/zunTreeView.h"
 #include "tools/ui/zunInputBox.h"
 #include "tools/ui/zunMessage.h"
 
@@ -209,7 +210,10 @@ void TForm1Zunfor::popMenuEditOpenURLClick()
 
 QString TForm1Zunfor::procZunInputQuery(const QString& caption, const QString& prompt)
 {
-    return runInputBox(this, InputRequest{caption, prompt, QString()}).value_or(QString());
+    InputRequest request{caption, prompt, QString()};
+    if (const TZunTree* tree = currentProjectTree())
+        request.position = tree->PopupPoint;
+    return runInputBox(this, request).value_or(QString());
 }
 
 void TForm1Zunfor::procZunJumpInputQuery(const QString& caption, const QString& prompt)

@@ -71,6 +71,12 @@ void TForm1Zunfor::buildMenus()
             QAction* a = parentMenu->addAction(caption);
             a->setObjectName(name);
             a->setCheckable(d.checkable);
+            if (*d.hint) {
+                // On the item itself, and in the status bar as a hint of a menu shows.
+                a->setToolTip(QString::fromUtf8(d.hint));
+                a->setStatusTip(a->toolTip());
+                parentMenu->setToolTipsVisible(true);
+            }
             m_actions.insert(name, a);
         }
     }

@@ -469,11 +469,11 @@ void TForm1Zunfor::procMakeGroup(bool save)
         return;
     TZunTree* tree = currentProjectTree();
     ProjectNode* parent = tree->selectedNode();
-    const std::optional<QString> name =
-        runInputBox(this, {QStringLiteral("グループ作成"), QStringLiteral("フォルダ名"), {}});
-    if (!name || name->isEmpty() || !tree)
+    const QString name =
+        procZunInputQuery(QStringLiteral("グループ作成"), QStringLiteral("フォルダ名"));
+    if (name.isEmpty() || !tree)
         return;
-    if (ProjectNode* group = tree->projectModel()->addGroup(parent, *name)) {
+    if (ProjectNode* group = tree->projectModel()->addGroup(parent, name)) {
         tree->scrollTo(tree->projectModel()->indexOf(group));
         if (save)
             procOnSaveProject(tree);

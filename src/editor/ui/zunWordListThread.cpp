@@ -4,6 +4,7 @@
 #include "editor/ui/zunWordList.h"
 #include "navigation/core/completion.h"
 
+#include <QPromise>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -11,6 +12,8 @@ using Sci = QsciScintillaBase;
 
 namespace {
 constexpr int kPollMs = 100;
+// Characters the worker collects between two reports of its progress.
+constexpr qsizetype kPieceSize = 16384;
 } // namespace
 
 TZunWordListThread* TZunWordListThread::attach(TZunEdit* edit)
@@ -24,6 +27,12 @@ TZunWordListThread::TZunWordListThread(TZunEdit* edit) : QObject(edit), m_edit(e
 {
     connect(&m_watcher, &QFutureWatcher<QStringList>::finished, this,
             &TZunWordListThread::finished);
+    connect(&m_watcher, &QFutureWatcher<QStringList>::progressValueChanged, this, [this] {
+        // Qt passes on a few steps a second, the first and the last always: the dots move
+        // while a long first collection runs and show at least once for a short one.
+        if (m_first)
+            emit statusText(Zun::wordCollectionStatus(++m_progressSteps));
+    });
     connect(&m_timer, &QTimer::timeout, this, &TZunWordListThread::poll);
     m_timer.start(kPollMs);
 }
@@ -81,14 +90,19 @@ void TZunWordListThread::collect(bool full)
         return;
     }
     if (m_first)
-        emit statusText(QStringLiteral("単語取得中"));
+        emit statusText(Zun::wordCollectionStatus(m_progressSteps = 0));
     m_edit->ThreadIdle = false;
     // The worker gets its own copy of the text and nothing else.
-    m_watcher.setFuture(QtConcurrent::run([source] {
+    m_watcher.setFuture(QtConcurrent::run([source](QPromise<QStringList>& promise) {
+        const QList<QStringView> pieces = Zun::collectionPieces(source, kPieceSize);
+        promise.setProgressRange(0, int(pieces.size()));
         QStringList words;
         QSet<QString> seen;
-        Zun::collectWords(source, words, seen);
-        return words;
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            Zun::collectWords(pieces[i], words, seen);
+            promise.setProgressValue(int(i + 1));
+        }
+        promise.addResult(std::move(words));
     }));
 }
 

@@ -24,7 +24,8 @@ public:
     static QString sourceText(TZunEdit* edit, bool full);
 
 signals:
-    // "単語取得中" and "単語取得終了" around the first collection.
+    // "単語取得中" and "単語取得終了" around the first collection, with dots that move
+    // as it gets on.
     void statusText(const QString& text);
 
 private:
@@ -37,4 +38,5 @@ private:
     QTimer m_timer;
     QFutureWatcher<QStringList> m_watcher;
     bool m_first = true; // the first collection reports its start and end
+    int m_progressSteps = 0; // progress reports of the first collection so far
 };

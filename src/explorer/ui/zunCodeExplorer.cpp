@@ -85,9 +85,10 @@ TZunCodeExTree::TZunCodeExTree(QWidget* parent) : TZunCodeExplorerCore(parent)
     QPalette p = palette();
     p.setColor(QPalette::Base, Qt::white);
     p.setColor(QPalette::Text, Qt::black);
-    // The selection shows only while the tree has the focus.
-    p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    // The selected node is the one at the editor's caret: it must show while the focus
+    // stays in the editor, so the selection looks the same with and without the focus.
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
     setPalette(p);
 }
 

@@ -50,6 +50,26 @@ void collectWords(QStringView source, QStringList& words, QSet<QString>& seen)
     addWord(source.mid(start), words, seen);
 }
 
+QList<QStringView> collectionPieces(QStringView source, qsizetype pieceSize)
+{
+    QList<QStringView> pieces;
+    pieceSize = qMax<qsizetype>(1, pieceSize);
+    qsizetype start = 0;
+    while (start < source.size()) {
+        qsizetype end = qMin(source.size(), start + pieceSize);
+        while (end < source.size() && !isCollectDelimiter(source[end - 1].unicode()))
+            ++end;
+        pieces.append(source.mid(start, end - start));
+        start = end;
+    }
+    return pieces;
+}
+
+QString wordCollectionStatus(int step)
+{
+    return QStringLiteral("単語取得中") + QString(qMax(0, step) % 4, QLatin1Char('.'));
+}
+
 QStringList completionCandidates(const QStringList& usedWords, const QStringList& collected,
                                  QStringView prefix)
 {

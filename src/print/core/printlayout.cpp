@@ -202,4 +202,24 @@ QString printHeaderDateLine(const QString& date, int page)
     return QStringLiteral("Date : %1 %2 Page.%3").arg(date).arg(QStringLiteral(" "), 50).arg(page);
 }
 
+PrintFurniture printFurniture(const PrintGeometry& g, int spaceWidth, int nameHeight,
+                              int dateHeight)
+{
+    PrintFurniture f;
+    f.headerBand = QRect(QPoint(300, 300), QPoint(g.width - 100, 800));
+    f.bodyFrame = QRect(QPoint(300, 800), QPoint(g.width - 100, g.bodyLimit + 50));
+    f.ruleX = 7 * spaceWidth + 300;
+    const QRect inside =
+        f.headerBand.adjusted(g.pitch / 2, g.pitch / 2, -g.pitch / 2, -g.pitch / 2);
+    // A text too tall for the band keeps to its top.
+    const auto place = [&inside](int x, int y, int height) {
+        x = qBound(inside.left(), x, inside.right());
+        y = qMax(inside.top(), qMin(y, inside.bottom() + 1 - height));
+        return QRect(x, y, inside.right() + 1 - x, height);
+    };
+    f.nameRect = place(4 * spaceWidth, 3 * g.pitch, nameHeight);
+    f.dateRect = place(8 * spaceWidth, 5 * g.pitch, dateHeight);
+    return f;
+}
+
 } // namespace Zun

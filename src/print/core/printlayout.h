@@ -3,6 +3,7 @@
 // pixels, the width estimate of characters and the splitting of long lines, and the
 // assignment of lines to page slots. No painting here: the window draws what this returns.
 #include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -101,5 +102,21 @@ QList<PrintedPage> layoutPrintPages(const QStringList& lines, int tabWidth, cons
 
 // "Date : <date> <50 columns> Page.<n>"
 QString printHeaderDateLine(const QString& date, int page);
+
+// Where the page furniture goes, in printer pixels. The band and the frame are fixed
+// places on the page; the header texts are placed in font units (4 and 8 spaces of the
+// body font in, 3 and 5 line pitches down), which at a small font leaves them left of the
+// band: they are moved into it, a margin of half a pitch from its edges.
+struct PrintFurniture {
+    QRect headerBand; // filled light grey
+    QRect bodyFrame;  // the text's frame below the band
+    int ruleX = 0;    // the rule between the line numbers and the text
+    QRect nameRect;   // the file name: a longer name is shortened to this width
+    QRect dateRect;   // the date line, likewise
+};
+// `spaceWidth` is one space of the body font, the heights are those of a line of the
+// file name's and the date's fonts.
+PrintFurniture printFurniture(const PrintGeometry& g, int spaceWidth, int nameHeight,
+                              int dateHeight);
 
 } // namespace Zun

@@ -183,32 +183,40 @@ QString printDocument(QPrinter& printer, const PrintJob& job)
         return QStringLiteral("印刷を開始できません。");
     const QString name = QFileInfo(job.fileName).fileName();
     const QColor grey = QColor::fromRgb(kLightGrey);
+    // The painter's metrics: those of the printer, which the layout counts in.
+    QFont nameFont = bodyFont;
+    nameFont.setPointSize(24);
+    QFont dateFont = bodyFont;
+    dateFont.setPointSize(12);
+    p.setFont(bodyFont);
+    const int spaceWidth = spacesWidth(p.fontMetrics(), 1);
+    p.setFont(nameFont);
+    const QFontMetrics nameMetrics = p.fontMetrics();
+    p.setFont(dateFont);
+    const QFontMetrics dateMetrics = p.fontMetrics();
+    const PrintFurniture f =
+        printFurniture(g, spaceWidth, nameMetrics.height(), dateMetrics.height());
+    const QString nameShown = nameMetrics.elidedText(name, Qt::ElideMiddle, f.nameRect.width());
     for (qsizetype i = 0; i < pages.size(); ++i) {
         const PrintedPage& page = pages[i];
         if (i > 0)
             printer.newPage();
-        p.setFont(bodyFont);
-        const QFontMetrics fm = p.fontMetrics();
-        const int ruleX = spacesWidth(fm, 7) + 300;
-        const int nameX = spacesWidth(fm, 4);
-        const int dateX = spacesWidth(fm, 8);
-
         p.setPen(grey);
         p.setBrush(grey);
-        p.drawRect(QRect(QPoint(300, 300), QPoint(g.width - 100, 800)));
+        p.drawRect(f.headerBand);
         p.setBrush(Qt::white);
-        p.drawRect(QRect(QPoint(300, 800), QPoint(g.width - 100, g.bodyLimit + 50)));
+        p.drawRect(f.bodyFrame);
 
         p.setBrush(Qt::NoBrush);
         p.setBackgroundMode(Qt::TransparentMode);
         p.setPen(Qt::black);
-        QFont header = bodyFont;
-        header.setPointSize(24);
-        p.setFont(header);
-        drawTextTop(p, nameX, 3 * g.pitch, name);
-        header.setPointSize(12);
-        p.setFont(header);
-        drawTextTop(p, dateX, 5 * g.pitch, printHeaderDateLine(job.date, page.number));
+        p.setFont(nameFont);
+        drawTextTop(p, f.nameRect.x(), f.nameRect.y(), nameShown);
+        p.setFont(dateFont);
+        // Shortened in the middle, the padding goes first: the page number stays.
+        drawTextTop(p, f.dateRect.x(), f.dateRect.y(),
+                    dateMetrics.elidedText(printHeaderDateLine(job.date, page.number),
+                                           Qt::ElideMiddle, f.dateRect.width()));
 
         p.setFont(bodyFont);
         for (const PrintedPiece& piece : page.pieces) {
@@ -216,7 +224,7 @@ QString printDocument(QPrinter& printer, const PrintJob& job)
             drawTextTop(p, g.textX, piece.slot * g.pitch, piece.text);
         }
         p.setPen(grey);
-        p.drawLine(QPoint(ruleX, 800), QPoint(ruleX, g.bodyLimit + 50));
+        p.drawLine(QPoint(f.ruleX, f.bodyFrame.top()), QPoint(f.ruleX, f.bodyFrame.bottom()));
     }
     p.end();
     return QString();

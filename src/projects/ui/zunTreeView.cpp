@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -157,10 +158,7 @@ void TZunTree::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (key == Qt::Key_Menu) {
-        if (ProjectNode* n = selectedNode()) {
-            const QRect r = visualRect(m_model->indexOf(n));
-            emit popupRequested(viewport()->mapToGlobal(r.bottomLeft()));
-        }
+        popupAtSelection();
         return;
     }
     const bool typeAheadKey =
@@ -178,16 +176,30 @@ void TZunTree::keyPressEvent(QKeyEvent* event)
 
 void TZunTree::keyboardSearch(const QString&) {}
 
+void TZunTree::popupAtSelection()
+{
+    ProjectNode* n = selectedNode();
+    if (!n)
+        return;
+    const QRect r = visualRect(m_model->indexOf(n));
+    PopupPoint = viewport()->mapToGlobal(r.bottomLeft());
+    emit popupRequested(*PopupPoint);
+}
+
+void TZunTree::mousePressEvent(QMouseEvent* event)
+{
+    PopupPoint = event->globalPosition().toPoint();
+    QTreeView::mousePressEvent(event);
+}
+
 void TZunTree::contextMenuEvent(QContextMenuEvent* event)
 {
     if (event->reason() == QContextMenuEvent::Keyboard) {
-        if (ProjectNode* n = selectedNode()) {
-            const QRect r = visualRect(m_model->indexOf(n));
-            emit popupRequested(viewport()->mapToGlobal(r.bottomLeft()));
-        }
+        popupAtSelection();
         return;
     }
-    emit popupRequested(event->globalPos());
+    PopupPoint = event->globalPos();
+    emit popupRequested(*PopupPoint);
 }
 
 // ---- drag and drop ---------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <QTreeView>
 #include <memory>
+#include <optional>
 
 class QMimeData;
 
@@ -36,6 +37,11 @@ public:
 
     static const char* const DragMimeType;
 
+    // Screen point of the last mouse press or context-menu key in the tree: the project
+    // popup opens there, and so does the box that asks for a new group's name. Unset until
+    // the first press.
+    std::optional<QPoint> PopupPoint;
+
 signals:
     void escapePressed();
     // Global position where the project popup opens.
@@ -48,6 +54,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -67,6 +74,8 @@ public:
 
 private:
     bool acceptsDrag(const QMimeData* mime) const;
+    // The menu key's point: the bottom-left corner of the selected node's text.
+    void popupAtSelection();
     void setDropMark(const QRect& rect, Zun::DropMode mode);
 
     std::unique_ptr<Zun::ProjectModel> m_model;

@@ -53,6 +53,7 @@ QComboBox* historyBox(QWidget* parent, const char* name)
     auto* box = new QComboBox(parent);
     box->setObjectName(QLatin1String(name));
     box->setEditable(true);
+    Zun::allowAnyLength(box->lineEdit());
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMinimumWidth(320);
     return box;

@@ -1,6 +1,7 @@
 #include "search/ui/zunFindReplaceFormHex.h"
 
 #include "hex/core/hexentry.h"
+#include "tools/ui/zunInputBox.h"
 #include "tools/ui/zunMessage.h"
 
 #include <QComboBox>
@@ -24,6 +25,7 @@ TForm9FindReplaceHex::TForm9FindReplaceHex(QWidget* parent) : QDialog(parent)
         auto* box = new QComboBox(this);
         box->setObjectName(QString::fromLatin1(name));
         box->setEditable(true);
+        Zun::allowAnyLength(box->lineEdit());
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setMinimumWidth(260);
         return box;

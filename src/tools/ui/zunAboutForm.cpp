@@ -1,6 +1,7 @@
 #include "tools/ui/zunAboutForm.h"
 
 #include "tools/core/aboutinfo.h"
+#include "tools/ui/zunProgramIcon.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -35,7 +36,7 @@ TForm2About::TForm2About(QWidget* parent) : QDialog(parent, Qt::Tool)
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("ImageIcon"));
-    icon->setPixmap(windowIcon().pixmap(48, 48));
+    icon->setPixmap(programIcon().pixmap(48, 48));
     icon->setFixedWidth(80);
     icon->setVisible(true);
 

@@ -1,13 +1,17 @@
 #include "tools/ui/zunInputBox.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <limits>
 
 TForm7ZunInput::TForm7ZunInput(QWidget* parent) : QDialog(parent)
 {
@@ -17,6 +21,7 @@ TForm7ZunInput::TForm7ZunInput(QWidget* parent) : QDialog(parent)
     LabelInput = new QLabel(this);
     LabeledEditInput = new QLineEdit(this);
     LabeledEditInput->setObjectName(QStringLiteral("LabeledEditInput"));
+    Zun::allowAnyLength(LabeledEditInput);
     LabelInput->setBuddy(LabeledEditInput);
     ButtonInputOk = new QPushButton(QStringLiteral("Ok"), this);
     ButtonInputOk->setObjectName(QStringLiteral("ButtonInputOk"));
@@ -46,9 +51,32 @@ void TForm7ZunInput::setPrompt(const QString& caption, const QString& prompt, co
     LabeledEditInput->setText(text);
 }
 
+void TForm7ZunInput::placeAt(QPoint at)
+{
+    m_at = at;
+    moveOntoScreen();
+}
+
+void TForm7ZunInput::moveOntoScreen()
+{
+    if (!m_at)
+        return;
+    QPoint at = *m_at;
+    if (QScreen* s = QGuiApplication::screenAt(at) ? QGuiApplication::screenAt(at) : screen()) {
+        const QRect area = s->availableGeometry();
+        const QSize size = frameGeometry().size();
+        at.setX(qMax(area.left(), qMin(at.x(), area.right() + 1 - size.width())));
+        at.setY(qMax(area.top(), qMin(at.y(), area.bottom() + 1 - size.height())));
+    }
+    move(at);
+}
+
 void TForm7ZunInput::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The size is final only now, with the fonts and the style applied.
+    if (!event->spontaneous())
+        moveOntoScreen();
     LabeledEditInput->setFocus();
     LabeledEditInput->selectAll();
 }
@@ -159,6 +187,11 @@ MultiInputHook& multiHook()
 }
 } // namespace
 
+void allowAnyLength(QLineEdit* edit)
+{
+    edit->setMaxLength(std::numeric_limits<int>::max());
+}
+
 void setInputHook(InputHook h)
 {
     hook() = std::move(h);
@@ -170,6 +203,8 @@ std::optional<QString> runInputBox(QWidget* parent, const InputRequest& request)
         return hook()(request);
     TForm7ZunInput box(parent);
     box.setPrompt(request.caption, request.prompt, request.text);
+    if (request.position)
+        box.placeAt(*request.position);
     if (box.exec() != 1)
         return std::nullopt;
     return box.Result;

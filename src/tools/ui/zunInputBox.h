@@ -19,6 +19,9 @@ class TForm7ZunInput : public QDialog {
 public:
     explicit TForm7ZunInput(QWidget* parent = nullptr);
     void setPrompt(const QString& caption, const QString& prompt, const QString& text = {});
+    // Opens with its top-left at `at` (screen coordinates), moved back onto the screen
+    // where it would stick out of it.
+    void placeAt(QPoint at);
     QString Result;          // the text after OK; empty after Cancel
     bool BinaryMode = false; // the jump is an address of the hex editor
 
@@ -33,6 +36,9 @@ protected:
 private:
     void ButtonInputOkClick();
     void ButtonInputCancelClick();
+    void moveOntoScreen();
+
+    std::optional<QPoint> m_at;
 };
 
 // Multi-line find and replace texts: Ctrl+Enter is OK (Enter is a line break), Esc is
@@ -59,10 +65,17 @@ private:
 
 namespace Zun {
 
+// Lets `edit` hold a text of any length. A line edit keeps only its first 32767 characters
+// by default and drops the rest of a paste without a word; the commands that read these
+// boxes (find, replace, insert at every line) take texts of any length.
+void allowAnyLength(QLineEdit* edit);
+
 struct InputRequest {
     QString caption;
     QString prompt;
     QString text; // proposed text
+    // Where the box opens (its top-left on the screen); the system's place when unset.
+    std::optional<QPoint> position = std::nullopt;
 };
 // Returns the text entered, or nullopt for Cancel; used instead of the dialog while set.
 using InputHook = std::function<std::optional<QString>(const InputRequest&)>;

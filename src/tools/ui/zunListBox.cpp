@@ -11,6 +11,8 @@ TZunListBox::TZunListBox(QWidget* parent) : QPlainTextEdit(parent)
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Tab and Ctrl+Tab are the list's own keys, not focus moves.
     setTabChangesFocus(false);
+    // A thin caret is lost in a list of similar lines: the caret line must stand out.
+    setCursorWidth(4);
 }
 
 QStringList TZunListBox::lines() const

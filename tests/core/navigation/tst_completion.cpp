@@ -49,6 +49,56 @@ private slots:
         QCOMPARE(words, (QStringList{"one", "two", "three"}));
     }
 
+    // Pieces for a collection that reports its progress: they make up the source, each but
+    // the last ends with a delimiter, and collected one after the other they give the
+    // words of the whole.
+    void pieces_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("pieceSize");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("cut after the delimiter that follows the size")
+            << "alpha beta gamma" << 3 << QStringList{"alpha ", "beta ", "gamma"};
+        QTest::newRow("a word longer than a piece stays whole")
+            << "abcdefgh ij" << 2 << QStringList{"abcdefgh ", "ij"};
+        QTest::newRow("a delimiter at the size ends the piece there")
+            << "ab cd" << 3 << QStringList{"ab ", "cd"};
+        QTest::newRow("line breaks and ideographic punctuation cut too")
+            << "日本語、テキスト\r\nx" << 2 << QStringList{"日本語、", "テキスト\r", "\nx"};
+        QTest::newRow("one piece when the size holds it all")
+            << "one two" << 100 << QStringList{"one two"};
+        QTest::newRow("a size below one is one") << "a b" << 0 << QStringList{"a ", "b"};
+        QTest::newRow("empty") << "" << 4 << QStringList{};
+    }
+    void pieces()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, pieceSize);
+        const QList<QStringView> pieces = collectionPieces(source, pieceSize);
+        QStringList texts;
+        QStringList words;
+        QSet<QString> seen;
+        for (const QStringView piece : pieces) {
+            texts << piece.toString();
+            collectWords(piece, words, seen);
+        }
+        QCOMPARE(texts, ZUN_DATA(QStringList, pieces));
+        QStringList whole;
+        QSet<QString> wholeSeen;
+        collectWords(source, whole, wholeSeen);
+        QCOMPARE(words, whole);
+    }
+
+    void collectionStatus()
+    {
+        const QString busy = QStringLiteral("単語取得中");
+        QCOMPARE(wordCollectionStatus(0), busy);
+        QCOMPARE(wordCollectionStatus(1), busy + ".");
+        QCOMPARE(wordCollectionStatus(3), busy + "...");
+        QCOMPARE(wordCollectionStatus(4), busy);
+        QCOMPARE(wordCollectionStatus(6), busy + "..");
+    }
+
     void candidates_data()
     {
         QTest::addColumn<QStringList>("used");

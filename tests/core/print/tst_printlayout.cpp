@@ -274,6 +274,54 @@ private slots:
         QCOMPARE(printHeaderDateLine("2026/12/13", 3),
                  QStringLiteral("Date : 2026/12/13") + QString(52, ' ') + QStringLiteral("Page.3"));
     }
+
+    // Body space widths and header line heights of a CJK monospace font at 600 dpi (half
+    // an em wide, 1.45 em high): the texts' own places (4 and 8 spaces in) lie left of
+    // the band for the small sizes.
+    void headerTextsInsideTheBand_data()
+    {
+        QTest::addColumn<int>("spaceWidth");
+        QTest::addColumn<int>("nameHeight");
+        QTest::addColumn<int>("dateHeight");
+        QTest::addColumn<QPoint>("name"); // top-left
+        QTest::addColumn<QPoint>("date");
+        // The band is (300, 300)-(4851, 800), the margin half a pitch: 59.
+        QTest::newRow("size 6: both moved in")
+            << 25 << 290 << 145 << QPoint(359, 359) << QPoint(359, 590);
+        QTest::newRow("size 10: both moved in")
+            << 42 << 290 << 145 << QPoint(359, 359) << QPoint(359, 590);
+        QTest::newRow("size 14: the date keeps its place")
+            << 58 << 290 << 145 << QPoint(359, 359) << QPoint(464, 590);
+        QTest::newRow("a tall date goes up to end above the margin")
+            << 42 << 290 << 250 << QPoint(359, 359) << QPoint(359, 492);
+        QTest::newRow("a name taller than the band keeps to its top")
+            << 42 << 600 << 145 << QPoint(359, 359) << QPoint(359, 590);
+    }
+    void headerTextsInsideTheBand()
+    {
+        QFETCH(int, spaceWidth);
+        QFETCH(int, nameHeight);
+        QFETCH(int, dateHeight);
+        const PrintGeometryResult geo = printGeometry(QSize(4961, 7016), 600, 600, 10, 333);
+        QVERIFY(geo.ok());
+        const PrintFurniture f = printFurniture(geo.geometry, spaceWidth, nameHeight, dateHeight);
+        QCOMPARE(f.headerBand, QRect(QPoint(300, 300), QPoint(4851, 800)));
+        QCOMPARE(f.bodyFrame, QRect(QPoint(300, 800), QPoint(4851, 7016 - 500 + 50)));
+        QCOMPARE(f.ruleX, 7 * spaceWidth + 300);
+        QTEST(f.nameRect.topLeft(), "name");
+        QTEST(f.dateRect.topLeft(), "date");
+        QCOMPARE(f.nameRect.height(), nameHeight);
+        QCOMPARE(f.dateRect.height(), dateHeight);
+        const int margin = geo.geometry.pitch / 2;
+        const QRect inside = f.headerBand.adjusted(margin, margin, -margin, -margin);
+        for (const QRect& text : {f.nameRect, f.dateRect})
+            if (text.height() <= inside.height())
+                QVERIFY2(inside.contains(text), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                               .arg(text.x())
+                                                               .arg(text.y())
+                                                               .arg(text.width())
+                                                               .arg(text.height())));
+    }
 };
 
 ZUN_TEST(TestPrintLayout)

@@ -59,6 +59,9 @@ private slots:
                              "usr/share/zunforo/cfg/zunforo.zcf",
                              "usr/share/zunforo/cfg/zunforo.zsc",
                              "usr/share/zunforo/cfg/zunforo.zus"};
+        for (const int size : {16, 24, 32, 48, 64, 128, 256})
+            expected << QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/").arg(size) + id +
+                            ".png";
         for (const QString& f : QDir(ZUN_SOURCE_DIR "/resources/ext").entryList(QDir::Files))
             expected << "usr/share/zunforo/ext/" + f;
         for (const QString& f : QDir(ZUN_SOURCE_DIR "/resources/help").entryList(QDir::Files))

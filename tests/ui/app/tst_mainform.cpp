@@ -68,6 +68,23 @@ private slots:
         QVERIFY(m_messages.isEmpty());
     }
 
+    // The window, and the boxes it opens, carry the program's icon at the sizes a desktop
+    // asks for, not the platform's default.
+    void windowsCarryTheProgramIcon()
+    {
+        Install inst;
+        auto form = inst.start();
+        QVERIFY(!form->windowIcon().isNull());
+        QDialog box(form.get());
+        for (const QIcon& icon : {form->windowIcon(), box.windowIcon()})
+            for (const int size : {16, 32, 48, 256}) {
+                const QImage image = icon.pixmap(size, size).toImage();
+                QCOMPARE(image.size(), QSize(size, size));
+                // Drawn, not a transparent square.
+                QVERIFY(image.pixelColor(size / 2, size / 2).alpha() > 0);
+            }
+    }
+
     void damagedIntegerIsReportedOnceAndKept()
     {
         Install inst;

@@ -83,6 +83,17 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
     }
 
+    // The caret of an output list is 4 pixels wide: the line it is on must be easy to see.
+    void listsShowAWideCaret()
+    {
+        Window w;
+        QVERIFY(w.open("text\n"));
+        const auto lists = w.form->findChildren<TZunListBox*>();
+        QVERIFY(lists.contains(w.clip) && lists.contains(w.results));
+        for (const TZunListBox* list : lists)
+            QCOMPARE(list->cursorWidth(), 4);
+    }
+
     // Columns: the caret line of the result list; what happens: the file and caret
     // (line, column) opened, or nothing, or the message.
     void searchResults_data()

@@ -140,6 +140,7 @@ private slots:
     void placement();
     void filter_data();
     void filter();
+    void caretNodeShowsWithoutFocus();
     void hoverSelectsWithoutMovingCaret();
     void jump_data();
     void jump();
@@ -258,6 +259,34 @@ void TestCodeExplorer::filter()
     // An update rebuilds the tree under the filter still typed.
     e.update();
     QCOMPARE(shownNodes(e.tree("a.cpp")), shown);
+}
+
+// Right after the command the focus stays in the editor; the node of the caret's
+// declaration must still stand out from the tree's background.
+void TestCodeExplorer::caretNodeShowsWithoutFocus()
+{
+    Explorer e;
+    QVERIFY(e.open({{"a.cpp", kWidgets}}));
+    TZunEdit* edit = e.editOf("a.cpp");
+    edit->setCursorPosition(4, 0); // line 5
+    TForm8ZunCodeExplorer* w = e.explore("a.cpp");
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    TZunCodeExTree* tree = e.tree("a.cpp");
+    QTreeWidgetItem* selected = tree->currentItem();
+    QVERIFY(selected && selected->isSelected());
+    QCOMPARE(selected->text(0), QStringLiteral("void resize();"));
+    edit->setFocus();
+    QTRY_VERIFY(!tree->hasFocus());
+
+    const QImage shot = tree->viewport()->grab().toImage();
+    const QColor base = tree->palette().color(QPalette::Base);
+    const auto background = [&](QTreeWidgetItem* item) {
+        const QRect row = tree->visualItemRect(item);
+        return shot.pixelColor(tree->viewport()->width() - 4, row.center().y());
+    };
+    QCOMPARE(background(findNode(tree, "void procPaint();")), base);
+    QVERIFY2(background(selected) != base, "the selected node is drawn like the others");
 }
 
 void TestCodeExplorer::hoverSelectsWithoutMovingCaret()

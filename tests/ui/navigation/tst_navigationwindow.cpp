@@ -6,6 +6,8 @@
 #include "zuninstall.h"
 #include "zuntest.h"
 
+#include <QMenu>
+
 #include <memory>
 
 using namespace Zun;
@@ -94,6 +96,14 @@ private slots:
                                 "menuSearchJumpCursorTraceEvent", "menuSearchJumpCursorTraceAll"};
         for (const QString& n : names)
             QVERIFY2(form->menuAction(n)->isChecked(), qPrintable(n));
+        // Each entry says which moves it stands for, on the item and in the status bar.
+        const QStringList hints{"左クリック", "Home/End/PageUp/PageDown", "CodeExploler/Search",
+                                "All Action"};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(form->menuAction(names[i])->toolTip(), hints[i]);
+            QCOMPARE(form->menuAction(names[i])->statusTip(), hints[i]);
+        }
+        QVERIFY(form->findChild<QMenu*>("menuSearchJumpCursorTraceFilter")->toolTipsVisible());
         form->menuAction(names[1])->trigger();
         for (int i = 0; i < 4; ++i)
             QCOMPARE(form->menuAction(names[i])->isChecked(), i == 1);

@@ -4,6 +4,7 @@
 #include "editor/ui/zunEditPage.h"
 #include "editor/ui/zunWordList.h"
 #include "editor/ui/zunWordListThread.h"
+#include "navigation/core/completion.h"
 #include "zuninstall.h"
 #include "zuntest.h"
 
@@ -39,6 +40,26 @@ private slots:
         QVERIFY(!list->CollectedWords.contains(ZUN_DATA(QString, absent)));
         QTRY_COMPARE(page.form->procGetStatusBarString(6), QStringLiteral("単語取得終了"));
         QVERIFY(page.edit->ThreadIdle.load());
+    }
+
+    // The first collection of a long text says that it gets on: dots appear behind
+    // "単語取得中" and move at each step until it is done.
+    void firstCollectionShowsProgress()
+    {
+        TZunEdit edit;
+        QString line;
+        for (int i = 0; line.size() < 40000; ++i)
+            line += QStringLiteral("word%1 ").arg(i);
+        edit.setText(line + u'\n' + line + u'\n' + line + u'\n');
+        QStringList shown;
+        connect(TZunWordListThread::attach(&edit), &TZunWordListThread::statusText, this,
+                [&shown](const QString& text) { shown << text; });
+        QTRY_COMPARE_WITH_TIMEOUT(shown.value(shown.size() - 1), QStringLiteral("単語取得終了"),
+                                  10000);
+        QVERIFY2(shown.size() >= 3, qPrintable(shown.join(u'|')));
+        for (int i = 0; i + 1 < shown.size(); ++i)
+            QCOMPARE(shown[i], wordCollectionStatus(i));
+        QVERIFY(TZunWordList::of(&edit)->CollectedWords.contains(QStringLiteral("word999")));
     }
 
     // A line entered later is collected on its own; a shown list is left alone meanwhile.

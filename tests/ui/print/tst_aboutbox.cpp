@@ -31,6 +31,17 @@ private slots:
         QCOMPARE(box.LabelSupportURL->text(), QStringLiteral(ZUN_SUPPORT_URL));
     }
 
+    void showsTheProgramIcon()
+    {
+        TForm2About box;
+        const auto* icon = box.findChild<QLabel*>("ImageIcon");
+        QVERIFY(icon);
+        QVERIFY(!icon->isHidden());
+        const QImage image = icon->pixmap().toImage();
+        QCOMPARE(image.size(), QSize(48, 48));
+        QVERIFY(image.pixelColor(24, 24).alpha() > 0);
+    }
+
     void buttons_data()
     {
         QTest::addColumn<QString>("button"); // empty: Esc

@@ -247,6 +247,68 @@ private slots:
         QVERIFY(rows[i].contains(QRegularExpression("00003\\s+last")));
     }
 
+    // The header texts lie inside the grey band, the file name too at every size: placed in
+    // spaces of the body font, it began left of the band. Positions in PDF points, read
+    // back with pdftotext; the band is fixed at printer pixels 300-800 (600 dpi) inside
+    // the page margins.
+    void headerTextsInsideTheBand_data()
+    {
+        QTest::addColumn<QString>("fontSize");
+        QTest::newRow("size 6") << "6";
+        QTest::newRow("size 10") << "10";
+        QTest::newRow("size 14") << "14";
+    }
+    void headerTextsInsideTheBand()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("doc.txt", "one\ntwo"));
+        PrintRun run;
+        run.fontSize = ZUN_DATA(QString, fontSize);
+        const QString pdf = m_out.filePath("band" + run.fontSize + ".pdf");
+        runPrint(*page.form, pdf, run);
+        QCOMPARE(run.messages, QStringList());
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
+        const QString boxes = QString::fromUtf8(p.readAllStandardOutput());
+        const auto word = [&boxes](const QString& text) {
+            static const QRegularExpression re(QStringLiteral(
+                "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+            for (auto it = re.globalMatch(boxes); it.hasNext();) {
+                const auto m = it.next();
+                if (m.captured(5) == text)
+                    return QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                  QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+            }
+            return QRectF();
+        };
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setResolution(600);
+        setUpPrinter(printer, QDir::temp().filePath("unused.pdf"));
+        const double mm = 72 / 25.4;
+        const double px = 72.0 / 600;
+        const QPointF origin(kMargins.left() * mm, kMargins.top() * mm);
+        const QRectF band(origin + QPointF(300, 300) * px,
+                          origin + QPointF(printer.width() - 10 - 100, 800) * px);
+        for (const QString& text : {QStringLiteral("doc.txt"), QStringLiteral("Date")}) {
+            const QRectF box = word(text);
+            QVERIFY2(!box.isNull(), qPrintable(text + "\n" + boxes.left(3000)));
+            // A visible margin: a millimetre at least.
+            QVERIFY2(band.adjusted(mm, mm, -mm, -mm).contains(box),
+                     qPrintable(QStringLiteral("%1 at %2,%3-%4,%5, band %6,%7-%8,%9")
+                                    .arg(text)
+                                    .arg(box.left())
+                                    .arg(box.top())
+                                    .arg(box.right())
+                                    .arg(box.bottom())
+                                    .arg(band.left())
+                                    .arg(band.top())
+                                    .arg(band.right())
+                                    .arg(band.bottom())));
+        }
+    }
+
     // A line long enough to be shown in display rows is printed as the file's one line: the
     // line numbers count the file's lines.
     void longLineShownInRows()

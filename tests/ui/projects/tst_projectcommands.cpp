@@ -3,6 +3,7 @@
 #include "projects/core/projectrules.h"
 #include "projectwindow.h"
 
+#include <QApplication>
 #include <QTabWidget>
 
 using namespace Zun;
@@ -373,6 +374,50 @@ private slots:
         w.run("popMenuProjectsClearTrash");
         QCOMPARE(ProjectUi::shape(*w.model()), QStringList({"プロジェクト - t", "  g", "ごみ箱"}));
         QVERIFY(w.model()->isProjectSaved());
+    }
+
+    // The box asking for a group's name opens where the tree was last clicked, or below
+    // the selected node after the context-menu key; before either, where the system puts it.
+    void groupNameBoxOpensAtTheTreesPoint_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("left click") << "left";
+        QTest::newRow("right click") << "right";
+        QTest::newRow("context-menu key") << "key";
+        QTest::newRow("nothing yet") << "";
+    }
+    void groupNameBoxOpensAtTheTreesPoint()
+    {
+        QFETCH(QString, how);
+        Window w;
+        w.start();
+        w.newProjectWithGroup("src", {w.file("a.txt")});
+        TZunTree* tree = w.tree();
+        QWidget* view = tree->viewport();
+        const QRect row =
+            tree->visualRect(w.model()->indexOf(ProjectUi::byCaption(*w.model(), "src")));
+        std::optional<QPoint> expected;
+        if (how == "key") {
+            w.select("src");
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Menu);
+            expected = view->mapToGlobal(row.bottomLeft());
+        } else if (!how.isEmpty()) {
+            const QPoint at = row.center() + QPoint(5, 1);
+            QTest::mouseClick(view, how == "left" ? Qt::LeftButton : Qt::RightButton, {}, at);
+            expected = view->mapToGlobal(at);
+        }
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        std::optional<QPoint> asked = QPoint(-1, -1);
+        Zun::setInputHook([&asked](const Zun::InputRequest& r) {
+            asked = r.position;
+            return std::optional<QString>(QStringLiteral("new"));
+        });
+        w.select("src");
+        w.run("menuProjectsMakeGroup");
+        QCOMPARE(asked, expected);
+        QVERIFY(ProjectUi::byCaption(*w.model(), "new"));
     }
 };
 
