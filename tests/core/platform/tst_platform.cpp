@@ -43,6 +43,29 @@ private slots:
         QVERIFY(!InstanceRegistry::readInt("nosuchvalue"));
     }
 
+    // One per-user folder: the registry lies beside cfg/, ext/ and prj/ of an installed
+    // program; an earlier version's file is taken over once.
+    void registryFolder()
+    {
+        const QString config = userConfigDir();
+        QVERIFY(!config.isEmpty());
+        QCOMPARE(InstanceRegistry::path(), config + "/zunforo/instance.ini");
+        QFile::remove(InstanceRegistry::path());
+        const QString old = config + "/ZunforoEE/instance.ini";
+        QVERIFY(QDir().mkpath(config + "/ZunforoEE"));
+        {
+            QSettings s(old, QSettings::IniFormat);
+            s.setValue("ZunforoEE/appid", 4242);
+        }
+        QCOMPARE(InstanceRegistry::readInt("appid").value_or(-1), 4242);
+        QVERIFY(QFileInfo::exists(InstanceRegistry::path()));
+        QVERIFY(!QFileInfo::exists(config + "/ZunforoEE"));
+        // From now on only the new file counts.
+        QVERIFY(InstanceRegistry::writeInt("appid", 7));
+        QVERIFY(!QFileInfo::exists(old));
+        QCOMPARE(InstanceRegistry::readInt("appid").value_or(-1), 7);
+    }
+
     // Without a runtime folder from the system, one under /tmp is used only while it is
     // this user's alone; otherwise a private one takes its place, found again by the next
     // instance through the record, and trusted only while it stays private.
