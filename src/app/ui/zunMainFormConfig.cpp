@@ -280,7 +280,8 @@ bool TForm1Zunfor::procSaveAppOption()
         else
             QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
     }
-    return failures.isEmpty();
+    // A file left alone for the run is not saved either: the options dialog says so.
+    return failures.isEmpty() && m_cfgFilesNotWritten.isEmpty();
 }
 
 void TForm1Zunfor::procApplyOutputFonts()

@@ -353,6 +353,10 @@ CfgRead readCfgBytes(const QByteArray& bytes)
     }
     if (v.startsWith("\xEF\xBB\xBF"))
         v = v.sliced(3);
+    if (v.isEmpty()) {
+        r.problem = CfgReadProblem::Empty;
+        return r;
+    }
 
     // Line by line, so that the damage can be named by its line and the lines around it
     // still count. CR and LF never occur inside a UTF-8 sequence: splitting the bytes

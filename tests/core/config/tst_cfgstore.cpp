@@ -230,6 +230,8 @@ private slots:
         QTest::newRow("replacement character is text")
             << QByteArray("x=\xEF\xBF\xBD;\r\n") << none << 0 << QStringList{"x=\uFFFD;"};
         QTest::newRow("empty") << QByteArray() << int(CfgReadProblem::Empty) << 0 << QStringList{};
+        QTest::newRow("a mark alone")
+            << QByteArray("\xEF\xBB\xBF") << int(CfgReadProblem::Empty) << 0 << QStringList{};
         QTest::newRow("cp932 bytes on line 2")
             << QByteArray("[f]\r\nname=\x82\x6c\x82\x72;\r\nsize=9;\r\n")
             << int(CfgReadProblem::InvalidUtf8) << 2 << QStringList{"[f]", "size=9;"};

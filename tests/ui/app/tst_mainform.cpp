@@ -196,7 +196,7 @@ private slots:
         auto form = inst.start();
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(form->width(), 800);
-        QVERIFY(form->procSaveAppOption());
+        QVERIFY(!form->procSaveAppOption()); // not saved, and not said again
         QTest::qWait(20);
         QCOMPARE(m_messages.size(), 1);
         QVERIFY(QFileInfo(inst.path("cfg/zunforo.zcf")).isDir());
