@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -76,12 +77,17 @@ RuntimeDirChoice chooseFallbackRuntimeDir(const QString& tempDir,
 
 QString runtimeDir()
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!dir.isEmpty()) {
-        if (!QDir().mkpath(dir))
-            return QString();
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return dir;
+    // Once refused, the system's folder is not asked for again: Qt warns at every refusal.
+    static std::atomic<bool> systemRefused{false};
+    if (!systemRefused.load()) {
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (!dir.isEmpty()) {
+            if (!QDir().mkpath(dir))
+                return QString();
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            return dir;
+        }
+        systemRefused = true;
     }
     // Decided once per process: the locks and the socket must all lie in one folder, and
     // the notice is said once.
