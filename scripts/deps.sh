@@ -12,6 +12,7 @@ PKGS=(
   qt6-translations-l10n                             # qtbase_ja.qm for Qt's own dialogs
   fonts-noto-cjk                                    # the editor's Japanese fallback fonts
   poppler-utils                                     # pdftotext: the print tests read their PDF back
+  desktop-file-utils appstream                      # the tests validate the desktop entry and AppStream file
 )
 install_cmd() {
   echo "apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $*"

@@ -2,6 +2,8 @@
 // Folders the program relies on, resolved the same way on every start.
 #include <QString>
 
+#include <functional>
+
 namespace Zun {
 
 // Folder of the running executable.
@@ -12,5 +14,22 @@ QString localAppDataDir();
 QString runtimeDir();
 // Per-user configuration folder that holds the instance registry.
 QString userConfigDir();
+
+// A real folder (not a link) of this user that nobody else may enter: mode 0700.
+bool isPrivateDir(const QString& dir);
+
+struct RuntimeDirChoice {
+    QString dir;    // empty when no private folder could be had
+    QString notice; // for the user when the usual folder was refused
+};
+// The runtime folder when the system names none: tempDir/zunforo-<uid>, created 0700 if
+// missing, and used only while it is private. A folder that someone else made first (or
+// a link, or other access rights) is refused; a private one made by mkdtemp takes its
+// place. Every instance must find the same folder for the named locks and the hand-over
+// socket, so the replacement's name is handed to `record` and found again through
+// `recorded` (a per-user file nobody else may write), and checked again before use.
+RuntimeDirChoice chooseFallbackRuntimeDir(const QString& tempDir,
+                                          const std::function<QString()>& recorded,
+                                          const std::function<void(const QString&)>& record);
 
 } // namespace Zun

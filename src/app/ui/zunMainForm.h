@@ -583,6 +583,9 @@ private:
     int m_reopenedCount = 0;
     bool m_damageReported = false;
     bool m_saveFailureReported = false;
+    // Settings files (by name) that this run must not write: damaged ones whose bytes
+    // could not be kept elsewhere, and ones that could not be read.
+    QStringList m_cfgFilesNotWritten;
     Zun::HandOverServer* m_handOver = nullptr;
     // Hand-overs that arrived while an earlier one was still opening its files (inside
     // the nested loop of a message box): they wait their turn, in order.

@@ -1,14 +1,15 @@
 // Settings files of the main window: reading, applying, writing back.
 #include "app/ui/zunMainForm.h"
 
+#include "app/core/settingsfiles.h"
 #include "app/core/windowgeometry.h"
 #include "app/core/windowparts.h"
 #include "config/core/cfgstore.h"
 #include "config/core/extgroups.h"
+#include "documents/core/atomicwrite.h"
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "hex/ui/zunEditPageHex.h"
-#include "documents/core/atomicwrite.h"
 #include "tools/ui/zunListBox.h"
 #include "tools/ui/zunMessage.h"
 
@@ -92,53 +93,47 @@ void TForm1Zunfor::DeleteCfgValue(QStringList& l, const QString& s, int offset)
     CfgStore::deleteValue(l, s, offset);
 }
 
-namespace {
-
-// Loads a configuration file, or writes its default content when it is missing.
-// Returns an error text when the default file could not be written.
-QString loadOrCreate(const QString& path, const QStringList& defaults, QStringList& list)
-{
-    QFile f(path);
-    if (f.exists()) {
-        if (!f.open(QIODevice::ReadOnly))
-            return f.errorString();
-        list = cfgLinesFromBytes(f.readAll());
-        return QString();
-    }
-    list = defaults;
-    const WriteResult w = writeFileAtomically(path, cfgBytesFromLines(list));
-    return w.ok ? QString() : w.message;
-}
-
-} // namespace
-
 void TForm1Zunfor::procAppOption(bool reapply)
 {
     m_reapplyMode = reapply;
+    const QStringList mainDefaults = defaultMainConfigLines();
+    const QStringList shortcutDefaults = defaultShortcutLines();
+    const QStringList userTextDefaults = defaultUserTextLines();
     struct Item {
         const char* name;
-        QStringList defaults;
+        const QStringList* defaults;
         QStringList* list;
     };
-    const Item items[] = {{kMainCfgFile, defaultMainConfigLines(), &CfgList},
-                          {kShortcutFile, defaultShortcutLines(), &ShortcutList},
-                          {kUserTextFile, defaultUserTextLines(), &UserTextList}};
-    QStringList failures;
+    const Item items[] = {{kMainCfgFile, &mainDefaults, &CfgList},
+                          {kShortcutFile, &shortcutDefaults, &ShortcutList},
+                          {kUserTextFile, &userTextDefaults, &UserTextList},
+                          {kTraceFile, nullptr, &TraceList}};
+    QStringList damaged, failures;
     for (const Item& it : items) {
         const QString path = CfgDir + QLatin1String(it.name);
-        const QString error = loadOrCreate(path, it.defaults, *it.list);
-        if (!error.isEmpty())
-            failures << QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(path), error);
+        CfgFileLoad load = loadCfgFile(path, it.defaults);
+        *it.list = std::move(load.lines);
+        if (!load.writable)
+            m_cfgFilesNotWritten << QLatin1String(it.name);
+        const QString report = cfgLoadReport(path, load);
+        if (report.isEmpty())
+            continue;
+        (load.damaged() ? damaged : failures) << report;
     }
+    // Said once: the damaged bytes are kept and the files are rewritten from what read
+    // cleanly, so the next start finds them whole.
+    if (!damaged.isEmpty())
+        showMessage(
+            this,
+            QStringLiteral("設定ファイルが壊れています。読めなかった設定は既定値を使います。\n") +
+                damaged.join(QStringLiteral("\n\n")),
+            QMessageBox::Ok, QMessageBox::Warning);
     if (!failures.isEmpty())
         showMessage(this,
                     QStringLiteral("設定ファイルを読み書きできません。既定の設定で起動します。\n") +
                         failures.join(QLatin1Char('\n')),
                     QMessageBox::Ok, QMessageBox::Warning);
     procSetAppOption();
-    QFile trace(CfgDir + QLatin1String(kTraceFile));
-    if (trace.exists() && trace.open(QIODevice::ReadOnly))
-        TraceList = cfgLinesFromBytes(trace.readAll());
     m_reapplyMode = false;
 }
 
@@ -262,6 +257,8 @@ bool TForm1Zunfor::procSaveAppOption()
         {kTraceFile, &TraceList}};
     QStringList failures;
     for (const auto& [name, list] : files) {
+        if (m_cfgFilesNotWritten.contains(QLatin1String(name)))
+            continue;
         const QString path = CfgDir + QLatin1String(name);
         const WriteResult w = writeFileAtomically(path, cfgBytesFromLines(*list));
         if (!w.ok)
@@ -283,7 +280,8 @@ bool TForm1Zunfor::procSaveAppOption()
         else
             QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
     }
-    return failures.isEmpty();
+    // A file left alone for the run is not saved either: the options dialog says so.
+    return failures.isEmpty() && m_cfgFilesNotWritten.isEmpty();
 }
 
 void TForm1Zunfor::procApplyOutputFonts()

@@ -2,6 +2,8 @@
 
 #include "config/core/shortcut.h"
 
+#include <QStringDecoder>
+
 namespace Zun {
 
 namespace {
@@ -271,12 +273,10 @@ bool CfgStore::setLS(QString& text, const QString& keyWithEq, const QString& val
     return true;
 }
 
-QStringList cfgLinesFromBytes(const QByteArray& bytes)
+namespace {
+
+QStringList splitCfgText(const QString& text)
 {
-    QByteArrayView v(bytes);
-    if (v.startsWith("\xEF\xBB\xBF"))
-        v = v.sliced(3);
-    const QString text = QString::fromUtf8(v);
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = text.size();
@@ -292,6 +292,205 @@ QStringList cfgLinesFromBytes(const QByteArray& bytes)
     if (start < n)
         lines.append(text.mid(start));
     return lines;
+}
+
+// A last line without a line break is whole when it is a header or holds its ";": every
+// line the program writes ends so, and a hand-edited file may simply lack the last break.
+bool lastLineCut(const QString& line)
+{
+    if (line.isEmpty() || line.contains(QLatin1Char(';')))
+        return false;
+    return !(line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')));
+}
+
+// Lines taken over from a damaged file must be text: a line of a binary file that
+// happens to decode is not a setting.
+bool plainTextLine(QStringView line)
+{
+    for (const QChar c : line)
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F ||
+            c == QChar::ReplacementCharacter)
+            return false;
+    return true;
+}
+
+} // namespace
+
+QStringList cfgLinesFromBytes(const QByteArray& bytes)
+{
+    QByteArrayView v(bytes);
+    if (v.startsWith("\xEF\xBB\xBF"))
+        v = v.sliced(3);
+    return splitCfgText(QString::fromUtf8(v));
+}
+
+CfgRead readCfgBytes(const QByteArray& bytes)
+{
+    CfgRead r;
+    if (bytes.isEmpty()) {
+        r.problem = CfgReadProblem::Empty;
+        return r;
+    }
+    QByteArrayView v(bytes);
+    const auto flags =
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+    if (v.startsWith("\xFF\xFE") || v.startsWith("\xFE\xFF")) {
+        r.problem = CfgReadProblem::Utf16;
+        QStringDecoder decode(v.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                       : QStringConverter::Utf16BE,
+                              flags);
+        const QString text = decode(v.sliced(2));
+        if (decode.hasError())
+            return r;
+        QStringList lines = splitCfgText(text);
+        if (!lines.isEmpty() && !text.endsWith(QLatin1Char('\n')) &&
+            !text.endsWith(QLatin1Char('\r')) && lastLineCut(lines.last()))
+            lines.removeLast();
+        for (const QString& l : std::as_const(lines))
+            if (plainTextLine(l))
+                r.lines << l;
+        return r;
+    }
+    if (v.startsWith("\xEF\xBB\xBF"))
+        v = v.sliced(3);
+    if (v.isEmpty()) {
+        r.problem = CfgReadProblem::Empty;
+        return r;
+    }
+
+    // Line by line, so that the damage can be named by its line and the lines around it
+    // still count. CR and LF never occur inside a UTF-8 sequence: splitting the bytes
+    // gives the same lines as splitting the decoded text.
+    QStringList all, clean;
+    int lineNo = 0;
+    qsizetype start = 0;
+    const qsizetype n = v.size();
+    const auto take = [&](QByteArrayView bytesOfLine) {
+        ++lineNo;
+        CfgReadProblem problem = CfgReadProblem::None;
+        QString text;
+        if (bytesOfLine.contains('\0')) {
+            problem = CfgReadProblem::NulBytes;
+        } else {
+            QStringDecoder decode(QStringConverter::Utf8, flags);
+            text = decode(bytesOfLine);
+            if (decode.hasError())
+                problem = CfgReadProblem::InvalidUtf8;
+        }
+        if (problem != CfgReadProblem::None && r.problem == CfgReadProblem::None) {
+            r.problem = problem;
+            r.line = lineNo;
+        }
+        if (problem == CfgReadProblem::None) {
+            all << text;
+            if (plainTextLine(text))
+                clean << text;
+        } else {
+            all << QString();
+        }
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = v[i];
+        if (c == '\r' || c == '\n') {
+            take(v.sliced(start, i - start));
+            if (c == '\r' && i + 1 < n && v[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n) {
+        const qsizetype cleanBefore = clean.size();
+        take(v.sliced(start));
+        if (lastLineCut(all.last())) {
+            if (r.problem == CfgReadProblem::None) {
+                r.problem = CfgReadProblem::Truncated;
+                r.line = lineNo;
+            }
+            clean.resize(cleanBefore);
+        }
+    }
+    r.lines = r.problem == CfgReadProblem::None ? all : clean;
+    return r;
+}
+
+QString cfgReadProblemText(const CfgRead& read)
+{
+    QString text;
+    switch (read.problem) {
+    case CfgReadProblem::None:
+        return QString();
+    case CfgReadProblem::Empty:
+        text = QStringLiteral("ファイルが空です。");
+        break;
+    case CfgReadProblem::Utf16:
+        text = QStringLiteral("UTF-16 で書かれています (設定ファイルは UTF-8 です)。");
+        break;
+    case CfgReadProblem::NulBytes:
+        text = QStringLiteral("NUL 文字を含んでいます (バイナリファイルか UTF-16 です)。");
+        break;
+    case CfgReadProblem::InvalidUtf8:
+        text = QStringLiteral("UTF-8 として読めないバイトがあります。");
+        break;
+    case CfgReadProblem::Truncated:
+        text = QStringLiteral("最後の行が途中で切れています。");
+        break;
+    }
+    if (read.line > 0)
+        text += QStringLiteral(" (%1 行目)").arg(read.line);
+    return text;
+}
+
+namespace {
+
+// Index of the line after the last line of the section whose header is at h.
+int sectionEnd(const QStringList& list, int h)
+{
+    int end = h + 1;
+    while (end < list.size() && !list[end].startsWith(QLatin1Char('[')))
+        ++end;
+    return end;
+}
+
+} // namespace
+
+QStringList completeCfgLines(const QStringList& lines, const QStringList& defaults)
+{
+    QStringList out = lines;
+    for (int d = 0; d < defaults.size(); ++d) {
+        const QString& header = defaults[d];
+        if (!header.startsWith(QLatin1Char('[')))
+            continue;
+        const int dEnd = sectionEnd(defaults, d);
+        const QString name = header.mid(1, header.size() - 2);
+        const int h = CfgStore::findSection(out, name);
+        if (h < 0) {
+            while (!out.isEmpty() && out.last().isEmpty())
+                out.removeLast();
+            if (!out.isEmpty())
+                out << QString();
+            for (int i = d; i < dEnd; ++i)
+                if (!defaults[i].isEmpty())
+                    out << defaults[i];
+            continue;
+        }
+        // Within a section only keyed lines are completed: positional lines (the group
+        // files) are a list the user edits, not a set of keys.
+        for (int i = d + 1; i < dEnd; ++i) {
+            const QString key = keyPart(defaults[i]).toString();
+            if (key.isEmpty())
+                continue;
+            int end = sectionEnd(out, h);
+            bool present = false;
+            for (int j = h + 1; j < end && !present; ++j)
+                present = keyPart(out[j]) == key;
+            if (present)
+                continue;
+            while (end > h + 1 && out[end - 1].isEmpty())
+                --end;
+            out.insert(end, defaults[i]);
+        }
+    }
+    return out;
 }
 
 QByteArray cfgBytesFromLines(const QStringList& lines)

@@ -70,7 +70,35 @@ private:
 };
 
 // A configuration file's bytes as lines (CR, LF or CR LF breaks; a UTF-8 mark is dropped).
+// Lossy on damaged bytes: read files through readCfgBytes, which says whether they were.
 QStringList cfgLinesFromBytes(const QByteArray& bytes);
+
+// What kept a settings file from reading cleanly. The program writes its settings as
+// UTF-8 and has never written another encoding, so anything else is damage.
+enum class CfgReadProblem {
+    None,
+    Empty,       // no bytes at all: the program never writes an empty file of defaults
+    Utf16,       // starts with a UTF-16 byte-order mark
+    NulBytes,    // binary content, or UTF-16 without a mark
+    InvalidUtf8, // bytes that are not UTF-8 (another encoding, or binary)
+    Truncated,   // the last line stops in the middle (no line break, no ";")
+};
+
+struct CfgRead {
+    // Clean: every line. Damaged: only the lines that read cleanly (a UTF-16 file that
+    // decodes cleanly gives all of its lines); the rest must come from the defaults.
+    QStringList lines;
+    CfgReadProblem problem = CfgReadProblem::None;
+    int line = 0; // 1-based line of the first damage; 0 when it is the whole file
+};
+
+CfgRead readCfgBytes(const QByteArray& bytes);
+// What was wrong, in words for the user ("… (3 行目)").
+QString cfgReadProblemText(const CfgRead& read);
+// Lines read from a damaged file completed from the file's default content: sections
+// and keys the defaults have and the lines lack are added with their default values;
+// what the lines have is kept as it is.
+QStringList completeCfgLines(const QStringList& lines, const QStringList& defaults);
 // Lines as written by the program: UTF-8, CR LF after each line, no mark.
 QByteArray cfgBytesFromLines(const QStringList& lines);
 

@@ -15,8 +15,12 @@ class Reader {
 public:
     Reader(const QStringList& cfg, QList<CfgDamage>* damage) : m_cfg(cfg), m_damage(damage) {}
 
-    bool b(const char* section, const char* key) const
+    // A key missing from the file takes its default, not the store's false/10/0: a file
+    // cut short must not open a 10 × 10 window or turn tabs off.
+    bool b(const char* section, const char* key, bool defaultValue) const
     {
+        if (CfgStore::findKey(m_cfg, QLatin1String(section), QLatin1String(key)) < 0)
+            return defaultValue;
         return CfgStore::getB(m_cfg, QLatin1String(section), QLatin1String(key));
     }
     QString s(const char* section, const char* key) const
@@ -49,7 +53,9 @@ public:
 private:
     int check(const CfgInt& v, const char* section, const char* key, int defaultValue) const
     {
-        if (v.status != CfgIntStatus::Invalid)
+        if (v.status == CfgIntStatus::NotFound)
+            return defaultValue;
+        if (v.status == CfgIntStatus::Ok)
             return v.value;
         if (m_damage)
             m_damage->append({QLatin1String(section), QLatin1String(key), v.text});
@@ -136,10 +142,10 @@ Settings loadSettings(const QStringList& cfg, QList<CfgDamage>* damage)
 {
     const Reader r(cfg, damage);
     Settings st;
-    st.duplicateAllowed = r.b("boot", "duplicate=");
-    st.reopenFiles = r.b("lastfile", "open=");
+    st.duplicateAllowed = r.b("boot", "duplicate=", false);
+    st.reopenFiles = r.b("lastfile", "open=", false);
     st.lastFiles = r.list("lastfile");
-    st.reopenProject = r.b("lastproject", "open=");
+    st.reopenProject = r.b("lastproject", "open=", false);
     st.lastProjects = r.list("lastproject");
     st.lastPageIndex = qMax(0, r.i("lastpage", "index=", 0));
     st.editFontName = r.s("edit font", "name=");
@@ -151,22 +157,22 @@ Settings loadSettings(const QStringList& cfg, QList<CfgDamage>* damage)
     st.projectFontName = r.s("project font", "name=");
     st.projectFontSize = r.i("project font", "size=", 9);
     st.cursorTraceMax = r.i("cursol trace", "num=", 0);
-    st.useTab = r.b("use tab", "use=");
+    st.useTab = r.b("use tab", "use=", true);
     st.tabWidth = r.i("tab width", "width=", 2);
-    st.showLineEnd = r.b("special char", "cr=");
-    st.showTab = r.b("special char", "tab=");
-    st.showSpace = r.b("special char", "hspace=");
-    st.autoIndent = r.b("indent type", "auto=");
-    st.smartTab = r.b("indent type", "smart=");
-    st.caretPastEol = r.b("caret", "eol=");
-    st.smartHome = r.b("caret", "home=");
-    st.smartEnd = r.b("caret", "end=");
+    st.showLineEnd = r.b("special char", "cr=", false);
+    st.showTab = r.b("special char", "tab=", true);
+    st.showSpace = r.b("special char", "hspace=", false);
+    st.autoIndent = r.b("indent type", "auto=", true);
+    st.smartTab = r.b("indent type", "smart=", false);
+    st.caretPastEol = r.b("caret", "eol=", true);
+    st.smartHome = r.b("caret", "home=", true);
+    st.smartEnd = r.b("caret", "end=", true);
     st.editTabPos = r.i("tab layout", "edit=", 0);
     st.outputTabPos = r.i("tab layout", "output=", 1);
     st.projectTabPos = r.i("tab layout", "project=", 0);
     st.outputLayout = r.i("window layout", "output=", 1);
     st.projectLayout = r.i("window layout", "project=", 1);
-    st.rulerVisible = r.b("ruler", "use=");
+    st.rulerVisible = r.b("ruler", "use=", false);
     st.rightMarginIndex = r.i("rightmergine", "num=", 1);
     if (st.rightMarginIndex < 0 || st.rightMarginIndex > 2)
         st.rightMarginIndex = 1;
@@ -179,14 +185,14 @@ Settings loadSettings(const QStringList& cfg, QList<CfgDamage>* damage)
     st.formLeft = r.i("form dim", "left=", 0);
     st.editPaneWidth = r.i("edit dim", "width=", 800);
     st.projectPaneWidth = r.i("project dim", "width=", 100);
-    st.projectPaneShown = r.b("project dim", "show=");
+    st.projectPaneShown = r.b("project dim", "show=", false);
     st.outputPaneHeight = r.i("output dim", "height=", 100);
     st.outputPaneShown = false;
-    st.prjColorsOwn = r.b("wincolor", "project=");
+    st.prjColorsOwn = r.b("wincolor", "project=", true);
     st.prjBackColor = r.c("wincolor", "prj_backgrnd=", 0);
     st.prjTextColor = r.c("wincolor", "prj_text_gen=", 16777215);
     st.prjLineColor = r.c("wincolor", "prj_tree_line=", 16777215);
-    st.outColorsOwn = r.b("wincolor", "output=");
+    st.outColorsOwn = r.b("wincolor", "output=", true);
     st.outBackColor = r.c("wincolor", "out_backgrnd=", 0);
     st.outTextColor = r.c("wincolor", "out_text_gen=", 16777215);
     st.bookmarkImageSet = r.i("wincolor", "bookmark=", 0);

@@ -104,7 +104,8 @@ QStringList defaultUserTextLines();
 
 // Reads every setting in the order of the file's table. Integer values that are not
 // numbers take the key's default and are reported in *damage (when given); the list
-// itself is left as it is. A value missing from the file takes the store's default.
+// itself is left as it is. A key missing from the file takes its default (the value of
+// the default file), so that a file cut short still opens a window of the usual size.
 Settings loadSettings(const QStringList& cfg, QList<CfgDamage>* damage = nullptr);
 
 // The ten user texts "0=" … "9=" of the user-text file; each may span several lines.

@@ -21,6 +21,12 @@ QStringList defaultFile()
 }
 } // namespace
 
+// Bytes of a literal with its NULs, without the closing one.
+template <size_t N> QByteArray raw(const char (&s)[N])
+{
+    return QByteArray(s, qsizetype(N - 1));
+}
+
 class TestCfgStore : public QObject {
     Q_OBJECT
 private slots:
@@ -203,6 +209,125 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QCOMPARE(cfgLinesFromBytes(bytes), ZUN_DATA(QStringList, expected));
+    }
+
+    // What counts as a clean read. Everything the program writes is UTF-8 with CR LF
+    // after each line; files edited by hand may lack the mark-less form or the last
+    // break and still read. Damaged files give only the lines that read cleanly.
+    void damageClassification_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QStringList>("lines");
+        const auto none = int(CfgReadProblem::None);
+        QTest::newRow("as written")
+            << QByteArray("[a]\r\nx=1;\r\n") << none << 0 << QStringList{"[a]", "x=1;"};
+        QTest::newRow("utf-8 mark, lf, no last break")
+            << QByteArray("\xEF\xBB\xBF[a]\nx=名前;") << none << 0 << QStringList{"[a]", "x=名前;"};
+        QTest::newRow("last line a header without break")
+            << QByteArray("x=1;\r\n[b]") << none << 0 << QStringList{"x=1;", "[b]"};
+        QTest::newRow("replacement character is text")
+            << QByteArray("x=\xEF\xBF\xBD;\r\n") << none << 0 << QStringList{"x=\uFFFD;"};
+        QTest::newRow("empty") << QByteArray() << int(CfgReadProblem::Empty) << 0 << QStringList{};
+        QTest::newRow("a mark alone")
+            << QByteArray("\xEF\xBB\xBF") << int(CfgReadProblem::Empty) << 0 << QStringList{};
+        QTest::newRow("cp932 bytes on line 2")
+            << QByteArray("[f]\r\nname=\x82\x6c\x82\x72;\r\nsize=9;\r\n")
+            << int(CfgReadProblem::InvalidUtf8) << 2 << QStringList{"[f]", "size=9;"};
+        QTest::newRow("encoded surrogate")
+            << QByteArray("a=\xED\xA0\x80;\r\nb=1;\r\n") << int(CfgReadProblem::InvalidUtf8) << 1
+            << QStringList{"b=1;"};
+        QTest::newRow("sequence cut at the end")
+            << QByteArray("a=1;\r\nb=\xE5\x90") << int(CfgReadProblem::InvalidUtf8) << 2
+            << QStringList{"a=1;"};
+        QTest::newRow("nul byte") << raw("a=1;\r\nb=\0x;\r\nc=2;\r\n")
+                                  << int(CfgReadProblem::NulBytes) << 2
+                                  << QStringList{"a=1;", "c=2;"};
+        QTest::newRow("utf-16 without mark")
+            << raw("[\0a\0]\0\r\0\n\0") << int(CfgReadProblem::NulBytes) << 1 << QStringList{};
+        QTest::newRow("utf-16le with mark decodes")
+            << raw("\xFF\xFE[\0a\0]\0\r\0\n\0x\0=\0"
+                   "1\0;\0\r\0\n\0")
+            << int(CfgReadProblem::Utf16) << 0 << QStringList{"[a]", "x=1;"};
+        QTest::newRow("utf-16be with mark, odd length")
+            << raw("\xFE\xFF\0[\0a\0]\0") << int(CfgReadProblem::Utf16) << 0 << QStringList{};
+        QTest::newRow("cut in the middle of a line")
+            << QByteArray("[d]\r\nheight=600;\r\nwid") << int(CfgReadProblem::Truncated) << 3
+            << QStringList{"[d]", "height=600;"};
+        QTest::newRow("control characters of a binary line not taken over")
+            << QByteArray("a=1;\r\n\x01\x02=\x7F;\r\nb=\xFF;\r\n")
+            << int(CfgReadProblem::InvalidUtf8) << 3 << QStringList{"a=1;"};
+    }
+    void damageClassification()
+    {
+        QFETCH(QByteArray, bytes);
+        const CfgRead r = readCfgBytes(bytes);
+        QCOMPARE(int(r.problem), ZUN_DATA(int, problem));
+        QCOMPARE(r.line, ZUN_DATA(int, line));
+        QCOMPARE(r.lines, ZUN_DATA(QStringList, lines));
+        if (r.problem == CfgReadProblem::None)
+            QCOMPARE(r.lines, cfgLinesFromBytes(bytes));
+        else
+            QVERIFY(!cfgReadProblemText(r).isEmpty());
+    }
+
+    // A good file read and written again is the same bytes, as long as it is in the form
+    // the program writes.
+    void cleanRoundTripIsByteIdentical()
+    {
+        for (const char* name : {"zunforo.zcf", "zunforo.zsc", "zunforo.zus"}) {
+            QFile f(ZunTest::dataDir() + QStringLiteral("/config/") + QLatin1String(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            const CfgRead r = readCfgBytes(bytes);
+            QCOMPARE(int(r.problem), int(CfgReadProblem::None));
+            QCOMPARE(cfgBytesFromLines(r.lines), bytes);
+        }
+        const QByteArray odd("[s]\r\n0=\xEF\xBF\xBD\t\xF0\x9F\x98\x80;\r\n\r\n1=x\r\ny;\r\n");
+        QCOMPARE(cfgBytesFromLines(readCfgBytes(odd).lines), odd);
+    }
+
+    void completionFromDefaults_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList defaults{"[a]", "x=1;", "y=2;", "",    "[list]",
+                                   "p;",  "q;",   "",     "[b]", "z=3;"};
+        QTest::addColumn<QStringList>("defaults");
+        QTest::newRow("nothing read")
+            << QStringList{}
+            << QStringList{"[a]", "x=1;", "y=2;", "", "[list]", "p;", "q;", "", "[b]", "z=3;"}
+            << defaults;
+        QTest::newRow("values read are kept, missing key added in its section")
+            << QStringList{"[a]", "y=9;", "", "[b]", "z=7;"}
+            << QStringList{"[a]", "y=9;", "x=1;", "", "[b]", "z=7;", "", "[list]", "p;", "q;"}
+            << defaults;
+        QTest::newRow("a positional list read stays as read")
+            << QStringList{"[LIST]", "r;"}
+            << QStringList{"[LIST]", "r;", "", "[a]", "x=1;", "y=2;", "", "[b]", "z=3;"}
+            << defaults;
+        QTest::newRow("key found only by its own name, not by a longer one")
+            << QStringList{"[a]", "xx=5;", "x=4;", "[b]", "az=3;"}
+            << QStringList{"[a]",  "xx=5;", "x=4;",   "y=2;", "[b]", "az=3;",
+                           "z=3;", "",      "[list]", "p;",   "q;"}
+            << defaults;
+    }
+    void completionFromDefaults()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, defaults);
+        QCOMPARE(completeCfgLines(lines, defaults), ZUN_DATA(QStringList, expected));
+    }
+
+    void completedDefaultFileLoadsItsDefaults()
+    {
+        // A main file cut after its first sections: the rest comes back with the defaults,
+        // and a second completion changes nothing.
+        QStringList cut = defaultMainConfigLines().mid(0, 8);
+        const QStringList done = completeCfgLines(cut, defaultMainConfigLines());
+        QCOMPARE(done, defaultMainConfigLines());
+        QCOMPARE(completeCfgLines(done, defaultMainConfigLines()), done);
     }
 
 private:

@@ -82,6 +82,26 @@ private slots:
         QCOMPARE(s.rightMarginColumn(), 80);
     }
 
+    // A file cut short (or edited down) still gives a usable window and editor: every key
+    // it lacks takes its default, not the store's false, 10 or 0.
+    void missingKeysTakeTheirDefaults()
+    {
+        const QStringList cut = defaultMainConfigLines().mid(0, 4); // "[boot]" and "[lastpage]"
+        const Settings s = loadSettings(cut);
+        const Settings d = loadSettings(defaultMainConfigLines());
+        QCOMPARE(s.formWidth, 800);
+        QCOMPARE(s.formHeight, 600);
+        QCOMPARE(s.formTop, 0);
+        QCOMPARE(s.editPaneWidth, d.editPaneWidth);
+        QCOMPARE(s.tabWidth, 2);
+        QCOMPARE(s.searchFontSize, 11);
+        QCOMPARE(s.prjTextColor, 16777215);
+        QCOMPARE(s.outputTabPos, 1);
+        QVERIFY(s.useTab && s.showTab && s.autoIndent && s.caretPastEol && s.smartHome &&
+                s.smartEnd && s.prjColorsOwn && s.outColorsOwn);
+        QVERIFY(!s.showLineEnd && !s.rulerVisible && !s.duplicateAllowed);
+    }
+
     void damagedIntegerUsesDefaultAndIsReported()
     {
         QStringList cfg = defaultMainConfigLines();

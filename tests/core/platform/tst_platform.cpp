@@ -1,14 +1,19 @@
+#include "platform/appdirs.h"
 #include "platform/handover.h"
 #include "platform/instanceregistry.h"
 #include "platform/namedlock.h"
 #include "zuntest.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Zun;
@@ -36,6 +41,102 @@ private slots:
         QVERIFY(InstanceRegistry::writeString("appcnt", "x"));
         QVERIFY(!InstanceRegistry::readInt("appcnt"));
         QVERIFY(!InstanceRegistry::readInt("nosuchvalue"));
+    }
+
+    // One per-user folder: the registry lies beside cfg/, ext/ and prj/ of an installed
+    // program; an earlier version's file is taken over once.
+    void registryFolder()
+    {
+        const QString config = userConfigDir();
+        QVERIFY(!config.isEmpty());
+        QCOMPARE(InstanceRegistry::path(), config + "/zunforo/instance.ini");
+        QFile::remove(InstanceRegistry::path());
+        const QString old = config + "/ZunforoEE/instance.ini";
+        QVERIFY(QDir().mkpath(config + "/ZunforoEE"));
+        {
+            QSettings s(old, QSettings::IniFormat);
+            s.setValue("ZunforoEE/appid", 4242);
+        }
+        QCOMPARE(InstanceRegistry::readInt("appid").value_or(-1), 4242);
+        QVERIFY(QFileInfo::exists(InstanceRegistry::path()));
+        QVERIFY(!QFileInfo::exists(config + "/ZunforoEE"));
+        // From now on only the new file counts.
+        QVERIFY(InstanceRegistry::writeInt("appid", 7));
+        QVERIFY(!QFileInfo::exists(old));
+        QCOMPARE(InstanceRegistry::readInt("appid").value_or(-1), 7);
+    }
+
+    // Without a runtime folder from the system, one under /tmp is used only while it is
+    // this user's alone; otherwise a private one takes its place, found again by the next
+    // instance through the record, and trusted only while it stays private.
+    void fallbackRuntimeDir_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("missing: made private") << "missing" << true;
+        QTest::newRow("ours with 0700") << "0700" << true;
+        QTest::newRow("ours with 0755") << "0755" << false;
+        QTest::newRow("others may write") << "0777" << false;
+        QTest::newRow("a link to a private folder") << "link" << false;
+        QTest::newRow("another user's folder") << "foreign" << false;
+        QTest::newRow("a file") << "file" << false;
+    }
+    void fallbackRuntimeDir()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, usable);
+        QTemporaryDir tmp;
+        const QString usual = tmp.filePath(QStringLiteral("zunforo-%1").arg(::getuid()));
+        const QByteArray u = QFile::encodeName(usual);
+        if (setup == "0700" || setup == "0755" || setup == "0777" || setup == "foreign") {
+            QCOMPARE(::mkdir(u.constData(), 0700), 0);
+            QCOMPARE(::chmod(u.constData(), setup == "0755"   ? 0755
+                                            : setup == "0777" ? 0777
+                                                              : 0700),
+                     0);
+        }
+        if (setup == "foreign") {
+            if (::geteuid() != 0)
+                QSKIP("giving a folder to another user needs root (CI runs as root)");
+            QCOMPARE(::chown(u.constData(), 65534, 65534), 0);
+        }
+        if (setup == "link") {
+            QVERIFY(QDir(tmp.path()).mkdir("real"));
+            QVERIFY(QFile::setPermissions(tmp.filePath("real"),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QVERIFY(isPrivateDir(tmp.filePath("real")));
+            QVERIFY(QFile::link(tmp.filePath("real"), usual));
+        }
+        if (setup == "file") {
+            QFile f(usual);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+
+        QString record;
+        const auto recorded = [&record] { return record; };
+        const auto keep = [&record](const QString& d) { record = d; };
+        const RuntimeDirChoice c = chooseFallbackRuntimeDir(tmp.path(), recorded, keep);
+        if (usable) {
+            QCOMPARE(c.dir, usual);
+            QVERIFY(c.notice.isEmpty());
+            QVERIFY(isPrivateDir(usual));
+            QVERIFY(record.isEmpty());
+            return;
+        }
+        QVERIFY(c.dir.startsWith(usual + "-"));
+        QVERIFY(isPrivateDir(c.dir));
+        QCOMPARE(record, c.dir);
+        QVERIFY(c.notice.contains(usual));
+        QVERIFY(c.notice.contains(c.dir));
+        // The next instance finds the same folder.
+        QCOMPARE(chooseFallbackRuntimeDir(tmp.path(), recorded, keep).dir, c.dir);
+        // A recorded folder that is no longer private, or not one of ours, is not trusted.
+        QCOMPARE(::chmod(QFile::encodeName(c.dir).constData(), 0755), 0);
+        const QString second = chooseFallbackRuntimeDir(tmp.path(), recorded, keep).dir;
+        QVERIFY(second != c.dir && isPrivateDir(second));
+        record = tmp.filePath("real");
+        const QString third = chooseFallbackRuntimeDir(tmp.path(), recorded, keep).dir;
+        QVERIFY(third.startsWith(usual + "-") && third != second);
     }
 
     void handOverRoundTrip_data()

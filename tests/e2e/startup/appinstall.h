@@ -75,7 +75,7 @@ public:
         return p;
     }
 
-    QString registryPath() const { return path("config/ZunforoEE/instance.ini"); }
+    QString registryPath() const { return path("config/zunforo/instance.ini"); }
     std::optional<qint64> registryInt(const QString& key) const
     {
         QSettings s(registryPath(), QSettings::IniFormat);

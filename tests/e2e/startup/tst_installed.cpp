@@ -75,8 +75,8 @@ private slots:
                      readFile(ZunTest::dataDir() + "/config/" + name));
     }
 
-    // The validators are not among the build's packages; without them the check is reported,
-    // not passed over in silence (scripts/package.sh installs and runs them).
+    // scripts/deps.sh installs the validators: without them the check fails, except on a
+    // machine that manages its own packages (ZUN_SKIP_DEPS), where it is reported.
     void validators_data()
     {
         QTest::addColumn<QString>("tool");
@@ -95,16 +95,23 @@ private slots:
         QFETCH(QString, tool);
         QFETCH(QStringList, args);
         const QString exe = QStandardPaths::findExecutable(tool);
-        if (exe.isEmpty())
-            QSKIP(qPrintable(tool + " is not installed"));
+        if (exe.isEmpty()) {
+            const QByteArray skipDeps = qgetenv("ZUN_SKIP_DEPS");
+            if (!skipDeps.isEmpty() && skipDeps != "0")
+                QSKIP(qPrintable(tool + " is not installed (ZUN_SKIP_DEPS is set)"));
+            QFAIL(qPrintable(tool + " is not installed (scripts/deps.sh installs it)"));
+        }
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(exe, args);
         QVERIFY(p.waitForFinished(30000));
         const QByteArray out = p.readAll();
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, out.constData());
-        // desktop-file-validate passes with warnings: none are allowed here (hints are).
-        QVERIFY2(!out.contains("error:") && !out.contains("warning:"), out.constData());
+        // desktop-file-validate passes with warnings: none are allowed here, nor the hint
+        // about several main categories (the entry would show in several menus).
+        QVERIFY2(!out.contains("error:") && !out.contains("warning:") &&
+                     !out.contains("more than one main category"),
+                 out.constData());
     }
 
     // Root may write /usr, and the tree here is writable too: the share folder alone must
@@ -153,6 +160,10 @@ private slots:
         QVERIFY(QFileInfo(path("config/zunforo/prj")).isDir());
         QVERIFY(QFileInfo::exists(path("config/zunforo/cfg/zunforo.zsc")));
         QVERIFY(!QFileInfo::exists(path("stage/usr/cfg")));
+        // Every per-user file of the program, the instance registry too, in one folder.
+        QCOMPARE(QDir(path("config")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{"zunforo"});
+        QVERIFY(QFileInfo::exists(path("config/zunforo/instance.ini")));
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "app/ui/zunMainForm.h"
 #include "config/core/cfgstore.h"
+#include "config/core/settings.h"
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "hex/ui/zunEditPageHex.h"
@@ -11,9 +12,10 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QTimer>
 #include <QMenu>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 using namespace Zun;
@@ -103,6 +105,118 @@ private slots:
         QVERIFY(inst.read("cfg/zunforo.zcf").contains("width=abc;"));
         form->procAppOption(true);
         QCOMPARE(m_messages.size(), 1);
+    }
+
+    // A main settings file that does not read cleanly keeps its bytes beside it, is said
+    // once, and the run goes on with what read cleanly and the defaults for the rest; the
+    // file written back is whole and clean.
+    void damagedMainFileIsKeptAndSaidOnce_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("width");
+        QStringList lines = defaultMainConfigLines();
+        lines[lines.indexOf("width=800;")] = "width=1000;";
+        const QByteArray good = cfgBytesFromLines(lines);
+        QByteArray binary(65536, '\0');
+        QRandomGenerator random(24);
+        for (char& c : binary)
+            c = char(random.bounded(256));
+        QTest::newRow("binary") << binary << 800;
+        QByteArray utf16("\xFF\xFE");
+        const QString text = QString::fromUtf8(good);
+        utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        QTest::newRow("UTF-16 with its mark") << utf16 << 1000;
+        QTest::newRow("Shift_JIS font name")
+            << QByteArray(good).replace("name=\xEF\xBC\xAD\xEF\xBC\xB3 ", "name=\x82\x6C\x82\x72 ")
+            << 1000;
+        QTest::newRow("NUL byte") << QByteArray(good).replace("[ruler]", QByteArray("[ru\0ler]", 8))
+                                  << 1000;
+        QTest::newRow("cut in a line") << good.left(good.indexOf("width=1000;") + 15) << 1000;
+    }
+    void damagedMainFileIsKeptAndSaidOnce()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, width);
+        QVERIFY(bytes != fixture("zunforo.zcf"));
+        Install inst;
+        inst.write("cfg/zunforo.zcf", bytes);
+        auto form = inst.start();
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages[0].contains("zunforo.zcf"));
+        QVERIFY(
+            m_messages[0].contains(QDir::toNativeSeparators(inst.path("cfg/zunforo.zcf.damaged"))));
+        QCOMPARE(inst.read("cfg/zunforo.zcf.damaged"), bytes);
+        QCOMPARE(form->width(), width);
+        QCOMPARE(form->height(), 600);
+        QCOMPARE(form->settings().tabWidth, 2);
+        QCOMPARE(form->extFiles().size(), 7);
+
+        QVERIFY(form->procSaveAppOption());
+        const QByteArray saved = inst.read("cfg/zunforo.zcf");
+        const CfgRead read = readCfgBytes(saved);
+        QCOMPARE(int(read.problem), int(CfgReadProblem::None));
+        QVERIFY(!saved.contains("\xEF\xBF\xBD"));
+        for (const QString& line : defaultMainConfigLines())
+            if (line.startsWith('['))
+                QVERIFY2(read.lines.contains(line), qPrintable(line));
+        QCOMPARE(loadSettings(read.lines).formWidth, width);
+        QCOMPARE(inst.read("cfg/zunforo.zcf.damaged"), bytes);
+
+        // The next start finds the file whole: nothing more to say or keep.
+        form.reset();
+        auto again = inst.start();
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(!QFileInfo::exists(inst.path("cfg/zunforo.zcf.damaged2")));
+        QCOMPARE(again->width(), width);
+    }
+
+    void otherDamagedFilesAreKeptAndSaidTogether()
+    {
+        Install inst;
+        {
+            auto first = inst.start();
+        } // the default files
+        const QByteArray shortcuts =
+            inst.read("cfg/zunforo.zsc").replace("[file]", QByteArray("[fi\0le]", 7));
+        const QString userText = QStringLiteral("[sentence]\r\n0=x;\r\n");
+        const QByteArray userTexts =
+            QByteArray("\xFF\xFE") +
+            QByteArray(reinterpret_cast<const char*>(userText.utf16()), userText.size() * 2);
+        const QByteArray trace("/a.txt,1,2,0\r\n/b\xE9.txt,1,1,0\r\n");
+        inst.write("cfg/zunforo.zsc", shortcuts);
+        inst.write("cfg/zunforo.zus", userTexts);
+        inst.write("cfg/zunforo.zct", trace);
+        m_messages.clear();
+        auto form = inst.start();
+        QCOMPARE(m_messages.size(), 1);
+        for (const char* name : {"zunforo.zsc", "zunforo.zus", "zunforo.zct"})
+            QVERIFY2(m_messages[0].contains(
+                         QDir::toNativeSeparators(inst.path("cfg/") + name + ".damaged")),
+                     name);
+        QCOMPARE(inst.read("cfg/zunforo.zsc.damaged"), shortcuts);
+        QCOMPARE(inst.read("cfg/zunforo.zus.damaged"), userTexts);
+        QCOMPARE(inst.read("cfg/zunforo.zct.damaged"), trace);
+        QCOMPARE(form->TraceList, QStringList{"/a.txt,1,2,0"});
+        QVERIFY(form->procSaveAppOption());
+        for (const char* name : {"zunforo.zsc", "zunforo.zus", "zunforo.zct"})
+            QCOMPARE(int(readCfgBytes(inst.read(QStringLiteral("cfg/") + name)).problem),
+                     int(CfgReadProblem::None));
+        // The user text that decoded cleanly is kept; the missing ones are back.
+        QVERIFY(inst.read("cfg/zunforo.zus").startsWith("[sentence]\r\n0=x;\r\n1=;\r\n"));
+    }
+
+    // A settings file that cannot be read at all is left alone for the run.
+    void unreadableMainFileIsNotWritten()
+    {
+        Install inst;
+        QVERIFY(QDir(inst.path("cfg")).mkpath("zunforo.zcf"));
+        auto form = inst.start();
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(form->width(), 800);
+        QVERIFY(!form->procSaveAppOption()); // not saved, and not said again
+        QTest::qWait(20);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(QFileInfo(inst.path("cfg/zunforo.zcf")).isDir());
     }
 
     void missingGroupFileIsDropped()
@@ -381,8 +495,12 @@ private slots:
         // The other files were written all the same.
         QVERIFY(!inst.read("cfg/zunforo.zcf").isEmpty());
 
-        // Leaving, it is said before the window goes.
+        // Leaving, it is said before the window goes. (A file that could not be read at
+        // the start is not written at all: the folder comes after it.)
+        QVERIFY(QDir(inst.path("cfg")).rmdir("zunforo.zus"));
         auto leaving = inst.start();
+        QVERIFY(QFile::remove(inst.path("cfg/zunforo.zus")));
+        QVERIFY(QDir(inst.path("cfg")).mkdir("zunforo.zus"));
         m_messages.clear();
         QVERIFY(leaving->close());
         QCOMPARE(m_messages.filter("zunforo.zus").size(), 1);

@@ -1,0 +1,143 @@
+#include "app/core/settingsfiles.h"
+#include "config/core/settings.h"
+#include "zuntest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace Zun;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestSettingsFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void missingFileGetsDefaults()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("zunforo.zus");
+        const QStringList defaults = defaultUserTextLines();
+        const CfgFileLoad r = loadCfgFile(path, &defaults);
+        QVERIFY(r.created && r.writable && !r.damaged());
+        QCOMPARE(r.lines, defaults);
+        QCOMPARE(readAll(path), cfgBytesFromLines(defaults));
+        QVERIFY(cfgLoadReport(path, r).isEmpty());
+    }
+
+    void cleanFileReadsAsItIs()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("zunforo.zus");
+        const QByteArray bytes("[sentence]\r\n0=a\r\nb;\r\n");
+        writeAll(path, bytes);
+        const QStringList defaults = defaultUserTextLines();
+        const CfgFileLoad r = loadCfgFile(path, &defaults);
+        QVERIFY(!r.damaged() && r.writable && !r.created);
+        // Missing keys of a clean file stay missing: only damage is completed.
+        QCOMPARE(cfgBytesFromLines(r.lines), bytes);
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files) == QStringList{"zunforo.zus"});
+    }
+
+    // A damaged file's bytes are kept beside it before anything may write over it; the
+    // lines that read cleanly are completed from the defaults.
+    void damagedFileIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("hasDefaults");
+        QTest::addColumn<QStringList>("lines");
+        QByteArray binary(4096, '\0');
+        for (int i = 0; i < binary.size(); ++i) {
+            const int b = (i * 7919 + 13) % 256;
+            binary[i] = char(b == '\r' || b == '\n' ? 0 : b); // one line, NULs and all
+        }
+        QTest::newRow("binary") << binary << true << defaultUserTextLines();
+        QTest::newRow("cut user text")
+            << QByteArray("[sentence]\r\n0=kept;\r\n1=half a te") << true
+            << (QStringList{"[sentence]", "0=kept;"} + defaultUserTextLines().mid(2));
+        QTest::newRow("trace with a foreign byte")
+            << QByteArray("/a.txt,1,2,0\r\n/b\xE9.txt,1,1,0\r\n") << false
+            << QStringList{"/a.txt,1,2,0"};
+    }
+    void damagedFileIsKept()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, hasDefaults);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("zunforo.zus");
+        writeAll(path, bytes);
+        const QStringList defaults = defaultUserTextLines();
+        const CfgFileLoad r = loadCfgFile(path, hasDefaults ? &defaults : nullptr);
+        QVERIFY(r.damaged());
+        QVERIFY(r.writable);
+        QCOMPARE(r.lines, ZUN_DATA(QStringList, lines));
+        QCOMPARE(r.keptCopy, path + ".damaged");
+        QCOMPARE(readAll(path + ".damaged"), bytes);
+        QCOMPARE(readAll(path), bytes); // loading writes nothing over it
+        const QString report = cfgLoadReport(path, r);
+        QVERIFY(report.contains(QDir::toNativeSeparators(path)));
+        QVERIFY(report.contains(QDir::toNativeSeparators(path + ".damaged")));
+
+        // The same damage found again is not copied twice; another one gets a new name.
+        QCOMPARE(loadCfgFile(path, &defaults).keptCopy, path + ".damaged");
+        writeAll(path, bytes + "\xFF");
+        QCOMPARE(loadCfgFile(path, &defaults).keptCopy, path + ".damaged2");
+        QCOMPARE(readAll(path + ".damaged"), bytes);
+    }
+
+    void emptyFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("zunforo.zcf");
+        writeAll(path, QByteArray());
+        const QStringList defaults = defaultMainConfigLines();
+        const CfgFileLoad r = loadCfgFile(path, &defaults);
+        QVERIFY(r.damaged() && r.writable);
+        QCOMPARE(r.lines, defaults);
+        QVERIFY(r.keptCopy.isEmpty()); // nothing to keep
+        // The trace is empty when no position was recorded: that is no damage.
+        const CfgFileLoad trace = loadCfgFile(path, nullptr);
+        QVERIFY(!trace.damaged() && trace.lines.isEmpty());
+    }
+
+    void copyThatCannotBeKeptBlocksWriting()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("zunforo.zcf");
+        const QByteArray bytes("[form dim]\r\nheight=\xFF;\r\n");
+        writeAll(path, bytes);
+        // A folder the user may read but not write (for root: run as nobody).
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
+        const bool checked = ZunTest::asUnprivileged([&path, &bytes] {
+            const QStringList defaults = defaultMainConfigLines();
+            const CfgFileLoad r = loadCfgFile(path, &defaults);
+            return r.damaged() && !r.writable && !r.error.isEmpty() && r.keptCopy.isEmpty() &&
+                   cfgLoadReport(path, r).contains(QStringLiteral("書き込みません")) &&
+                   loadSettings(r.lines).formHeight == 600 && readAll(path) == bytes;
+        });
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(checked);
+        QVERIFY(!QFileInfo::exists(path + ".damaged"));
+    }
+};
+
+ZUN_TEST(TestSettingsFiles)
+#include "tst_settingsfiles.moc"
