@@ -87,6 +87,12 @@ private slots:
         QTest::newRow("byte changed") << flipped;
         QTest::newRow("header not JSON") << QByteArray("ZunforoEE-Recovery 1\n{nope\nhello");
         QTest::newRow("newer format") << QByteArray(good).replace("Recovery 1", "Recovery 2");
+        // The text is right; the length is no size of one.
+        const QByteArray three = Zun::recoveryFileBytes(header("/a"), "abc");
+        QTest::newRow("length a fraction")
+            << QByteArray(three).replace("\"bytes\":3,", "\"bytes\":3.5,");
+        QTest::newRow("length beyond any integer")
+            << QByteArray(three).replace("\"bytes\":3,", "\"bytes\":1e300,");
     }
     void damagedFilesAreRefused()
     {
@@ -95,7 +101,7 @@ private slots:
         const QString path = dir.filePath("1.zrec");
         ZunTest::putFile(path, bytes);
         const Zun::RecoveryRead r = Zun::readRecoveryFile(path);
-        QVERIFY(!r.ok);
+        QVERIFY2(!r.ok, bytes.constData());
         QVERIFY(!r.problem.isEmpty());
         QVERIFY(r.text.isEmpty());
     }
