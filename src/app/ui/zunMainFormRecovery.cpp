@@ -60,7 +60,11 @@ QString entryName(const RecoveryEntry& e)
 } // namespace
 
 RecoveryKeeper::RecoveryKeeper(TForm1Zunfor* form, const QString& root)
-    : QObject(form), m_form(form), m_store(root)
+    : QObject(form), m_form(form), m_store(root), m_writer([this](const QString& problem) {
+          // On the writer's thread: the window hears of it from its own event loop.
+          QMetaObject::invokeMethod(
+              this, [this, problem] { protectionChanged(problem); }, Qt::QueuedConnection);
+      })
 {
     m_open = m_store.open();
     if (!m_open) {
@@ -284,6 +288,34 @@ void RecoveryKeeper::reportWriteErrors()
     const QStringList errors = m_writer.takeErrors();
     if (!errors.isEmpty())
         m_form->procSetStatusBarString(StatusPanel::Message, errors.last());
+}
+
+void RecoveryKeeper::protectionChanged(const QString& problem)
+{
+    if (m_ended)
+        return;
+    if (problem.isEmpty()) {
+        m_form->procSetStatusBarString(
+            StatusPanel::Message, QStringLiteral("復元ファイルを再び書き込めるようになりました。"
+                                                 "保存していない変更は保護されています。"));
+        return;
+    }
+    m_form->procSetStatusBarString(StatusPanel::Message,
+                                   QStringLiteral("復元ファイルを書き込めません。"
+                                                  "保存していない変更は保護されていません。"));
+    // The box runs an event loop of its own, which may close the window: queued to the
+    // window, and nothing of the keeper is touched from it.
+    const QString text = QStringLiteral("復元ファイルを書き込めません。保存していない変更は、"
+                                        "異常終了の際に失われます。\n%1\n\n"
+                                        "書き込みは続けて試みます。書き込めるようになったら、"
+                                        "ステータスバーでお知らせします。")
+                             .arg(problem);
+    QMetaObject::invokeMethod(
+        m_form,
+        [form = m_form, text] {
+            showMessage(form, text, QMessageBox::Ok, QMessageBox::Warning, kCaption);
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- at start ----------------------------------------------------------------------

@@ -71,6 +71,8 @@ private:
     void forget(const Document* doc);
     QString captionOf(TZunEdit* edit) const;
     void reportWriteErrors();
+    // The writer could not write a recovery file (`problem` says why), or can again (empty).
+    void protectionChanged(const QString& problem);
     bool restore(const RecoveryEntry& entry);
 
     TForm1Zunfor* m_form;

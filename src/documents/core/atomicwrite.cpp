@@ -1,4 +1,5 @@
 #include "documents/core/atomicwrite.h"
+#include "documents/core/atomicwrite_p.h"
 
 #include "platform/fdio.h"
 #include "platform/systemerror.h"
@@ -9,9 +10,13 @@
 #ifdef Q_OS_UNIX
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #else
@@ -51,7 +56,84 @@ QString osReason(int err)
     return systemErrorText(err);
 }
 
-// Closes the temporary file and removes it unless it was renamed into place.
+std::atomic_bool g_refuseUnnamed{false};
+
+// A killed writer's named temporary is removed by a later save of the same file once no
+// writer holds its lock (every writer locks its temporary from creation to rename, and
+// the kernel drops the lock with the process) and nothing has written to it for this
+// long. The age covers what the lock cannot: the instant between creating a temporary
+// and locking it, and writers of older versions of the program, which took no lock.
+constexpr time_t kStaleAfterSeconds = 10 * 60;
+
+QByteArray temporaryPrefix(const QByteArray& fileName)
+{
+    return "." + fileName + ".zun-";
+}
+
+// Only names this writer makes: the prefix and a base-36 number.
+bool isTemporaryName(const char* name, const QByteArray& prefix)
+{
+    if (std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0)
+        return false;
+    const char* suffix = name + prefix.size();
+    const size_t n = std::strlen(suffix);
+    if (n == 0 || n > 13)
+        return false;
+    for (const char* c = suffix; *c; ++c)
+        if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z')))
+            return false;
+    return true;
+}
+
+// Removes the named temporaries of `fileName` that killed writers left in `folder`.
+// Best effort: a leftover that cannot be examined or removed stays.
+void removeStaleTemporaries(const QByteArray& folder, const QByteArray& fileName)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const QByteArray prefix = temporaryPrefix(fileName);
+    const int dirFd = ::dirfd(dir);
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name, prefix))
+            continue;
+        // O_NOFOLLOW: a link by that name is not ours; O_NONBLOCK: a FIFO does not hang.
+        const int fd =
+            ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        struct stat named {};
+        // A writer that runs holds the lock; ours is held until the fd closes.
+        const bool stale = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 &&
+                           S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                           now - st.st_mtime > kStaleAfterSeconds &&
+                           ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           named.st_dev == st.st_dev && named.st_ino == st.st_ino;
+        if (stale)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Links an unnamed file into its folder under `name`; 0 or the errno. Through /proc, which
+// any process may do (linking the descriptor itself, AT_EMPTY_PATH, takes a privilege).
+int linkUnnamed(int fd, const QByteArray& name)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0
+               ? 0
+               : errno;
+}
+
+// The temporary file the new content is written to. On Linux it has no name while it is
+// written (O_TMPFILE), so a writer killed midway leaves nothing behind: the kernel frees
+// an unnamed file with its last descriptor. It gets a hidden name in the target's folder
+// only at the end, just before the rename over the target. Where the system refuses
+// unnamed files it is named from the start; the lock on it then tells later saves that
+// its writer still runs. Closes the file, and removes it unless it was renamed into place.
 class TempFile {
 public:
     ~TempFile()
@@ -63,12 +145,28 @@ public:
     }
     int create(const QByteArray& folder, const QByteArray& fileName, mode_t mode)
     {
+        m_folder = folder;
+        m_prefix = temporaryPrefix(fileName);
+#ifdef O_TMPFILE
+        // Without /proc the file could not be given its name at the end.
+        if (!g_refuseUnnamed.load() && ::access("/proc/self/fd", X_OK) == 0) {
+            m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+            if (m_fd >= 0) {
+                ::flock(m_fd, LOCK_EX | LOCK_NB);
+                return 0;
+            }
+            // Refused by the file system (or a kernel without unnamed files, which takes
+            // the flag for O_DIRECTORY); any other failure would refuse a named file too.
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                return errno;
+        }
+#endif
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray name = folder + "/." + fileName + ".zun-" +
-                                    QByteArray::number(QRandomGenerator::global()->generate(), 36);
+            const QByteArray name = freshName();
             m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (m_fd >= 0) {
                 m_name = name;
+                ::flock(m_fd, LOCK_EX | LOCK_NB);
                 return 0;
             }
             if (errno != EEXIST)
@@ -76,21 +174,46 @@ public:
         }
         return EEXIST;
     }
-    int fd() const { return m_fd; }
-    const QByteArray& name() const { return m_name; }
-    int close()
+    int fd() const
     {
-        const int rc = ::close(m_fd);
-        m_fd = -1;
-        return rc == 0 ? 0 : errno;
+        return m_fd;
     }
-    void renamed() { m_name.clear(); }
+    // The file's name in its folder, made now for an unnamed file; 0 or the errno.
+    int name(QByteArray& out)
+    {
+        for (int attempt = 0; m_name.isEmpty() && attempt < 100; ++attempt) {
+            const QByteArray name = freshName();
+            const int err = linkUnnamed(m_fd, name);
+            if (err == 0)
+                m_name = name;
+            else if (err != EEXIST)
+                return err;
+        }
+        out = m_name;
+        return m_name.isEmpty() ? EEXIST : 0;
+    }
+    // Keeps the descriptor (and so the lock) until the rename is done.
+    int sync()
+    {
+        return ::fsync(m_fd) == 0 ? 0 : errno;
+    }
+    void renamed()
+    {
+        m_name.clear();
+    }
 
 private:
+    QByteArray freshName() const
+    {
+        return m_folder + "/" + m_prefix +
+               QByteArray::number(QRandomGenerator::global()->generate(), 36);
+    }
+
     int m_fd = -1;
+    QByteArray m_folder;
+    QByteArray m_prefix;
     QByteArray m_name;
 };
-
 
 // Appends [offset, offset + size) of `from` to `to`: copy_file_range where the file
 // systems allow it, else through a buffer. Returns the bytes copied (fewer when `from`
@@ -141,6 +264,19 @@ qint64 copyRange(int from, qint64 offset, qint64 size, int to, int& err)
 
 } // namespace
 
+namespace Internal {
+
+void refuseUnnamedTemporaryFiles(bool refuse)
+{
+#ifdef Q_OS_UNIX
+    g_refuseUnnamed = refuse;
+#else
+    Q_UNUSED(refuse);
+#endif
+}
+
+} // namespace Internal
+
 WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     return writeFileAtomically(path,
@@ -174,6 +310,8 @@ WriteResult writeFileAtomically(const QString& path, const ByteProducer& produce
     if (exists && ::access(targetName.constData(), W_OK) != 0)
         return failure("ファイルに書き込む権限がありません", target, osReason(errno));
 
+    // Before the new temporary exists, and so that a leftover's space is free for it.
+    removeStaleTemporaries(folder, fileName);
     TempFile temp;
     // Private while it holds the data; the old file's bits are set before the rename.
     if (const int err = temp.create(folder, fileName, exists ? 0600 : 0666))
@@ -206,11 +344,13 @@ WriteResult writeFileAtomically(const QString& path, const ByteProducer& produce
         if (::fchmod(temp.fd(), old.st_mode & 07777) != 0)
             return failure("ファイルの属性を設定できませんでした", target, osReason(errno));
     }
-    if (::fsync(temp.fd()) != 0)
-        return failure("ディスクに書き出せませんでした", target, osReason(errno));
-    if (const int err = temp.close())
-        return failure("書き込めませんでした", target, osReason(err));
-    if (::rename(temp.name().constData(), targetName.constData()) != 0)
+    if (const int err = temp.sync())
+        return failure("ディスクに書き出せませんでした", target, osReason(err));
+    QByteArray tempName;
+    if (const int err = temp.name(tempName))
+        return failure("一時ファイルを作成できませんでした", QString::fromLocal8Bit(folder),
+                       osReason(err));
+    if (::rename(tempName.constData(), targetName.constData()) != 0)
         return failure("ファイルを置き換えられませんでした", target, osReason(errno));
     temp.renamed();
 

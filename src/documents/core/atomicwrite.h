@@ -19,7 +19,9 @@ struct WriteResult {
 // (and owner and group where the process may set them); a symbolic link stays a link
 // and its target file is replaced. An existing target that this process may not
 // write is refused, as a plain write would be. Never throws; on failure the old file
-// is untouched and no temporary file is left behind.
+// is untouched and no temporary file is left behind. On Linux the temporary has no name
+// until it is complete, so that even a killed writer leaves nothing; where it is named
+// from the start, a later save of the same file removes what a killed writer left.
 WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 // Takes the next run of the new content; false when writing it failed (the producer

@@ -6,8 +6,12 @@ namespace Zun {
 
 namespace {
 
+// An empty view has no data pointer, and memchr must not be given a null one even for
+// zero bytes.
 const char* findByte(const char* from, const char* end, char c)
 {
+    if (from == end)
+        return nullptr;
     return static_cast<const char*>(std::memchr(from, c, size_t(end - from)));
 }
 

@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,7 +131,12 @@ RecoveryRead readRecoveryFile(const QString& path)
     if (error.error != QJsonParseError::NoError || !json.isObject())
         return damaged(QStringLiteral("復元ファイルが壊れています (見出しを読めません)。"));
     const QJsonObject o = json.object();
-    const qint64 length = qint64(o.value(QStringLiteral("bytes")).toDouble(-1));
+    // Any JSON number may stand there: one that is no size (a fraction, or beyond what a
+    // conversion to an integer can hold) is damage, never converted.
+    const double declared = o.value(QStringLiteral("bytes")).toDouble(-1);
+    const qint64 length = declared >= 0 && declared < 0x1p62 && declared == std::floor(declared)
+                              ? qint64(declared)
+                              : -1;
     const qint64 present = bytes.size() - eol - 1;
     if (length != present)
         return damaged(

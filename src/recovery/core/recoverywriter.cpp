@@ -2,39 +2,75 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace Zun {
 
 struct RecoveryWriter::Private {
+    using Clock = std::chrono::steady_clock;
     struct Job {
         QString path;
         bool removal = false;
         RecoveryHeader header;
         QByteArray text;
     };
+    ProtectionListener listener; // set before the thread starts
+    FileWrite writeFile;         // set before the thread starts
+    std::chrono::milliseconds firstRetry;
     mutable std::mutex mutex;
     std::condition_variable wake; // a job was queued, or the writer is ending
     std::condition_variable done; // the queue ran empty
     std::deque<Job> queue;        // guarded by mutex
-    bool busy = false;            // a job is being done outside the lock; guarded by mutex
-    bool ending = false;          // guarded by mutex
-    QStringList errors;           // guarded by mutex
+    // Writes that failed, waiting for their next try at retryAt; guarded by mutex.
+    std::deque<Job> failed;
+    Clock::time_point retryAt;
+    std::chrono::milliseconds retryDelay; // guarded by mutex
+    // Paths whose last write failed (waiting in `failed`, or queued for their next try);
+    // guarded by mutex.
+    QSet<QString> failing;
+    // A write failed, and no write has succeeded since with no path left failing; guarded
+    // by mutex. A removal does not end it: only a write shows that writing works again.
+    QString problem;
+    bool busy = false;   // a job is being done outside the lock; guarded by mutex
+    bool ending = false; // guarded by mutex
+    QStringList errors;  // guarded by mutex
     std::thread thread;
+
+    // Waits for the next job: a queued one, or failed writes whose time has come.
+    // False when the writer ends.
+    bool nextJob(std::unique_lock<std::mutex>& lock, Job& job)
+    {
+        for (;;) {
+            if (!queue.empty()) {
+                job = std::move(queue.front());
+                queue.pop_front();
+                return true;
+            }
+            if (ending)
+                return false;
+            if (failed.empty()) {
+                wake.wait(lock);
+            } else if (wake.wait_until(lock, retryAt) == std::cv_status::timeout) {
+                std::move(failed.begin(), failed.end(), std::back_inserter(queue));
+                failed.clear();
+                retryDelay = std::min(retryDelay * 2, kLongestRetry);
+            }
+        }
+    }
 
     void run()
     {
         std::unique_lock lock(mutex);
-        for (;;) {
-            wake.wait(lock, [this] { return ending || !queue.empty(); });
-            if (queue.empty()) // ending, and nothing left to do
-                return;
-            Job job = std::move(queue.front());
-            queue.pop_front();
+        Job job;
+        while (nextJob(lock, job)) {
             busy = true;
             lock.unlock();
             QString error;
@@ -43,16 +79,49 @@ struct RecoveryWriter::Private {
                     error = QStringLiteral("復元ファイルを削除できませんでした : %1")
                                 .arg(QDir::toNativeSeparators(job.path));
             } else {
-                const WriteResult w = writeRecoveryFile(job.path, job.header, job.text);
+                const WriteResult w = writeFile(job.path, job.header, job.text);
                 if (!w.ok)
                     error = w.message;
             }
+            const bool failedWrite = !job.removal && !error.isEmpty();
             // The text is let go before the lock: the window may reuse its buffer then.
-            job.text = QByteArray();
+            if (!failedWrite)
+                job.text = QByteArray();
             lock.lock();
+            std::optional<QString> changed;
+            if (job.removal) {
+                if (!error.isEmpty())
+                    errors << error;
+                failing.remove(job.path);
+            } else if (failedWrite) {
+                failing.insert(job.path);
+                // Kept, text and all, for the next try, unless a newer write or a removal
+                // of the path was asked for meanwhile: that one stands.
+                const bool superseded = std::any_of(
+                    queue.begin(), queue.end(), [&](const Job& j) { return j.path == job.path; });
+                if (!superseded) {
+                    if (failed.empty())
+                        retryAt = Clock::now() + retryDelay;
+                    failed.push_back(std::move(job));
+                }
+                if (problem.isEmpty())
+                    changed = problem = error;
+            } else {
+                retryDelay = firstRetry;
+                failing.remove(job.path);
+                if (!problem.isEmpty() && failing.isEmpty()) {
+                    problem.clear();
+                    changed = QString();
+                }
+            }
+            job = Job();
+            // Still busy: whoever waits for the writer also waits for what it tells.
+            if (changed && listener) {
+                lock.unlock();
+                listener(*changed);
+                lock.lock();
+            }
             busy = false;
-            if (!error.isEmpty())
-                errors << error;
             if (queue.empty())
                 done.notify_all();
         }
@@ -62,16 +131,25 @@ struct RecoveryWriter::Private {
     {
         {
             std::lock_guard lock(mutex);
-            // Older jobs of the path that have not started are superseded by this one.
-            std::erase_if(queue, [&](const Job& j) { return j.path == job.path; });
+            // Older jobs of the path that have not started are superseded by this one, and
+            // so is a failed write waiting for its next try.
+            const auto samePath = [&](const Job& j) { return j.path == job.path; };
+            std::erase_if(queue, samePath);
+            std::erase_if(failed, samePath);
             queue.push_back(std::move(job));
         }
         wake.notify_one();
     }
 };
 
-RecoveryWriter::RecoveryWriter() : m_d(std::make_unique<Private>())
+RecoveryWriter::RecoveryWriter(ProtectionListener listener, FileWrite write,
+                               std::chrono::milliseconds firstRetry)
+    : m_d(std::make_unique<Private>())
 {
+    m_d->listener = std::move(listener);
+    m_d->writeFile = std::move(write);
+    m_d->firstRetry = firstRetry;
+    m_d->retryDelay = firstRetry;
     m_d->thread = std::thread([d = m_d.get()] { d->run(); });
 }
 
@@ -106,6 +184,12 @@ bool RecoveryWriter::idle() const
 {
     std::lock_guard lock(m_d->mutex);
     return m_d->queue.empty() && !m_d->busy;
+}
+
+QString RecoveryWriter::protectionProblem() const
+{
+    std::lock_guard lock(m_d->mutex);
+    return m_d->problem;
 }
 
 QStringList RecoveryWriter::takeErrors()

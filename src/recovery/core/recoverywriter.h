@@ -6,17 +6,34 @@
 #include "recovery/core/recoveryfile.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace Zun {
 
 class RecoveryWriter {
 public:
-    RecoveryWriter();
-    // Finishes what was asked for, then ends the thread.
+    // Told on the writer's thread when writes start failing (a full disk, a folder gone:
+    // `problem` is the failed write's message), and when a write succeeds again after that
+    // and no failed one is left (`problem` empty). Called once per change, without the
+    // writer's lock held.
+    using ProtectionListener = std::function<void(const QString& problem)>;
+    // How a recovery file is written; tests give one that fails as a full disk does.
+    using FileWrite =
+        std::function<WriteResult(const QString& path, const RecoveryHeader&, QByteArrayView)>;
+    // A failed write is tried again after this, then at doubling intervals up to
+    // kLongestRetry, until it succeeds or a newer write or a removal of its path replaces it.
+    static constexpr std::chrono::milliseconds kFirstRetry{1000};
+    static constexpr std::chrono::milliseconds kLongestRetry{30000};
+
+    explicit RecoveryWriter(ProtectionListener listener = {}, FileWrite write = writeRecoveryFile,
+                            std::chrono::milliseconds firstRetry = kFirstRetry);
+    // Finishes what was asked for (failed writes are not tried again), then ends the thread.
     ~RecoveryWriter();
     RecoveryWriter(const RecoveryWriter&) = delete;
     RecoveryWriter& operator=(const RecoveryWriter&) = delete;
@@ -26,10 +43,14 @@ public:
     // the caller only writes to it when it is not shared).
     void write(const QString& path, const RecoveryHeader& header, const QByteArray& text);
     void remove(const QString& path);
-    // Blocks until everything asked for so far is done.
+    // Blocks until everything asked for so far was tried once (failed writes that wait for
+    // their next try do not count).
     void waitIdle();
     bool idle() const;
-    // Messages of the writes and removals that failed since the last call.
+    // Why recovery files cannot be written now; empty while they can.
+    QString protectionProblem() const;
+    // Messages of the removals that failed since the last call (failed writes are told
+    // through the listener).
     QStringList takeErrors();
 
 private:

@@ -54,7 +54,9 @@ bool asciiCompatible(QByteArrayView bytes)
     if (bytes.size() >= 2 && ((uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xFE) ||
                               (uchar(bytes[0]) == 0xFE && uchar(bytes[1]) == 0xFF)))
         return false;
-    return std::memchr(bytes.data(), 0, size_t(qMin<qsizetype>(bytes.size(), 4096))) == nullptr;
+    // An empty file's view has no data pointer, which memchr must not be given.
+    return bytes.isEmpty() ||
+           std::memchr(bytes.data(), 0, size_t(qMin<qsizetype>(bytes.size(), 4096))) == nullptr;
 }
 
 bool containsBytes(QByteArrayView haystack, QByteArrayView needle)

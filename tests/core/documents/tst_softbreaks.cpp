@@ -22,6 +22,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("wanted");
+        // A null array: its view has no data pointer at all.
+        QTest::newRow("empty text") << QByteArray() << false;
         QTest::newRow("short lines") << QByteArray("abc\ndef\n") << false;
         QTest::newRow("line at the limit") << QByteArray(16, 'x') + "\n" << false;
         QTest::newRow("line one over the limit") << QByteArray(17, 'x') + "\n" << true;

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <csignal>
+#include <mutex>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -87,6 +89,12 @@ private slots:
         QTest::newRow("byte changed") << flipped;
         QTest::newRow("header not JSON") << QByteArray("ZunforoEE-Recovery 1\n{nope\nhello");
         QTest::newRow("newer format") << QByteArray(good).replace("Recovery 1", "Recovery 2");
+        // The text is right; the length is no size of one.
+        const QByteArray three = Zun::recoveryFileBytes(header("/a"), "abc");
+        QTest::newRow("length a fraction")
+            << QByteArray(three).replace("\"bytes\":3,", "\"bytes\":3.5,");
+        QTest::newRow("length beyond any integer")
+            << QByteArray(three).replace("\"bytes\":3,", "\"bytes\":1e300,");
     }
     void damagedFilesAreRefused()
     {
@@ -95,7 +103,7 @@ private slots:
         const QString path = dir.filePath("1.zrec");
         ZunTest::putFile(path, bytes);
         const Zun::RecoveryRead r = Zun::readRecoveryFile(path);
-        QVERIFY(!r.ok);
+        QVERIFY2(!r.ok, bytes.constData());
         QVERIFY(!r.problem.isEmpty());
         QVERIFY(r.text.isEmpty());
     }
@@ -182,18 +190,110 @@ private slots:
         }
     }
 
+    // A failed write is told by the protection state, a failed removal by the errors.
     void writerReportsFailures()
     {
         QTemporaryDir dir;
         Zun::RecoveryWriter writer;
         writer.write(dir.filePath("missing/1.zrec"), header("/a"), "x");
         writer.write(dir.filePath("2.zrec"), header("/a"), "y");
+        QVERIFY(QDir(dir.path()).mkpath("folder/inside"));
+        writer.remove(dir.filePath("folder"));
         writer.waitIdle();
+        QVERIFY2(writer.protectionProblem().contains("missing"),
+                 qPrintable(writer.protectionProblem()));
         const QStringList errors = writer.takeErrors();
         QCOMPARE(errors.size(), 1);
-        QVERIFY(errors.first().contains("missing"));
+        QVERIFY2(errors.first().contains("folder"), qPrintable(errors.first()));
         QVERIFY(writer.takeErrors().isEmpty());
         QVERIFY(Zun::readRecoveryFile(dir.filePath("2.zrec")).ok);
+    }
+
+    // While the disk is full the writer says so once, keeps trying the failed writes, and
+    // says when writing works again: only once nothing that failed is left unwritten.
+    void writerTellsWhenProtectionStopsAndResumes_data()
+    {
+        // "room:N": writes of more than N bytes fail as on a full disk ("full" is room:0,
+        // "free" no limit); "w:<name>=<text>"; "rm:<name>"; "retry": until the writer
+        // tried again by itself.
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("told"); // "fail" or "works", in order
+        QTest::newRow("one warning for many failed writes")
+            << QStringList{"full", "w:a=1", "w:b=2", "w:a=3", "retry", "retry"}
+            << QStringList{"fail"};
+        QTest::newRow("works again on its own")
+            << QStringList{"full", "w:a=1", "retry", "free", "retry"}
+            << QStringList{"fail", "works"};
+        QTest::newRow("works again with the next write")
+            << QStringList{"full", "w:a=1", "free", "w:a=2"} << QStringList{"fail", "works"};
+        QTest::newRow("not while a larger text still fails")
+            << QStringList{"full", "w:a=1", "w:big=0123456789", "room:5", "retry", "free", "retry"}
+            << QStringList{"fail", "works"};
+        QTest::newRow("removal ends no failure: only a write shows it works")
+            << QStringList{"full", "w:a=1", "rm:a", "free", "w:b=2"}
+            << QStringList{"fail", "works"};
+        QTest::newRow("a new failure is told again")
+            << QStringList{"full", "w:a=1", "free", "retry", "full", "w:a=2"}
+            << QStringList{"fail", "works", "fail"};
+    }
+    void writerTellsWhenProtectionStopsAndResumes()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, told);
+        QTemporaryDir dir;
+        std::atomic<qsizetype> room = -1; // no limit
+        std::atomic_int tries = 0;
+        std::mutex mutex;
+        QStringList heard; // guarded by mutex
+        const auto fullDisk = [&](const QString& path, const Zun::RecoveryHeader& h,
+                                  QByteArrayView text) {
+            ++tries;
+            if (room >= 0 && text.size() > room) {
+                Zun::WriteResult r;
+                r.message =
+                    QStringLiteral("書き込めませんでした: %1 (No space left on device)").arg(path);
+                return r;
+            }
+            return Zun::writeRecoveryFile(path, h, text);
+        };
+        Zun::RecoveryWriter writer(
+            [&](const QString& problem) {
+                std::lock_guard lock(mutex);
+                heard << (problem.isEmpty() ? "works" : "fail");
+                if (!problem.isEmpty() && !problem.contains("No space left"))
+                    heard << "wrong problem: " + problem;
+            },
+            fullDisk, std::chrono::milliseconds(10));
+        QHash<QString, QByteArray> last; // what each file must hold at the end
+        for (const QString& step : steps) {
+            if (step == "full" || step == "free" || step.startsWith("room:")) {
+                room = step == "full" ? 0 : step == "free" ? -1 : step.mid(5).toInt();
+            } else if (step.startsWith("w:")) {
+                const QString name = step.mid(2).section('=', 0, 0);
+                const QByteArray text = step.section('=', 1).toUtf8();
+                writer.write(dir.filePath(name + ".zrec"), header("/" + name), text);
+                last[name] = text;
+            } else if (step.startsWith("rm:")) {
+                writer.remove(dir.filePath(step.mid(3) + ".zrec"));
+                last.remove(step.mid(3));
+            } else if (step == "retry") {
+                const int before = tries;
+                QVERIFY2(QTest::qWaitFor([&] { return tries > before; }, 5000), "no retry");
+            }
+            writer.waitIdle();
+        }
+        {
+            std::lock_guard lock(mutex);
+            QCOMPARE(heard, told);
+        }
+        QCOMPARE(writer.protectionProblem().isEmpty(), told.last() == "works");
+        if (told.last() != "works")
+            return;
+        for (auto it = last.cbegin(); it != last.cend(); ++it) {
+            const Zun::RecoveryRead r = Zun::readRecoveryFile(dir.filePath(it.key() + ".zrec"));
+            QVERIFY2(r.ok, qPrintable(it.key()));
+            QCOMPARE(r.text, it.value());
+        }
     }
 };
 

@@ -308,6 +308,66 @@ private slots:
         QCOMPARE(second->editPages()->count(), 1);
     }
 
+    // The state folder stops taking files (a full disk; here the session folder turned
+    // into a file, which fails for root too): one warning, in the status bar and in one
+    // box opened from the window's event loop, while typing goes on; the writer keeps
+    // trying, and the status bar says when the text is protected again.
+    void failingWritesAreToldOnceAndRetried()
+    {
+        Fixture fx;
+        auto form = fx.start();
+        form->procRefresh();
+        TZunEdit* edit = form->FocusedEdit;
+        RecoveryKeeper* keeper = form->recoveryKeeper();
+        const QString session = keeper->sessionFolder();
+        const QString path = keeper->fileOf(edit);
+        bool boxOnWindowThread = true;
+        setMessageHook([&](const MessageRequest& m) {
+            boxOnWindowThread = boxOnWindowThread && QThread::currentThread() == qApp->thread();
+            m_asked << m;
+            return QMessageBox::Ok;
+        });
+        QVERIFY(QDir(session).removeRecursively());
+        {
+            QFile file(session);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a folder");
+        }
+
+        typeAtEnd(edit, "lost?");
+        keeper->snapshotNow();
+        keeper->waitWritten();
+        QVERIFY(QTest::qWaitFor([&] { return !m_asked.isEmpty(); }, 2000));
+        QVERIFY(boxOnWindowThread);
+        QCOMPARE(m_asked.first().caption, QStringLiteral("復元"));
+        QVERIFY2(m_asked.first().text.contains(QStringLiteral("失われます")),
+                 qPrintable(m_asked.first().text));
+        QVERIFY2(m_asked.first().text.contains(QDir::toNativeSeparators(session)),
+                 qPrintable(m_asked.first().text));
+        QVERIFY(form->procGetStatusBarString(StatusPanel::Message)
+                    .contains(QStringLiteral("保護されていません")));
+        // More typing, and the writer's own tries: no second warning.
+        typeAtEnd(edit, " more");
+        keeper->snapshotNow();
+        keeper->waitWritten();
+        QTest::qWait(1500);
+        QCOMPARE(m_asked.size(), 1);
+
+        // Room again: without another key, the text reaches its file.
+        QVERIFY(QFile::remove(session));
+        QVERIFY(QDir().mkdir(session));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return form->procGetStatusBarString(StatusPanel::Message)
+                    .contains(QStringLiteral("保護されています"));
+            },
+            10000));
+        const RecoveryRead r = readRecoveryFile(path);
+        QVERIFY(r.ok);
+        QCOMPARE(r.text, documentText(edit));
+        QCOMPARE(m_asked.size(), 1);
+    }
+
     // Without a folder for recovery files the window runs on and says so once.
     void unusableFolderIsReported()
     {
