@@ -155,7 +155,7 @@ bool TForm1Zunfor::procFindInDocument(bool backward, bool reportBadPattern)
     const long selStart = edit->SendScintilla(Sci::SCI_GETSELECTIONSTART);
     const long selEnd = edit->SendScintilla(Sci::SCI_GETSELECTIONEND);
     const SearchMatch m = backward ? search.findPrevious(t.text, t.indexOf(selStart))
-                                   : search.findNext(t.text, t.indexOf(selEnd), selStart == selEnd);
+                                   : search.findNext(t.text, t.indexOf(selEnd), true);
     if (!m.found()) {
         procSetStatusBarString(StatusPanel::Message, kEndReached);
         // The next find starts over from the other end.
