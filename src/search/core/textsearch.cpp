@@ -148,8 +148,8 @@ TextSearch::TextSearch(const QString& pattern, const SearchOptions& options)
         return;
     }
     // CR LF, LF and a lone CR are each one line end to "$", "^" and "." (ANYCRLF), and no
-    // match starts or ends inside a CR LF (the guard). The engine steps over a CR LF
-    // whole after an empty match under this convention.
+    // match ends inside a CR LF (the guard; forEachMatch sees to the starts). The engine
+    // steps over a CR LF whole after an empty match under this convention.
     const qsizetype optionsLength = options.regExp ? leadingOptionsLength(pattern) : 0;
     const QString head = QStringLiteral("(*ANYCRLF)") + source.left(optionsLength);
     const QString body = source.mid(optionsLength);
@@ -159,10 +159,10 @@ TextSearch::TextSearch(const QString& pattern, const SearchOptions& options)
         QString group = QStringLiteral("(?:") + inner + QStringLiteral("\\E)");
         if (options.wholeWord)
             group = QStringLiteral("(?<!\\w)") + group + QStringLiteral("(?!\\w)");
-        return head + guard + group + guard;
+        return head + group + guard;
     };
     // A pattern that the additions do not suit (a "#" comment of extended mode runs to its
-    // end) still gets the line ends; insideLineBreak then drops what the guard would have
+    // end) still gets the line ends; forEachMatch then drops what the guard would have
     // kept out.
     QStringList candidates;
     if (options.regExp)
@@ -263,9 +263,16 @@ void forEachMatch(const QRegularExpression& re, QStringView text, qsizetype from
         const QRegularExpressionMatch m = it.next();
         const qsizetype start = m.capturedStart();
         const qsizetype end = m.capturedEnd();
+        if (insideLineBreak(text, start)) {
+            // The engine tries places in order: the next one that can hold a match is
+            // after the LF. (A guard at the pattern's start would cost the engine its
+            // anchoring and first-character scans.)
+            it = re.globalMatch(text, start + 1);
+            continue;
+        }
         const bool repeated = start == end && start == lastEnd;
         lastEnd = end;
-        if (repeated || insideLineBreak(text, start) || insideLineBreak(text, end))
+        if (repeated || insideLineBreak(text, end))
             continue;
         if (!onMatch(m))
             return;

@@ -243,6 +243,10 @@ private slots:
                                                       << "a\r\nb c"
                                                       << "_"
                                                       << "a\r\nb_c" << 1;
+        QTest::newRow("a lookahead of \\n stands before the CR") << "(?=\\n)"
+                                                                 << "a\r\nb\nc"
+                                                                 << "|"
+                                                                 << "a|\r\nb|\nc" << 2;
         QTest::newRow("a lone CR in an LF text ends a line") << "b$"
                                                              << "ab\rc\n"
                                                              << "B"
