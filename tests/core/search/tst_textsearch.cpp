@@ -247,6 +247,18 @@ private slots:
                                                                  << "a\r\nb\nc"
                                                                  << "|"
                                                                  << "a|\r\nb|\nc" << 2;
+        QTest::newRow("\\s after a lookbehind") << "(?<=a)\\s"
+                                                << "a\r\nb"
+                                                << "_"
+                                                << "a_b" << 1;
+        QTest::newRow("\\s after a class and a quote") << "[\\s]\\Q(\\E\\s"
+                                                       << " (\r\nb"
+                                                       << "_"
+                                                       << "_b" << 1;
+        QTest::newRow("\\s after a comment") << "(?#(?<=)\\s"
+                                             << "a\r\nb"
+                                             << "_"
+                                             << "a_b" << 1;
         QTest::newRow("a lone CR in an LF text ends a line") << "b$"
                                                              << "ab\rc\n"
                                                              << "B"
@@ -278,6 +290,67 @@ private slots:
         const TextSearch::Replaced r = s.replaceAll(text, 0, ZUN_DATA(QString, replacement));
         QCOMPARE(r.text, ZUN_DATA(QString, expected));
         QCOMPARE(int(r.count), ZUN_DATA(int, count));
+    }
+
+    // Where no CR stands, a pattern means what it says: the engine's handling of line
+    // breaks reads classes, quotes, comments and lookbehinds of the pattern right, and
+    // leaves an invalid pattern invalid. Columns: the pattern, a text without CR.
+    void patternsKeepTheirMeaning_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        const QString text = "a] \\sb\n\nb  b\tab [x]\n";
+        const char* patterns[][2] = {
+            {"class with ] first", "[]\\s]+"},
+            {"negated class with ] first", "[^]\\s]+"},
+            {"POSIX class", "[[:space:]]+b"},
+            {"quoted", "\\Q\\s\\E"},
+            {"quoted, left open", "\\Q]"},
+            {"escaped backslash", "\\\\s"},
+            {"comment", "a(?#\\s)b"},
+            {"named group", "(?<w>\\s)b"},
+            {"lookbehind", "(?<=\\s)b"},
+            {"negative lookbehind", "(?<!\\n)b"},
+            {"lookbehind by name", "(*plb:\\s)b"},
+            {"group in a lookbehind", "(?<=(\\s))b"},
+            {"after a lookbehind", "(?<=a)\\]\\s+"},
+            {"quantified", "\\s{2}"},
+            {"line breaks", "\\n+"},
+            {"possessive", "\\s++b"},
+            {"extended mode", "(?x) \\s b # c"},
+            {"alternatives", "a|\\sb"},
+            {"invalid: closed too early", "a)(\\s"},
+            {"invalid: open class", "[\\s"},
+            {"invalid: lookbehind of any length", "(?<=\\s+)b"},
+            {"invalid: trailing backslash", "\\s\\"},
+        };
+        for (const auto& p : patterns)
+            QTest::newRow(p[0]) << QString::fromLatin1(p[1]) << text;
+    }
+    void patternsKeepTheirMeaning()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        const QRegularExpression re(pattern, QRegularExpression::UseUnicodePropertiesOption);
+        const TextSearch s(pattern, opts(true, false, true));
+        QCOMPARE(s.isValid(), re.isValid());
+        if (!re.isValid())
+            return;
+        QList<int> expected;
+        qsizetype lastEnd = -1;
+        for (QRegularExpressionMatchIterator it = re.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.capturedLength() > 0 || m.capturedStart() != lastEnd)
+                expected << int(m.capturedStart()) << int(m.capturedLength());
+            lastEnd = m.capturedEnd();
+        }
+        QList<int> found;
+        s.findAll(text, 0, [&found](const SearchMatch& m) {
+            found << int(m.start) << int(m.length);
+            return true;
+        });
+        QCOMPARE(found, expected);
+        QVERIFY(!found.isEmpty());
     }
 
     void replacementChecks()
