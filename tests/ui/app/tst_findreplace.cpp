@@ -320,6 +320,31 @@ private slots:
         QCOMPARE(page.edit->selectedText(), QStringLiteral("cd"));
     }
 
+    // Replacing one match after another and finding backwards in a CR LF page stop at the
+    // same whole lines.
+    void regExpReplaceOneAndFindBackInCrLfPage()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("crlf.txt", "ab\r\ncd\r\n"));
+        TForm4FindReplace* d = page.form->Form4FindReplace;
+        d->OptRegExp = true;
+        d->FindWord = QStringLiteral("(.*)");
+        d->ReplaceWord = QStringLiteral("<$1>");
+        page.edit->setCursorPosition(0, 0);
+        page.form->menuSearchNextClick();
+        QCOMPARE(page.edit->selectedText(), QStringLiteral("ab"));
+        page.form->procOnReplace();
+        QCOMPARE(page.edit->selectedText(), QStringLiteral("cd"));
+        page.form->procOnReplace();
+        QCOMPARE(page.edit->text(), QStringLiteral("<ab>\r\n<cd>\r\n"));
+        d->FindWord = QStringLiteral(".+");
+        page.edit->setCursorPosition(2, 0);
+        page.form->menuSearchPreviewClick();
+        QCOMPARE(page.edit->selectedText(), QStringLiteral("<cd>"));
+        page.form->menuSearchPreviewClick();
+        QCOMPARE(page.edit->selectedText(), QStringLiteral("<ab>"));
+    }
+
     // "Whole project" and "group" exclude each other; dropping the project target
     // clears both.
     void projectGroupChecks()
