@@ -168,12 +168,17 @@ TextSearch::TextSearch(const QString& pattern, const SearchOptions& options)
     if (options.regExp)
         candidates << wrapped(withWholeLineBreaks(body));
     candidates << wrapped(body) << head + body;
+    // Last, the user's pattern as it is: under ANYCRLF a lone CR in it ends an extended
+    // mode comment that an LF would end otherwise.
+    m_re = own;
     for (const QString& candidate : std::as_const(candidates)) {
-        m_re = QRegularExpression(candidate, flags);
-        if (m_re.isValid() && m_re.captureCount() == own.captureCount())
+        const QRegularExpression re(candidate, flags);
+        if (re.isValid() && re.captureCount() == own.captureCount()) {
+            m_re = re;
             break;
+        }
     }
-    m_valid = m_re.isValid();
+    m_valid = true;
 }
 
 namespace {

@@ -319,6 +319,7 @@ private slots:
             {"possessive", "\\s++b"},
             {"extended mode", "(?x) \\s b # c"},
             {"alternatives", "a|\\sb"},
+            {"extended mode, a comment with a CR", "(?x)a#\r(*UCP)"},
             {"invalid: closed too early", "a)(\\s"},
             {"invalid: open class", "[\\s"},
             {"invalid: lookbehind of any length", "(?<=\\s+)b"},
