@@ -15,6 +15,7 @@ shift || true
 DIR=build-fuzz
 ALL=(cfgstore shortcut groups project bookmark cursortrace encodingguess decode scanner outline
      calculator hexentry)
+ALL+=(searchpattern)
 TARGETS=("$@")
 [ ${#TARGETS[@]} -eq 0 ] && TARGETS=("${ALL[@]}")
 
