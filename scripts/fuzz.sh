@@ -14,7 +14,7 @@ SECONDS_PER_TARGET=${1:-60}
 shift || true
 DIR=build-fuzz
 ALL=(cfgstore shortcut groups project bookmark cursortrace encodingguess decode scanner outline
-     calculator hexentry recoveryfile handover)
+     calculator hexentry recoveryfile handover searchpattern)
 TARGETS=("$@")
 [ ${#TARGETS[@]} -eq 0 ] && TARGETS=("${ALL[@]}")
 

@@ -154,8 +154,10 @@ bool TForm1Zunfor::procFindInDocument(bool backward, bool reportBadPattern)
     const EditorText t(edit);
     const long selStart = edit->SendScintilla(Sci::SCI_GETSELECTIONSTART);
     const long selEnd = edit->SendScintilla(Sci::SCI_GETSELECTIONEND);
+    // Forward from the caret or the end of the last match: an empty match right there was
+    // found already.
     const SearchMatch m = backward ? search.findPrevious(t.text, t.indexOf(selStart))
-                                   : search.findNext(t.text, t.indexOf(selEnd), selStart == selEnd);
+                                   : search.findNext(t.text, t.indexOf(selEnd), true);
     if (!m.found()) {
         procSetStatusBarString(StatusPanel::Message, kEndReached);
         // The next find starts over from the other end.

@@ -35,9 +35,14 @@ public:
     // False when the replacement names a group the pattern lacks ("$3" with two groups).
     bool replacementValid(const QString& replacement) const;
 
+    // Regular expressions take a line break (CR LF, LF, or a lone CR) as one line end: "$",
+    // "^", ".", "\s" and "\n" see it whole, and no match starts or ends between a CR and
+    // its LF. An empty match where the previous match ended is no match of its own.
+
     // The first match starting at `from` or later. An empty match at exactly `from` is
-    // skipped when `afterEmptyMatch`, so that finding again moves on.
-    SearchMatch findNext(QStringView text, qsizetype from, bool afterEmptyMatch = false) const;
+    // skipped when `afterMatch` (`from` is the end of a match or the caret), so that
+    // finding again moves on.
+    SearchMatch findNext(QStringView text, qsizetype from, bool afterMatch = false) const;
     // Every match from `from` on, in order, until `onMatch` returns false. One pass over the
     // text: finding match after match with findNext would check the whole text each time.
     void findAll(QStringView text, qsizetype from,
@@ -51,13 +56,19 @@ public:
     QString replacementFor(QStringView text, const SearchMatch& match,
                            const QString& replacement) const;
 
+    // Every replacement a replace all from `from` on makes, in order: the match and what
+    // it becomes. Nothing for a pattern or replacement that is not valid.
+    void forEachReplacement(
+        QStringView text, qsizetype from, const QString& replacement,
+        const std::function<void(const SearchMatch&, const QString&)>& onMatch) const;
+
     struct Replaced {
         QString text;
         qsizetype count = 0;
     };
     // Every match starting at `from` or later replaced; text before `from` stays as it is.
-    // An empty match is replaced once where it stands, as Perl does ("a*" → "-" on "baac"
-    // gives "-b--c-").
+    // An empty match is replaced once where it stands, unless a match ends there ("a*" →
+    // "-" on "baac" gives "-b-c-").
     Replaced replaceAll(QStringView text, qsizetype from, const QString& replacement) const;
 
 private:

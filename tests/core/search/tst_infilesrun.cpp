@@ -185,6 +185,37 @@ private slots:
                  (QStringList{"ディレクトリから検索", "パラメータに誤りがあります", "検索終了"}));
     }
 
+    // Regular expressions take each file's line breaks as line ends: finds report the
+    // line, replacements leave every break whole.
+    void regExpOverLineBreaks_data()
+    {
+        QTest::addColumn<QByteArray>("lineBreak");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR") << QByteArray("\r");
+    }
+    void regExpOverLineBreaks()
+    {
+        QFETCH(QByteArray, lineBreak);
+        const QByteArray n = lineBreak;
+        QTemporaryDir dir;
+        const QString a = dir.filePath("a.txt");
+        ZunTest::putFile(a, "ab" + n + "cb" + n);
+        InFilesParams p = findIn(dir.path(), "b$");
+        p.options.regExp = p.options.multiLine = true;
+        QCOMPARE(runIn(p).lines.mid(4, 2), (QStringList{a + " (1,2):ab", a + " (2,2):cb"}));
+
+        p.mode = InFilesMode::ReplaceInDirectory;
+        p.findWord = QStringLiteral("(.*)");
+        p.replaceWord = QStringLiteral("<$1>");
+        QCOMPARE(runIn(p).outcome.totalHits, 3);
+        QCOMPARE(ZunTest::fileContents(a), "<ab>" + n + "<cb>" + n + "<>");
+        p.findWord = QStringLiteral("\\s");
+        p.replaceWord = QStringLiteral("_");
+        runIn(p);
+        QCOMPARE(ZunTest::fileContents(a), QByteArray("<ab>_<cb>_<>"));
+    }
+
     // A file or folder that cannot be read is named, and the run goes on.
     void unreadableEntriesAreReported()
     {

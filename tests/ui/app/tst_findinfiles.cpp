@@ -139,16 +139,34 @@ private slots:
         QVERIFY(pane(form)->lines().contains(QStringLiteral("置換終了")));
     }
 
-    // The window waits for a run it is closed during.
+    // A window closed during a run stops it and waits for its thread: the thread ends
+    // before the window is gone and goes with it.
     void windowOutlivesNoRun()
     {
         ZunTest::OpenedPage page;
         QVERIFY(page.open("a.txt", "one\n"));
-        for (int i = 0; i < 50; ++i)
+        // Far more than a run gets through while the window closes.
+        for (int i = 0; i < 1000; ++i)
             page.inst.write(QStringLiteral("many/%1.txt").arg(i),
                             QByteArray("hit\n").repeated(500));
         startRun(page.form.get(), TForm4FindReplace::FindInFiles, page.inst.path("many"), "hit");
+        const QPointer<TZunSearchThread> thread = page.form->searchThread();
+        QVERIFY(thread);
+        QVERIFY(thread->isRunning());
+        // Written by the worker only, read after it has ended.
+        QStringList said;
+        bool finished = false;
+        connect(
+            thread, &TZunSearchThread::linesReady, thread,
+            [&said](const QStringList& lines) { said << lines; }, Qt::DirectConnection);
+        connect(
+            thread, &QThread::finished, thread, [&finished] { finished = true; },
+            Qt::DirectConnection);
         page.form.reset();
+        QVERIFY(finished);
+        QVERIFY(thread.isNull());
+        QVERIFY(said.contains(QStringLiteral("終了コマンドが発行されました。")));
+        QCOMPARE(said.last(), QStringLiteral("検索終了"));
     }
 };
 

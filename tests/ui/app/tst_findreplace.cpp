@@ -260,6 +260,91 @@ private slots:
         QCOMPARE(page.edit->text(), QStringLiteral("x\r\nc\r\nd\r\ne\r\n"));
     }
 
+    // Regular expressions in a CR LF page: every CR LF is one line end, and the saved file
+    // has no CR or LF alone. A long line shown in display rows keeps its place.
+    void regExpReplaceAllInCrLfPage_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replace");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("$") << QByteArray("a\r\nb\r\n") << "$"
+                           << ";" << QByteArray("a;\r\nb;\r\n;");
+        QTest::newRow("(.*)") << QByteArray("ab\r\ncd\r\n") << "(.*)"
+                              << "<$1>" << QByteArray("<ab>\r\n<cd>\r\n<>");
+        QTest::newRow("a*") << QByteArray("baac\r\n") << "a*"
+                            << "-" << QByteArray("-b-c-\r\n-");
+        QTest::newRow("\\s+$") << QByteArray("a \r\n\r\nb") << "\\s+$"
+                               << "" << QByteArray("a\r\nb");
+        const QByteArray longLine(9000, 'x');
+        QTest::newRow("$ after a line in display rows") << longLine + "\r\nb\r\n"
+                                                        << "$"
+                                                        << ";" << longLine + ";\r\nb;\r\n;";
+    }
+    void regExpReplaceAllInCrLfPage()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("crlf.txt", ZUN_DATA(QByteArray, file)));
+        QCOMPARE(page.edit->lineBreak(), QStringLiteral("\r\n"));
+        if (page.edit->lines() > 3)
+            QVERIFY(page.edit->doc().softBreakRows > 0);
+        TForm4FindReplace* d = page.form->Form4FindReplace;
+        d->OptRegExp = true;
+        d->FindWord = ZUN_DATA(QString, find);
+        d->ReplaceWord = ZUN_DATA(QString, replace);
+        d->ReplaceArea = 0;
+        page.form->procOnReplaceAll();
+        page.form->menuFileSaveClick();
+        QCOMPARE(page.inst.read("crlf.txt"), ZUN_DATA(QByteArray, saved));
+    }
+
+    // Finding "$" again in a CR LF page walks the line ends, never between CR and LF.
+    void regExpFindsLineEndsInCrLfPage()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("crlf.txt", "ab\r\ncd\r\n"));
+        TForm4FindReplace* d = page.form->Form4FindReplace;
+        d->OptRegExp = true;
+        d->FindWord = QStringLiteral("$");
+        page.edit->setCursorPosition(0, 0);
+        QList<long> stops;
+        for (int i = 0; i < 3; ++i) {
+            page.form->menuSearchNextClick();
+            stops << page.edit->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+        }
+        QCOMPARE(stops, (QList<long>{2, 6, 8}));
+        d->FindWord = QStringLiteral("(.*)");
+        page.edit->setCursorPosition(0, 0);
+        page.form->menuSearchNextClick();
+        page.form->menuSearchNextClick();
+        QCOMPARE(page.edit->selectedText(), QStringLiteral("cd"));
+    }
+
+    // Replacing one match after another and finding backwards in a CR LF page stop at the
+    // same whole lines.
+    void regExpReplaceOneAndFindBackInCrLfPage()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("crlf.txt", "ab\r\ncd\r\n"));
+        TForm4FindReplace* d = page.form->Form4FindReplace;
+        d->OptRegExp = true;
+        d->FindWord = QStringLiteral("(.*)");
+        d->ReplaceWord = QStringLiteral("<$1>");
+        page.edit->setCursorPosition(0, 0);
+        page.form->menuSearchNextClick();
+        QCOMPARE(page.edit->selectedText(), QStringLiteral("ab"));
+        page.form->procOnReplace();
+        QCOMPARE(page.edit->selectedText(), QStringLiteral("cd"));
+        page.form->procOnReplace();
+        QCOMPARE(page.edit->text(), QStringLiteral("<ab>\r\n<cd>\r\n"));
+        d->FindWord = QStringLiteral(".+");
+        page.edit->setCursorPosition(2, 0);
+        page.form->menuSearchPreviewClick();
+        QCOMPARE(page.edit->selectedText(), QStringLiteral("<cd>"));
+        page.form->menuSearchPreviewClick();
+        QCOMPARE(page.edit->selectedText(), QStringLiteral("<ab>"));
+    }
+
     // "Whole project" and "group" exclude each other; dropping the project target
     // clears both.
     void projectGroupChecks()
