@@ -157,10 +157,13 @@ bool TForm1Zunfor::procFindInDocument(bool backward, bool reportBadPattern)
     const SearchMatch m = backward ? search.findPrevious(t.text, t.indexOf(selStart))
                                    : search.findNext(t.text, t.indexOf(selEnd), selStart == selEnd);
     if (!m.found()) {
-        procSetStatusBarString(StatusPanel::Message, kEndReached);
         // The next find starts over from the other end.
         const long line = backward ? edit->lines() - 1 : 0;
         edit->SendScintilla(Sci::SCI_GOTOPOS, edit->SendScintilla(Sci::SCI_POSITIONFROMLINE, line));
+        // The editor clears the message when it sees the caret moved (at the release of
+        // F3, for one): it learns of the jump here, before the message is shown.
+        edit->procCaretMoved();
+        procSetStatusBarString(StatusPanel::Message, kEndReached);
         return false;
     }
     const long start = t.startOf(m.start);

@@ -62,6 +62,26 @@ private slots:
                  QStringLiteral("ファイルの末尾まで検索しました。"));
     }
 
+    // F3 past the last match: the caret goes back to the start and the message stays
+    // there until the user's next key replaces it.
+    void findEndMessageStaysAfterTheKey()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("a.txt", "x\n検索 y\nz\n"));
+        page.form->Form4FindReplace->FindWord = QStringLiteral("検索");
+        page.edit->setCursorPosition(0, 0);
+        QTest::keyClick(page.edit, Qt::Key_F3);
+        QCOMPARE(page.edit->selectedText(), QStringLiteral("検索"));
+        QTest::keyClick(page.edit, Qt::Key_F3);
+        QCoreApplication::processEvents();
+        QCOMPARE(page.edit->caretLine(), 1);
+        QCOMPARE(page.edit->caretColumn(), 1);
+        QCOMPARE(page.form->procGetStatusBarString(6),
+                 QStringLiteral("ファイルの末尾まで検索しました。"));
+        QTest::keyClick(page.edit, Qt::Key_Down);
+        QVERIFY(page.form->procGetStatusBarString(6).isEmpty());
+    }
+
     void emptyMatchesMoveOnAndBadPatternsAreSaid()
     {
         ZunTest::OpenedPage page;
@@ -217,6 +237,7 @@ private slots:
         d.ComboBoxReplace->setEditText(QStringLiteral("old"));
         d.CheckBoxMultiLine->click();
         QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].caption, QStringLiteral("複数行検索"));
         QCOMPARE(asked[0].findText, QStringLiteral("first"));
         QCOMPARE(asked[0].replaceText, QStringLiteral("old"));
         QCOMPARE(asked[0].position, d.MultiLineAnchor);
