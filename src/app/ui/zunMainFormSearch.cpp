@@ -50,11 +50,6 @@ struct EditorText {
         const long at = positionOf(index);
         return rows && isSoftBreakAt(view, at) ? at + 1 : at;
     }
-    // A replaced stretch of the file's text as the editor shows it.
-    QByteArray shown(QByteArray utf8Text) const
-    {
-        return rows && wantsSoftBreaks(utf8Text) ? insertSoftBreaks(utf8Text) : utf8Text;
-    }
     QByteArray view;
     bool rows;
     QByteArray utf8;
@@ -250,18 +245,11 @@ void TForm1Zunfor::procOnReplaceAll()
     const qsizetype from = Form4FindReplace->ReplaceArea == 0
                                ? 0
                                : t.indexOf(edit->SendScintilla(Sci::SCI_GETCURRENTPOS));
-    const TextSearch::Replaced r =
-        search.replaceAll(t.text, from, withBreaksOf(edit, Form4FindReplace->ReplaceWord));
-    if (r.count > 0) {
-        // One replacement of everything from the first position on: one undo step and
-        // one repaint, however many matches there were.
-        const long start = t.startOf(from);
-        const QByteArray tail = t.shown(QStringView(r.text).mid(from).toUtf8());
-        TZunEdit::UndoStep step(edit);
-        edit->SendScintilla(Sci::SCI_SETTARGETRANGE, start, long(t.view.size()));
-        edit->SendScintilla(Sci::SCI_REPLACETARGET, long(tail.size()), tail.constData());
-    }
-    procSetStatusBarString(StatusPanel::Message, QStringLiteral("%1件置換しました。").arg(r.count));
+    const QList<TextEdit> replaced =
+        search.replacements(t.text, from, withBreaksOf(edit, Form4FindReplace->ReplaceWord));
+    edit->replaceRanges(viewEditsOf(t.view, t.rows, t.text, replaced));
+    procSetStatusBarString(StatusPanel::Message,
+                           QStringLiteral("%1件置換しました。").arg(replaced.size()));
 }
 
 // ---- runs in files ------------------------------------------------------------------

@@ -22,6 +22,9 @@
 #include <QPointingDevice>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <utility>
+
 using namespace Zun;
 using Sci = QsciScintillaBase;
 
@@ -810,6 +813,15 @@ QStringList TZunEdit::highlightWords() const
 
 // ---- text and change marks -----------------------------------------------
 
+namespace {
+// The document replaceRanges is changing, if any: its views leave the change marks to it.
+const Zun::Document*& rangesDocument()
+{
+    static const Zun::Document* document = nullptr;
+    return document;
+}
+} // namespace
+
 void TZunEdit::setText(const QString& text)
 {
     m_loading = true;
@@ -849,6 +861,42 @@ void TZunEdit::loadUtf8(const QByteArray& bytes)
     emit softBreaksChanged(int(qMin<qsizetype>(rows, INT_MAX)));
 }
 
+void TZunEdit::replaceRanges(const QList<Zun::ByteEdit>& edits)
+{
+    if (edits.isEmpty())
+        return;
+    finishModification();
+    // The text between two edits goes along with them unless a line with a marker
+    // (bookmark, change mark, the trim mark) starts there or the caret or anchor lies in it.
+    QList<qsizetype> kept{SendScintilla(SCI_GETCURRENTPOS), SendScintilla(SCI_GETANCHOR)};
+    for (long line = SendScintilla(SCI_MARKERNEXT, 0L, -1L); line >= 0;
+         line = SendScintilla(SCI_MARKERNEXT, line + 1, -1L))
+        kept << SendScintilla(SCI_POSITIONFROMLINE, line);
+    std::sort(kept.begin(), kept.end());
+    const auto* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    const QList<Zun::ByteEdit> joined =
+        Zun::joinedEdits(QByteArrayView(text, SendScintilla(SCI_GETLENGTH)), edits, kept);
+    {
+        UndoStep step(this);
+        // From the last to the first: the positions of those still to come stay valid.
+        rangesDocument() = m_doc.get();
+        for (auto e = joined.crbegin(); e != joined.crend(); ++e) {
+            SendScintilla(SCI_SETTARGETRANGE, long(e->start), long(e->start + e->length));
+            SendScintilla(SCI_REPLACETARGET, long(e->text.size()), e->text.constData());
+        }
+        rangesDocument() = nullptr;
+    }
+    // Only the replaced stretches are changed lines, whatever went along with them.
+    qsizetype shift = 0;
+    for (const Zun::ByteEdit& e : edits) {
+        m_pendingRanges.append({int(e.start + shift), int(e.text.size()), true});
+        shift += e.text.size() - e.length;
+    }
+    ++m_edits;
+    finishLater();
+    announceTextChange();
+}
+
 bool TZunEdit::isSoftBreakLine(int line) const
 {
     if (m_doc->softBreakRows == 0)
@@ -869,10 +917,18 @@ void TZunEdit::noteModification(int position, int type, int length)
 {
     if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
+    // replaceRanges marks the lines for every view of the document.
+    if (rangesDocument() == m_doc.get())
+        return;
     // The change announced before this one is done by now.
     finishModification();
     ++m_edits;
     m_pending = {position, length, bool(type & SC_MOD_BEFOREINSERT)};
+    finishLater();
+}
+
+void TZunEdit::finishLater()
+{
     // Nothing is sent once the change is made: it is finished at the latest when control
     // is back in the event loop, earlier by the key handler, the next notice, a query of
     // the change marks or the next screen update.
@@ -885,12 +941,19 @@ void TZunEdit::noteModification(int position, int type, int length)
 void TZunEdit::finishModification()
 {
     m_finishQueued = false;
+    if (!m_pendingRanges.isEmpty())
+        markReplacedRanges(std::exchange(m_pendingRanges, {}));
     if (m_pending.position < 0)
         return;
     const PendingEdit edit = m_pending;
     m_pending = PendingEdit{};
     if (!m_loading)
         markChangedLines(edit);
+    announceTextChange();
+}
+
+void TZunEdit::announceTextChange()
+{
     if (lines() != m_lineCount) {
         m_lineCount = lines();
         updateLineNumberWidth();
@@ -899,7 +962,18 @@ void TZunEdit::finishModification()
     emit textChanged();
 }
 
-void TZunEdit::markChangedLines(const PendingEdit& edit)
+void TZunEdit::markReplacedRanges(const QList<PendingEdit>& ranges)
+{
+    // Most stretches share a line with the one before: no second look at it.
+    long nextLine = -1;
+    for (const PendingEdit& r : ranges) {
+        if (r.position + r.length < nextLine)
+            continue;
+        nextLine = SendScintilla(SCI_POSITIONFROMLINE, long(markChangedLines(r) + 1));
+    }
+}
+
+int TZunEdit::markChangedLines(const PendingEdit& edit)
 {
     const int position = edit.position;
     const int first = int(SendScintilla(SCI_LINEFROMPOSITION, position));
@@ -921,6 +995,7 @@ void TZunEdit::markChangedLines(const PendingEdit& edit)
             SendScintilla(SCI_MARKERDELETE, line, long(MarkSaved));
         SendScintilla(SCI_MARKERADD, line, long(MarkUnsaved));
     }
+    return last;
 }
 
 void TZunEdit::clearChangeMarks()

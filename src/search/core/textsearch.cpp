@@ -190,4 +190,32 @@ TextSearch::Replaced TextSearch::replaceAll(QStringView text, qsizetype from,
     return r;
 }
 
+QList<TextEdit> TextSearch::replacements(QStringView text, qsizetype from,
+                                         const QString& replacement) const
+{
+    QList<TextEdit> out;
+    if (!m_valid || !replacementValid(replacement))
+        return out;
+    from = qBound(qsizetype(0), from, text.size());
+    // A word in its exact case is found without the regex engine, as findAll does; the
+    // engine decides what a word in any case matches, as for every other find.
+    if (m_useLiteral && m_literal.caseSensitivity() == Qt::CaseSensitive) {
+        findAll(text, from, [&](const SearchMatch& m) {
+            out.append({m.start, m.length, replacement});
+            return true;
+        });
+        return out;
+    }
+    const QList<ReplacementPart> parts =
+        m_regExp ? parseReplacement(replacement) : QList<ReplacementPart>{{replacement, -1}};
+    const bool literal = parts.size() <= 1 && (parts.isEmpty() || parts[0].group < 0);
+    const QString fixed = parts.isEmpty() ? QString() : parts[0].literal;
+    QRegularExpressionMatchIterator it = m_re.globalMatch(text, from);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out.append({m.capturedStart(), m.capturedLength(), literal ? fixed : expand(m, parts)});
+    }
+    return out;
+}
+
 } // namespace Zun

@@ -147,6 +147,68 @@ private slots:
         }
     }
 
+    // Only the matched stretches are replaced: every other line keeps its bookmark and
+    // gets no change mark, and one undo takes every replacement back.
+    void replaceAllLeavesOtherLinesAlone_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replace");
+        QTest::addColumn<bool>("regExp");
+        QTest::addColumn<int>("area");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QList<int>>("changed");
+        QTest::newRow("one match on the first line") << QByteArray("x1\nl2\nl3\nl4\nl5\n") << "x"
+                                                     << "y" << false << 0 << "y1\nl2\nl3\nl4\nl5\n"
+                                                     << QList<int>{0};
+        QTest::newRow("longer and shorter texts on several lines")
+            << QByteArray("ab ab\nl2\nab\nl4\nxab\n") << "ab"
+            << "longer" << false << 0 << "longer longer\nl2\nlonger\nl4\nxlonger\n"
+            << QList<int>{0, 2, 4};
+        QTest::newRow("groups of a regular expression")
+            << QByteArray("k=1\nl2\nk=22\nl4\nl5\n") << "k=(\\d+)"
+            << "$1" << true << 0 << "1\nl2\n22\nl4\nl5\n"
+            << QList<int>{0, 2};
+        QTest::newRow("from the caret on: a match before it stays")
+            << QByteArray("x1\nl2\nx3\nl4\nx5\n") << "x"
+            << "" << false << 1 << "x1\nl2\n3\nl4\n5\n"
+            << QList<int>{2, 4};
+        QTest::newRow("CR LF document") << QByteArray("x1\r\nl2\r\nl3\r\nl4\r\nx5\r\n") << "x"
+                                        << "yy" << false << 0 << "yy1\r\nl2\r\nl3\r\nl4\r\nyy5\r\n"
+                                        << QList<int>{0, 4};
+    }
+    void replaceAllLeavesOtherLinesAlone()
+    {
+        QFETCH(QByteArray, text);
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("b.txt", text));
+        TZunEdit* edit = page.edit;
+        edit->setBookmark(3, 1, 4);
+        edit->setCursorPosition(1, 0);
+        TForm4FindReplace* d = page.form->Form4FindReplace;
+        d->FindWord = ZUN_DATA(QString, find);
+        d->ReplaceWord = ZUN_DATA(QString, replace);
+        d->OptRegExp = ZUN_DATA(bool, regExp);
+        d->ReplaceArea = ZUN_DATA(int, area);
+        page.form->procOnReplaceAll();
+        QCoreApplication::processEvents();
+        QCOMPARE(edit->text(), ZUN_DATA(QString, expected));
+        QCOMPARE(edit->changedLines(false), ZUN_DATA(QList<int>, changed));
+        // Ctrl+3 finds its bookmark; F2 stops at changed lines only.
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(edit->caretLine(), 4);
+        const QList<int>& changed = ZUN_DATA(QList<int>, changed);
+        const auto below =
+            std::find_if(changed.begin(), changed.end(), [](int l) { return l > 3; });
+        QTest::keyClick(edit, Qt::Key_F2);
+        QCOMPARE(edit->caretLine(), (below != changed.end() ? *below : changed.first()) + 1);
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->text().toUtf8(), text);
+        QCOMPARE(edit->bookmarkLine(3), 4);
+        QVERIFY(!edit->isModified());
+    }
+
     // A long line is shown in display rows: a match that runs across a row's end is found
     // and replaced, and the file gets exactly the replaced text.
     void matchAcrossADisplayBreak()
