@@ -94,20 +94,32 @@ QList<ByteEdit> joinedEdits(QByteArrayView view, const QList<ByteEdit>& edits,
 {
     QList<ByteEdit> out;
     auto k = kept.cbegin();
-    for (const ByteEdit& e : edits) {
-        if (!out.isEmpty()) {
-            ByteEdit& last = out.last();
-            const qsizetype end = last.start + last.length;
+    for (qsizetype first = 0, last = 0; first < edits.size(); first = ++last) {
+        // The run edits[first..last] becomes one edit; its text is built at its full size.
+        qsizetype bytes = edits[first].text.size();
+        for (; last + 1 < edits.size(); ++last) {
+            const qsizetype end = edits[last].start + edits[last].length;
             while (k != kept.cend() && *k <= end)
                 ++k;
-            if (k == kept.cend() || *k > e.start) {
-                last.text += view.sliced(end, e.start - end);
-                last.text += e.text;
-                last.length = e.start + e.length - last.start;
-                continue;
-            }
+            if (k != kept.cend() && *k <= edits[last + 1].start)
+                break;
+            bytes += edits[last + 1].start - end + edits[last + 1].text.size();
         }
-        out.append(e);
+        if (first == last) {
+            out.append(edits[first]);
+            continue;
+        }
+        ByteEdit joined{edits[first].start,
+                        edits[last].start + edits[last].length - edits[first].start, QByteArray()};
+        joined.text.reserve(bytes);
+        for (qsizetype i = first; i <= last; ++i) {
+            if (i > first) {
+                const qsizetype end = edits[i - 1].start + edits[i - 1].length;
+                joined.text += view.sliced(end, edits[i].start - end);
+            }
+            joined.text += edits[i].text;
+        }
+        out.append(std::move(joined));
     }
     return out;
 }
