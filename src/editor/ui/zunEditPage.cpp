@@ -867,8 +867,12 @@ void TZunEdit::replaceRanges(const QList<Zun::ByteEdit>& edits)
         return;
     finishModification();
     // The text between two edits goes along with them unless a line with a marker
-    // (bookmark, change mark, the trim mark) starts there or the caret or anchor lies in it.
-    QList<qsizetype> kept{SendScintilla(SCI_GETCURRENTPOS), SendScintilla(SCI_GETANCHOR)};
+    // (bookmark, change mark, the trim mark) starts there or the caret or anchor of a view
+    // of the document lies in it.
+    QList<qsizetype> kept;
+    for (const TZunEdit* view : window()->findChildren<TZunEdit*>())
+        if (view->m_doc == m_doc)
+            kept << view->SendScintilla(SCI_GETCURRENTPOS) << view->SendScintilla(SCI_GETANCHOR);
     for (long line = SendScintilla(SCI_MARKERNEXT, 0L, -1L); line >= 0;
          line = SendScintilla(SCI_MARKERNEXT, line + 1, -1L))
         kept << SendScintilla(SCI_POSITIONFROMLINE, line);

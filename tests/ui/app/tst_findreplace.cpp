@@ -158,24 +158,29 @@ private slots:
         QTest::addColumn<int>("area");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QList<int>>("changed");
+        QTest::addColumn<bool>("divided");
         QTest::newRow("one match on the first line") << QByteArray("x1\nl2\nl3\nl4\nl5\n") << "x"
                                                      << "y" << false << 0 << "y1\nl2\nl3\nl4\nl5\n"
-                                                     << QList<int>{0};
+                                                     << QList<int>{0} << false;
         QTest::newRow("longer and shorter texts on several lines")
             << QByteArray("ab ab\nl2\nab\nl4\nxab\n") << "ab"
             << "longer" << false << 0 << "longer longer\nl2\nlonger\nl4\nxlonger\n"
-            << QList<int>{0, 2, 4};
+            << QList<int>{0, 2, 4} << false;
         QTest::newRow("groups of a regular expression")
             << QByteArray("k=1\nl2\nk=22\nl4\nl5\n") << "k=(\\d+)"
             << "$1" << true << 0 << "1\nl2\n22\nl4\nl5\n"
-            << QList<int>{0, 2};
+            << QList<int>{0, 2} << false;
         QTest::newRow("from the caret on: a match before it stays")
             << QByteArray("x1\nl2\nx3\nl4\nx5\n") << "x"
             << "" << false << 1 << "x1\nl2\n3\nl4\n5\n"
-            << QList<int>{2, 4};
+            << QList<int>{2, 4} << false;
         QTest::newRow("CR LF document") << QByteArray("x1\r\nl2\r\nl3\r\nl4\r\nx5\r\n") << "x"
                                         << "yy" << false << 0 << "yy1\r\nl2\r\nl3\r\nl4\r\nyy5\r\n"
-                                        << QList<int>{0, 4};
+                                        << QList<int>{0, 4} << false;
+        QTest::newRow("divided page: the other pane's caret between two matches stays")
+            << QByteArray("ab\nl2\nab\nl4\nl5\n") << "ab"
+            << "c" << false << 0 << "c\nl2\nc\nl4\nl5\n"
+            << QList<int>{0, 2} << true;
     }
     void replaceAllLeavesOtherLinesAlone()
     {
@@ -184,7 +189,12 @@ private slots:
         QVERIFY(page.open("b.txt", text));
         TZunEdit* edit = page.edit;
         edit->setBookmark(3, 1, 4);
-        edit->setCursorPosition(1, 0);
+        edit->setCursorPosition(1, 1);
+        if (ZUN_DATA(bool, divided)) {
+            page.form->menuWindowDivideClick();
+            QVERIFY(page.form->SubEdit);
+            page.form->SubEdit->setCursorPosition(4, 0);
+        }
         TForm4FindReplace* d = page.form->Form4FindReplace;
         d->FindWord = ZUN_DATA(QString, find);
         d->ReplaceWord = ZUN_DATA(QString, replace);
@@ -194,16 +204,22 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(edit->text(), ZUN_DATA(QString, expected));
         QCOMPARE(edit->changedLines(false), ZUN_DATA(QList<int>, changed));
+        // A caret between two matches keeps its place in the text.
+        int line = 0, index = 0;
+        edit->getCursorPosition(&line, &index);
+        QCOMPARE(line, 1);
+        QCOMPARE(index, 1);
         // Ctrl+3 finds its bookmark; F2 stops at changed lines only.
-        QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
-        QTest::keyClick(edit, Qt::Key_3, Qt::ControlModifier);
-        QCOMPARE(edit->caretLine(), 4);
+        TZunEdit* focused = page.form->FocusedEdit;
+        QTest::keyClick(focused, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(focused, Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(focused->caretLine(), 4);
         const QList<int>& changed = ZUN_DATA(QList<int>, changed);
         const auto below =
             std::find_if(changed.begin(), changed.end(), [](int l) { return l > 3; });
-        QTest::keyClick(edit, Qt::Key_F2);
-        QCOMPARE(edit->caretLine(), (below != changed.end() ? *below : changed.first()) + 1);
-        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(focused, Qt::Key_F2);
+        QCOMPARE(focused->caretLine(), (below != changed.end() ? *below : changed.first()) + 1);
+        QTest::keyClick(focused, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(edit->text().toUtf8(), text);
         QCOMPARE(edit->bookmarkLine(3), 4);
         QVERIFY(!edit->isModified());
