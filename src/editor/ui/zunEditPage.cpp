@@ -820,6 +820,25 @@ const Zun::Document*& rangesDocument()
     static const Zun::Document* document = nullptr;
     return document;
 }
+
+// The last replaceRanges of any document: undone or redone, it marks the lines of the
+// replaced stretches again, not every line its joined edits took along.
+struct RangesStep {
+    struct Notice {
+        bool insertion;
+        int position;
+        int length;
+        bool operator==(const Notice&) const = default;
+    };
+    std::weak_ptr<Zun::Document> document;
+    QList<std::pair<int, int>> before, after; // the stretches (start, length) in either text
+    QList<Notice> undo, redo;                 // the notices undoing and redoing it send
+};
+RangesStep& lastRangesStep()
+{
+    static RangesStep step;
+    return step;
+}
 } // namespace
 
 void TZunEdit::setText(const QString& text)
@@ -891,14 +910,61 @@ void TZunEdit::replaceRanges(const QList<Zun::ByteEdit>& edits)
         rangesDocument() = nullptr;
     }
     // Only the replaced stretches are changed lines, whatever went along with them.
+    RangesStep& step = lastRangesStep();
+    step = RangesStep{m_doc, {}, {}, {}, {}};
     qsizetype shift = 0;
     for (const Zun::ByteEdit& e : edits) {
-        m_pendingRanges.append({int(e.start + shift), int(e.text.size()), true});
+        step.before.append({int(e.start), int(e.length)});
+        step.after.append({int(e.start + shift), int(e.text.size())});
         shift += e.text.size() - e.length;
     }
+    // Undo takes the joined edits back from the first, redo makes them again from the
+    // last; earlier ones always have the length they had before, so each starts where
+    // it started then.
+    for (const Zun::ByteEdit& e : joined) {
+        if (!e.text.isEmpty())
+            step.undo.append({false, int(e.start), int(e.text.size())});
+        if (e.length > 0)
+            step.undo.append({true, int(e.start), int(e.length)});
+    }
+    for (auto e = joined.crbegin(); e != joined.crend(); ++e) {
+        if (e->length > 0)
+            step.redo.append({false, int(e->start), int(e->length)});
+        if (!e->text.isEmpty())
+            step.redo.append({true, int(e->start), int(e->text.size())});
+    }
+    for (const auto& [start, length] : step.after)
+        m_pendingRanges.append({start, length, true});
     ++m_edits;
     finishLater();
-    announceTextChange();
+}
+
+bool TZunEdit::replaysRangesStep(int position, int type, int length)
+{
+    const RangesStep& step = lastRangesStep();
+    const bool undo = type & SC_PERFORMED_UNDO;
+    if (!(type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) || step.document.lock() != m_doc) {
+        m_replayed = 0;
+        return false;
+    }
+    const QList<RangesStep::Notice>& notices = undo ? step.undo : step.redo;
+    const RangesStep::Notice notice{bool(type & SC_MOD_BEFOREINSERT), position, length};
+    if (m_replayed > 0 && (m_replayingUndo != undo || notices.value(m_replayed) != notice))
+        m_replayed = 0;
+    if (m_replayed == 0) {
+        if (notices.isEmpty() || notices.first() != notice)
+            return false;
+        finishModification();
+        m_replayingUndo = undo;
+    }
+    if (++m_replayed == notices.size()) {
+        m_replayed = 0;
+        for (const auto& [start, length] : undo ? step.before : step.after)
+            m_pendingRanges.append({start, length, true});
+        ++m_edits;
+        finishLater();
+    }
+    return true;
 }
 
 bool TZunEdit::isSoftBreakLine(int line) const
@@ -922,7 +988,7 @@ void TZunEdit::noteModification(int position, int type, int length)
     if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
     // replaceRanges marks the lines for every view of the document.
-    if (rangesDocument() == m_doc.get())
+    if (rangesDocument() == m_doc.get() || replaysRangesStep(position, type, length))
         return;
     // The change announced before this one is done by now.
     finishModification();
@@ -945,8 +1011,11 @@ void TZunEdit::finishLater()
 void TZunEdit::finishModification()
 {
     m_finishQueued = false;
-    if (!m_pendingRanges.isEmpty())
+    if (!m_pendingRanges.isEmpty()) {
         markReplacedRanges(std::exchange(m_pendingRanges, {}));
+        if (m_pending.position < 0)
+            announceTextChange();
+    }
     if (m_pending.position < 0)
         return;
     const PendingEdit edit = m_pending;

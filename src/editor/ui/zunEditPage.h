@@ -249,6 +249,9 @@ private:
     int markChangedLines(const PendingEdit& edit);
     void markReplacedRanges(const QList<PendingEdit>& ranges);
     void finishLater();
+    // True for a notice of undoing or redoing the last replaceRanges: its lines are
+    // marked once the last of them is done.
+    bool replaysRangesStep(int position, int type, int length);
     void clearChangeMarks();
     void setImeOpen(bool open);
     void updateLineNumberWidth();
@@ -292,6 +295,8 @@ private:
     bool m_loading = false;
     PendingEdit m_pending;
     QList<PendingEdit> m_pendingRanges; // stretches of a replaceRanges still to be marked
+    int m_replayed = 0;                 // notices of undoing or redoing it seen so far
+    bool m_replayingUndo = false;
     bool m_finishQueued = false;
     int m_lineCount = 1;
     quint64 m_edits = 0;   // insertions and deletions seen, to tell whether a key edited

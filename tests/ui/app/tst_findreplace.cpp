@@ -225,6 +225,37 @@ private slots:
         QVERIFY(!edit->isModified());
     }
 
+    // Replacements far apart are made as one change with the text between them; undoing
+    // and redoing them marks the matched lines only, as the replacement did.
+    void undoAndRedoMarkTheMatchedLines()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("u.txt", "ab\nl2\nl3 ab ab\nl4\nab\n"));
+        TZunEdit* edit = page.edit;
+        edit->setCursorPosition(5, 0);
+        TForm4FindReplace* d = page.form->Form4FindReplace;
+        d->FindWord = QStringLiteral("ab");
+        d->ReplaceWord = QStringLiteral("xyz");
+        page.form->procOnReplaceAll();
+        QCOMPARE(edit->text(), QStringLiteral("xyz\nl2\nl3 xyz xyz\nl4\nxyz\n"));
+        const QList<int> matched{0, 2, 4};
+        QCOMPARE(edit->changedLines(false), matched);
+        page.form->menuFileSaveClick();
+        QCOMPARE(edit->changedLines(true), QList<int>{});
+        edit->undo();
+        QCOMPARE(edit->text(), QStringLiteral("ab\nl2\nl3 ab ab\nl4\nab\n"));
+        QCOMPARE(edit->changedLines(true), matched);
+        QCOMPARE(edit->changedLines(false), matched);
+        page.form->menuFileSaveClick();
+        edit->redo();
+        QCOMPARE(edit->text(), QStringLiteral("xyz\nl2\nl3 xyz xyz\nl4\nxyz\n"));
+        QCOMPARE(edit->changedLines(true), matched);
+        // Typed changes after it are marked as ever.
+        edit->setCursorPosition(1, 0);
+        QTest::keyClicks(edit, "q");
+        QCOMPARE(edit->changedLines(true), QList<int>({0, 1, 2, 4}));
+    }
+
     // A long line is shown in display rows: a match that runs across a row's end is found
     // and replaced, and the file gets exactly the replaced text.
     void matchAcrossADisplayBreak()
