@@ -987,7 +987,8 @@ void TZunEdit::noteModification(int position, int type, int length)
 {
     if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
-    // replaceRanges marks the lines for every view of the document.
+    // replaceRanges, and undoing or redoing it, mark the lines for every view of the
+    // document.
     if (rangesDocument() == m_doc.get() || replaysRangesStep(position, type, length))
         return;
     // The change announced before this one is done by now.

@@ -8,18 +8,18 @@ using namespace Zun;
 namespace {
 
 // "start+length=text", one edit each.
-QList<TextEdit> textEdits(const QStringList& specs)
+QList<TextEdit> textEdits(const QStringList& items)
 {
     QList<TextEdit> out;
-    for (const QString& spec : specs) {
-        const qsizetype plus = spec.indexOf(u'+'), equals = spec.indexOf(u'=');
-        out.append({spec.left(plus).toInt(), spec.mid(plus + 1, equals - plus - 1).toInt(),
-                    spec.mid(equals + 1)});
+    for (const QString& item : items) {
+        const qsizetype plus = item.indexOf(u'+'), equals = item.indexOf(u'=');
+        out.append({item.left(plus).toInt(), item.mid(plus + 1, equals - plus - 1).toInt(),
+                    item.mid(equals + 1)});
     }
     return out;
 }
 
-QStringList specs(const QList<ByteEdit>& edits)
+QStringList written(const QList<ByteEdit>& edits)
 {
     QStringList out;
     for (const ByteEdit& e : edits)
@@ -67,7 +67,7 @@ private slots:
         QFETCH(QByteArray, view);
         const bool rows = ZUN_DATA(bool, rows);
         const QString text = QString::fromUtf8(rows ? withoutSoftBreaks(view) : view);
-        QCOMPARE(specs(viewEditsOf(view, rows, text, textEdits(ZUN_DATA(QStringList, edits)))),
+        QCOMPARE(written(viewEditsOf(view, rows, text, textEdits(ZUN_DATA(QStringList, edits)))),
                  ZUN_DATA(QStringList, expected));
     }
 
@@ -109,7 +109,7 @@ private slots:
     void joining()
     {
         const QList<ByteEdit> edits{{1, 1, "a"}, {4, 1, "b"}, {7, 1, "c"}};
-        QCOMPARE(specs(joinedEdits("0123456789", edits, ZUN_DATA(QList<qsizetype>, kept))),
+        QCOMPARE(written(joinedEdits("0123456789", edits, ZUN_DATA(QList<qsizetype>, kept))),
                  ZUN_DATA(QStringList, expected));
         // The edits themselves are left as they were.
         QCOMPARE(edits[0].text, QByteArray("a"));
