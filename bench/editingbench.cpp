@@ -4,7 +4,8 @@
 //                          to_fullwidth_50mb, to_upper_50mb (s), clip_history_add_1000 (ms)
 //   bench_editing replace  replace-all of a common word (about a million replacements, one
 //                          undo step) and a regular-expression search over all matches:
-//                          BENCH replace_all_50mb, regex_find_all_50mb (s)
+//                          BENCH replace_all_50mb (the command), replace_all_50mb_to_idle
+//                          (until the window is idle again), regex_find_all_50mb (s)
 #include "benchwindow.h"
 #include "editor/ui/zunEditPage.h"
 #include "search/core/textsearch.h"
@@ -77,6 +78,10 @@ int main(int argc, char** argv)
         t.start();
         form->procOnReplaceAll();
         const double replace = t.nsecsElapsed() / 1e9;
+        // What the editor leaves for the event loop (change marks, the repaint) counts too.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        const double toIdle = t.nsecsElapsed() / 1e9;
         std::fprintf(stderr, "%s\n", qPrintable(form->procGetStatusBarString(6)));
         edit->undo();
         const Zun::TextSearch search(QStringLiteral("id=\\d+|ひら\\w+"),
@@ -88,6 +93,7 @@ int main(int argc, char** argv)
         const double regex = t.nsecsElapsed() / 1e9;
         std::fprintf(stderr, "%lld regex matches\n", static_cast<long long>(found));
         std::printf("BENCH replace_all_50mb %.2f s\n", replace);
+        std::printf("BENCH replace_all_50mb_to_idle %.2f s\n", toIdle);
         std::printf("BENCH regex_find_all_50mb %.2f s\n", regex);
         return 0;
     }

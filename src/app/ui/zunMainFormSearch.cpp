@@ -50,11 +50,6 @@ struct EditorText {
         const long at = positionOf(index);
         return rows && isSoftBreakAt(view, at) ? at + 1 : at;
     }
-    // A replaced stretch of the file's text as the editor shows it.
-    QByteArray shown(QByteArray utf8Text) const
-    {
-        return rows && wantsSoftBreaks(utf8Text) ? insertSoftBreaks(utf8Text) : utf8Text;
-    }
     QByteArray view;
     bool rows;
     QByteArray utf8;
@@ -159,10 +154,13 @@ bool TForm1Zunfor::procFindInDocument(bool backward, bool reportBadPattern)
     const SearchMatch m = backward ? search.findPrevious(t.text, t.indexOf(selStart))
                                    : search.findNext(t.text, t.indexOf(selEnd), true);
     if (!m.found()) {
-        procSetStatusBarString(StatusPanel::Message, kEndReached);
         // The next find starts over from the other end.
         const long line = backward ? edit->lines() - 1 : 0;
         edit->SendScintilla(Sci::SCI_GOTOPOS, edit->SendScintilla(Sci::SCI_POSITIONFROMLINE, line));
+        // The editor clears the message when it sees the caret moved (at the release of
+        // F3, for one): it learns of the jump here, before the message is shown.
+        edit->procCaretMoved();
+        procSetStatusBarString(StatusPanel::Message, kEndReached);
         return false;
     }
     const long start = t.startOf(m.start);
@@ -249,18 +247,11 @@ void TForm1Zunfor::procOnReplaceAll()
     const qsizetype from = Form4FindReplace->ReplaceArea == 0
                                ? 0
                                : t.indexOf(edit->SendScintilla(Sci::SCI_GETCURRENTPOS));
-    const TextSearch::Replaced r =
-        search.replaceAll(t.text, from, withBreaksOf(edit, Form4FindReplace->ReplaceWord));
-    if (r.count > 0) {
-        // One replacement of everything from the first position on: one undo step and
-        // one repaint, however many matches there were.
-        const long start = t.startOf(from);
-        const QByteArray tail = t.shown(QStringView(r.text).mid(from).toUtf8());
-        TZunEdit::UndoStep step(edit);
-        edit->SendScintilla(Sci::SCI_SETTARGETRANGE, start, long(t.view.size()));
-        edit->SendScintilla(Sci::SCI_REPLACETARGET, long(tail.size()), tail.constData());
-    }
-    procSetStatusBarString(StatusPanel::Message, QStringLiteral("%1件置換しました。").arg(r.count));
+    const QList<TextEdit> replaced =
+        search.replacements(t.text, from, withBreaksOf(edit, Form4FindReplace->ReplaceWord));
+    edit->replaceRanges(viewEditsOf(t.view, t.rows, t.text, replaced));
+    procSetStatusBarString(StatusPanel::Message,
+                           QStringLiteral("%1件置換しました。").arg(replaced.size()));
 }
 
 // ---- runs in files ------------------------------------------------------------------

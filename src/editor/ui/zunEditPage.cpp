@@ -22,6 +22,9 @@
 #include <QPointingDevice>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <utility>
+
 using namespace Zun;
 using Sci = QsciScintillaBase;
 
@@ -842,6 +845,34 @@ QStringList TZunEdit::highlightWords() const
 
 // ---- text and change marks -----------------------------------------------
 
+namespace {
+// The document replaceRanges is changing, if any: its views leave the change marks to it.
+const Zun::Document*& rangesDocument()
+{
+    static const Zun::Document* document = nullptr;
+    return document;
+}
+
+// The last replaceRanges of any document: undone or redone, it marks the lines of the
+// replaced stretches again, not every line its joined edits took along.
+struct RangesStep {
+    struct Notice {
+        bool insertion;
+        int position;
+        int length;
+        bool operator==(const Notice&) const = default;
+    };
+    std::weak_ptr<Zun::Document> document;
+    QList<std::pair<int, int>> before, after; // the stretches (start, length) in either text
+    QList<Notice> undo, redo;                 // the notices undoing and redoing it send
+};
+RangesStep& lastRangesStep()
+{
+    static RangesStep step;
+    return step;
+}
+} // namespace
+
 void TZunEdit::setText(const QString& text)
 {
     m_loading = true;
@@ -881,6 +912,93 @@ void TZunEdit::loadUtf8(const QByteArray& bytes)
     emit softBreaksChanged(int(qMin<qsizetype>(rows, INT_MAX)));
 }
 
+void TZunEdit::replaceRanges(const QList<Zun::ByteEdit>& edits)
+{
+    if (edits.isEmpty())
+        return;
+    finishModification();
+    // The text between two edits goes along with them unless a line with a marker
+    // (bookmark, change mark, the trim mark) starts there or the caret or anchor of a view
+    // of the document lies in it.
+    QList<qsizetype> kept;
+    for (const TZunEdit* view : window()->findChildren<TZunEdit*>())
+        if (view->m_doc == m_doc)
+            kept << view->SendScintilla(SCI_GETCURRENTPOS) << view->SendScintilla(SCI_GETANCHOR);
+    for (long line = SendScintilla(SCI_MARKERNEXT, 0L, -1L); line >= 0;
+         line = SendScintilla(SCI_MARKERNEXT, line + 1, -1L))
+        kept << SendScintilla(SCI_POSITIONFROMLINE, line);
+    std::sort(kept.begin(), kept.end());
+    const auto* text = reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    const QList<Zun::ByteEdit> joined =
+        Zun::joinedEdits(QByteArrayView(text, SendScintilla(SCI_GETLENGTH)), edits, kept);
+    {
+        UndoStep step(this);
+        // From the last to the first: the positions of those still to come stay valid.
+        rangesDocument() = m_doc.get();
+        for (auto e = joined.crbegin(); e != joined.crend(); ++e) {
+            SendScintilla(SCI_SETTARGETRANGE, long(e->start), long(e->start + e->length));
+            SendScintilla(SCI_REPLACETARGET, long(e->text.size()), e->text.constData());
+        }
+        rangesDocument() = nullptr;
+    }
+    // Only the replaced stretches are changed lines, whatever went along with them.
+    RangesStep& step = lastRangesStep();
+    step = RangesStep{m_doc, {}, {}, {}, {}};
+    qsizetype shift = 0;
+    for (const Zun::ByteEdit& e : edits) {
+        step.before.append({int(e.start), int(e.length)});
+        step.after.append({int(e.start + shift), int(e.text.size())});
+        shift += e.text.size() - e.length;
+    }
+    // Undo takes the joined edits back from the first, redo makes them again from the
+    // last; earlier ones always have the length they had before, so each starts where
+    // it started then.
+    for (const Zun::ByteEdit& e : joined) {
+        if (!e.text.isEmpty())
+            step.undo.append({false, int(e.start), int(e.text.size())});
+        if (e.length > 0)
+            step.undo.append({true, int(e.start), int(e.length)});
+    }
+    for (auto e = joined.crbegin(); e != joined.crend(); ++e) {
+        if (e->length > 0)
+            step.redo.append({false, int(e->start), int(e->length)});
+        if (!e->text.isEmpty())
+            step.redo.append({true, int(e->start), int(e->text.size())});
+    }
+    for (const auto& [start, length] : step.after)
+        m_pendingRanges.append({start, length, true});
+    ++m_edits;
+    finishLater();
+}
+
+bool TZunEdit::replaysRangesStep(int position, int type, int length)
+{
+    const RangesStep& step = lastRangesStep();
+    const bool undo = type & SC_PERFORMED_UNDO;
+    if (!(type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) || step.document.lock() != m_doc) {
+        m_replayed = 0;
+        return false;
+    }
+    const QList<RangesStep::Notice>& notices = undo ? step.undo : step.redo;
+    const RangesStep::Notice notice{bool(type & SC_MOD_BEFOREINSERT), position, length};
+    if (m_replayed > 0 && (m_replayingUndo != undo || notices.value(m_replayed) != notice))
+        m_replayed = 0;
+    if (m_replayed == 0) {
+        if (notices.isEmpty() || notices.first() != notice)
+            return false;
+        finishModification();
+        m_replayingUndo = undo;
+    }
+    if (++m_replayed == notices.size()) {
+        m_replayed = 0;
+        for (const auto& [start, length] : undo ? step.before : step.after)
+            m_pendingRanges.append({start, length, true});
+        ++m_edits;
+        finishLater();
+    }
+    return true;
+}
+
 bool TZunEdit::isSoftBreakLine(int line) const
 {
     if (m_doc->softBreakRows == 0)
@@ -901,10 +1019,19 @@ void TZunEdit::noteModification(int position, int type, int length)
 {
     if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
+    // replaceRanges, and undoing or redoing it, mark the lines for every view of the
+    // document.
+    if (rangesDocument() == m_doc.get() || replaysRangesStep(position, type, length))
+        return;
     // The change announced before this one is done by now.
     finishModification();
     ++m_edits;
     m_pending = {position, length, bool(type & SC_MOD_BEFOREINSERT)};
+    finishLater();
+}
+
+void TZunEdit::finishLater()
+{
     // Nothing is sent once the change is made: it is finished at the latest when control
     // is back in the event loop, earlier by the key handler, the next notice, a query of
     // the change marks or the next screen update.
@@ -917,12 +1044,22 @@ void TZunEdit::noteModification(int position, int type, int length)
 void TZunEdit::finishModification()
 {
     m_finishQueued = false;
+    if (!m_pendingRanges.isEmpty()) {
+        markReplacedRanges(std::exchange(m_pendingRanges, {}));
+        if (m_pending.position < 0)
+            announceTextChange();
+    }
     if (m_pending.position < 0)
         return;
     const PendingEdit edit = m_pending;
     m_pending = PendingEdit{};
     if (!m_loading)
         markChangedLines(edit);
+    announceTextChange();
+}
+
+void TZunEdit::announceTextChange()
+{
     if (lines() != m_lineCount) {
         m_lineCount = lines();
         updateLineNumberWidth();
@@ -931,7 +1068,18 @@ void TZunEdit::finishModification()
     emit textChanged();
 }
 
-void TZunEdit::markChangedLines(const PendingEdit& edit)
+void TZunEdit::markReplacedRanges(const QList<PendingEdit>& ranges)
+{
+    // Most stretches share a line with the one before: no second look at it.
+    long nextLine = -1;
+    for (const PendingEdit& r : ranges) {
+        if (r.position + r.length < nextLine)
+            continue;
+        nextLine = SendScintilla(SCI_POSITIONFROMLINE, long(markChangedLines(r) + 1));
+    }
+}
+
+int TZunEdit::markChangedLines(const PendingEdit& edit)
 {
     const int position = edit.position;
     const int first = int(SendScintilla(SCI_LINEFROMPOSITION, position));
@@ -953,6 +1101,7 @@ void TZunEdit::markChangedLines(const PendingEdit& edit)
             SendScintilla(SCI_MARKERDELETE, line, long(MarkSaved));
         SendScintilla(SCI_MARKERADD, line, long(MarkUnsaved));
     }
+    return last;
 }
 
 void TZunEdit::clearChangeMarks()

@@ -5,6 +5,7 @@
 #include "config/core/settings.h"
 #include "app/core/windowparts.h"
 #include "documents/core/document.h"
+#include "documents/core/textedits.h"
 #include "editor/core/highlightgroup.h"
 #include "navigation/core/bookmarkfile.h"
 
@@ -158,6 +159,9 @@ public:
     void setText(const QString& text) override;
     // The whole text as UTF-8 bytes, without an undo step: the fast way to load a file.
     void loadUtf8(const QByteArray& bytes);
+    // Byte ranges of the text (in order, not overlapping) replaced as one undo step. Only
+    // the lines they touch get change marks; bookmarks stay where they are.
+    void replaceRanges(const QList<Zun::ByteEdit>& edits);
     // Whether the line ends in a display break (a row of a longer line of the file).
     bool isSoftBreakLine(int line) const;
 
@@ -239,7 +243,15 @@ private:
     };
     void noteModification(int position, int type, int length);
     void finishModification();
-    void markChangedLines(const PendingEdit& edit);
+    // Line count, line-number width and textChanged after a change.
+    void announceTextChange();
+    // The last line marked.
+    int markChangedLines(const PendingEdit& edit);
+    void markReplacedRanges(const QList<PendingEdit>& ranges);
+    void finishLater();
+    // True for a notice of undoing or redoing the last replaceRanges: its lines are
+    // marked once the last of them is done.
+    bool replaysRangesStep(int position, int type, int length);
     void clearChangeMarks();
     void setImeOpen(bool open);
     void styleImeIndicators(const QColor& text);
@@ -283,6 +295,9 @@ private:
     bool m_trimTrailing = true;
     bool m_loading = false;
     PendingEdit m_pending;
+    QList<PendingEdit> m_pendingRanges; // stretches of a replaceRanges still to be marked
+    int m_replayed = 0;                 // notices of undoing or redoing it seen so far
+    bool m_replayingUndo = false;
     bool m_finishQueued = false;
     int m_lineCount = 1;
     quint64 m_edits = 0;   // insertions and deletions seen, to tell whether a key edited

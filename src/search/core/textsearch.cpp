@@ -382,4 +382,26 @@ TextSearch::Replaced TextSearch::replaceAll(QStringView text, qsizetype from,
     return r;
 }
 
+QList<TextEdit> TextSearch::replacements(QStringView text, qsizetype from,
+                                         const QString& replacement) const
+{
+    QList<TextEdit> out;
+    if (!m_valid || !replacementValid(replacement))
+        return out;
+    from = qBound(qsizetype(0), from, text.size());
+    // A word in its exact case is found without the regex engine, as findAll does; the
+    // engine decides what a word in any case matches, as for every other find.
+    if (m_useLiteral && m_literal.caseSensitivity() == Qt::CaseSensitive) {
+        findAll(text, from, [&](const SearchMatch& m) {
+            out.append({m.start, m.length, replacement});
+            return true;
+        });
+        return out;
+    }
+    forEachReplacement(text, from, replacement, [&out](const SearchMatch& m, const QString& with) {
+        out.append({m.start, m.length, with});
+    });
+    return out;
+}
+
 } // namespace Zun

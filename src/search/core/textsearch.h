@@ -2,6 +2,8 @@
 // Plain and regular-expression search over a document's text, the one engine of the find
 // dialog and of the search in files. Positions are QString indexes (UTF-16), so a match
 // never starts or ends inside a character.
+#include "documents/core/textedits.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <QStringMatcher>
@@ -70,6 +72,10 @@ public:
     // An empty match is replaced once where it stands, unless a match ends there ("a*" →
     // "-" on "baac" gives "-b-c-").
     Replaced replaceAll(QStringView text, qsizetype from, const QString& replacement) const;
+    // The same replacements as stretches of the text, in order, for a caller that changes
+    // only them: what lies between the matches is no part of any.
+    QList<TextEdit> replacements(QStringView text, qsizetype from,
+                                 const QString& replacement) const;
 
 private:
     QRegularExpression m_re;

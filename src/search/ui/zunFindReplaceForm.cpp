@@ -319,7 +319,7 @@ void TForm4FindReplace::CheckBoxMultiLineClick(bool checked)
     MultiLineAnchor = QPoint(frameGeometry().left(), frameGeometry().bottom() + 2);
     const bool replace = DialogMode == Replace || DialogMode == ReplaceInFiles;
     const auto entered = Zun::runMultiInputBox(
-        this, {QStringLiteral("MSG_FIND_TITLE_MULTILINE"), ComboBoxFind->currentText(),
+        this, {QStringLiteral("複数行検索"), ComboBoxFind->currentText(),
                replace ? ComboBoxReplace->currentText() : QString(), MultiLineAnchor});
     if (!entered)
         return;

@@ -354,6 +354,30 @@ private slots:
         QVERIFY(!found.isEmpty());
     }
 
+    // The stretches a replace all changes, each changed alone, give the same text; a word
+    // in its exact case takes the way without the regex engine.
+    void replacementStretches_data()
+    {
+        replaceAll_data();
+        QTest::newRow("exact case") << "a" << opts(true, false, false) << "aAa" << 0 << "bc"
+                                    << "bcAbc" << 2;
+    }
+    void replacementStretches()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, from);
+        QFETCH(QString, replacement);
+        const TextSearch s(ZUN_DATA(QString, pattern), ZUN_DATA(SearchOptions, options));
+        const QList<TextEdit> edits = s.replacements(text, from, replacement);
+        QCOMPARE(int(edits.size()), ZUN_DATA(int, count));
+        QString changed = text;
+        for (auto e = edits.crbegin(); e != edits.crend(); ++e) {
+            QVERIFY(e->start >= from);
+            changed.replace(e->start, e->length, e->text);
+        }
+        QCOMPARE(changed, ZUN_DATA(QString, expected));
+    }
+
     void replacementChecks()
     {
         const TextSearch two("(a)(b)", opts(false, false, true));

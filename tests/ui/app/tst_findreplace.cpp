@@ -62,6 +62,26 @@ private slots:
                  QStringLiteral("ファイルの末尾まで検索しました。"));
     }
 
+    // F3 past the last match: the caret goes back to the start and the message stays
+    // there until the user's next key replaces it.
+    void findEndMessageStaysAfterTheKey()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("a.txt", "x\n検索 y\nz\n"));
+        page.form->Form4FindReplace->FindWord = QStringLiteral("検索");
+        page.edit->setCursorPosition(0, 0);
+        QTest::keyClick(page.edit, Qt::Key_F3);
+        QCOMPARE(page.edit->selectedText(), QStringLiteral("検索"));
+        QTest::keyClick(page.edit, Qt::Key_F3);
+        QCoreApplication::processEvents();
+        QCOMPARE(page.edit->caretLine(), 1);
+        QCOMPARE(page.edit->caretColumn(), 1);
+        QCOMPARE(page.form->procGetStatusBarString(6),
+                 QStringLiteral("ファイルの末尾まで検索しました。"));
+        QTest::keyClick(page.edit, Qt::Key_Down);
+        QVERIFY(page.form->procGetStatusBarString(6).isEmpty());
+    }
+
     void emptyMatchesMoveOnAndBadPatternsAreSaid()
     {
         ZunTest::OpenedPage page;
@@ -125,6 +145,115 @@ private slots:
             page.edit->undo();
             QCOMPARE(page.edit->text(), QStringLiteral("a-a\na\n"));
         }
+    }
+
+    // Only the matched stretches are replaced: every other line keeps its bookmark and
+    // gets no change mark, and one undo takes every replacement back.
+    void replaceAllLeavesOtherLinesAlone_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replace");
+        QTest::addColumn<bool>("regExp");
+        QTest::addColumn<int>("area");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QList<int>>("changed");
+        QTest::addColumn<bool>("divided");
+        QTest::newRow("one match on the first line") << QByteArray("x1\nl2\nl3\nl4\nl5\n") << "x"
+                                                     << "y" << false << 0 << "y1\nl2\nl3\nl4\nl5\n"
+                                                     << QList<int>{0} << false;
+        QTest::newRow("longer and shorter texts on several lines")
+            << QByteArray("ab ab\nl2\nab\nl4\nxab\n") << "ab"
+            << "longer" << false << 0 << "longer longer\nl2\nlonger\nl4\nxlonger\n"
+            << QList<int>{0, 2, 4} << false;
+        QTest::newRow("groups of a regular expression")
+            << QByteArray("k=1\nl2\nk=22\nl4\nl5\n") << "k=(\\d+)"
+            << "$1" << true << 0 << "1\nl2\n22\nl4\nl5\n"
+            << QList<int>{0, 2} << false;
+        QTest::newRow("from the caret on: a match before it stays")
+            << QByteArray("x1\nl2\nx3\nl4\nx5\n") << "x"
+            << "" << false << 1 << "x1\nl2\n3\nl4\n5\n"
+            << QList<int>{2, 4} << false;
+        QTest::newRow("CR LF document") << QByteArray("x1\r\nl2\r\nl3\r\nl4\r\nx5\r\n") << "x"
+                                        << "yy" << false << 0 << "yy1\r\nl2\r\nl3\r\nl4\r\nyy5\r\n"
+                                        << QList<int>{0, 4} << false;
+        QTest::newRow("divided page: the other pane's caret between two matches stays")
+            << QByteArray("ab\nl2\nab\nl4\nl5\n") << "ab"
+            << "c" << false << 0 << "c\nl2\nc\nl4\nl5\n"
+            << QList<int>{0, 2} << true;
+    }
+    void replaceAllLeavesOtherLinesAlone()
+    {
+        QFETCH(QByteArray, text);
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("b.txt", text));
+        TZunEdit* edit = page.edit;
+        edit->setBookmark(3, 1, 4);
+        edit->setCursorPosition(1, 1);
+        if (ZUN_DATA(bool, divided)) {
+            page.form->menuWindowDivideClick();
+            QVERIFY(page.form->SubEdit);
+            page.form->SubEdit->setCursorPosition(4, 0);
+        }
+        TForm4FindReplace* d = page.form->Form4FindReplace;
+        d->FindWord = ZUN_DATA(QString, find);
+        d->ReplaceWord = ZUN_DATA(QString, replace);
+        d->OptRegExp = ZUN_DATA(bool, regExp);
+        d->ReplaceArea = ZUN_DATA(int, area);
+        page.form->procOnReplaceAll();
+        QCoreApplication::processEvents();
+        QCOMPARE(edit->text(), ZUN_DATA(QString, expected));
+        QCOMPARE(edit->changedLines(false), ZUN_DATA(QList<int>, changed));
+        // A caret between two matches keeps its place in the text.
+        int line = 0, index = 0;
+        edit->getCursorPosition(&line, &index);
+        QCOMPARE(line, 1);
+        QCOMPARE(index, 1);
+        // Ctrl+3 finds its bookmark; F2 stops at changed lines only.
+        TZunEdit* focused = page.form->FocusedEdit;
+        QTest::keyClick(focused, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(focused, Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(focused->caretLine(), 4);
+        const QList<int>& changed = ZUN_DATA(QList<int>, changed);
+        const auto below =
+            std::find_if(changed.begin(), changed.end(), [](int l) { return l > 3; });
+        QTest::keyClick(focused, Qt::Key_F2);
+        QCOMPARE(focused->caretLine(), (below != changed.end() ? *below : changed.first()) + 1);
+        QTest::keyClick(focused, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->text().toUtf8(), text);
+        QCOMPARE(edit->bookmarkLine(3), 4);
+        QVERIFY(!edit->isModified());
+    }
+
+    // Replacements far apart are made as one change with the text between them; undoing
+    // and redoing them marks the matched lines only, as the replacement did.
+    void undoAndRedoMarkTheMatchedLines()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("u.txt", "ab\nl2\nl3 ab ab\nl4\nab\n"));
+        TZunEdit* edit = page.edit;
+        edit->setCursorPosition(5, 0);
+        TForm4FindReplace* d = page.form->Form4FindReplace;
+        d->FindWord = QStringLiteral("ab");
+        d->ReplaceWord = QStringLiteral("xyz");
+        page.form->procOnReplaceAll();
+        QCOMPARE(edit->text(), QStringLiteral("xyz\nl2\nl3 xyz xyz\nl4\nxyz\n"));
+        const QList<int> matched{0, 2, 4};
+        QCOMPARE(edit->changedLines(false), matched);
+        page.form->menuFileSaveClick();
+        QCOMPARE(edit->changedLines(true), QList<int>{});
+        edit->undo();
+        QCOMPARE(edit->text(), QStringLiteral("ab\nl2\nl3 ab ab\nl4\nab\n"));
+        QCOMPARE(edit->changedLines(true), matched);
+        QCOMPARE(edit->changedLines(false), matched);
+        page.form->menuFileSaveClick();
+        edit->redo();
+        QCOMPARE(edit->text(), QStringLiteral("xyz\nl2\nl3 xyz xyz\nl4\nxyz\n"));
+        QCOMPARE(edit->changedLines(true), matched);
+        // Typed changes after it are marked as ever.
+        edit->setCursorPosition(1, 0);
+        QTest::keyClicks(edit, "q");
+        QCOMPARE(edit->changedLines(true), QList<int>({0, 1, 2, 4}));
     }
 
     // A long line is shown in display rows: a match that runs across a row's end is found
@@ -217,6 +346,7 @@ private slots:
         d.ComboBoxReplace->setEditText(QStringLiteral("old"));
         d.CheckBoxMultiLine->click();
         QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].caption, QStringLiteral("複数行検索"));
         QCOMPARE(asked[0].findText, QStringLiteral("first"));
         QCOMPARE(asked[0].replaceText, QStringLiteral("old"));
         QCOMPARE(asked[0].position, d.MultiLineAnchor);

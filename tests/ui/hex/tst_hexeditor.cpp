@@ -530,6 +530,27 @@ private slots:
             QCOMPARE(m_messages.value(0).section(u'|', -1), message);
     }
 
+    // F3 past the last match: the shortcut takes the key press, the release reaches the
+    // view; the message outlives it.
+    void findEndMessageStaysAfterTheKey()
+    {
+        BinaryPage page;
+        QVERIFY(page.open("AxxA"));
+        TForm1Zunfor* form = page.form.get();
+        page.hex->procSelectByte(0);
+        withDialog(
+            form, [form] { form->menuSearchWordClick(); },
+            [](TForm9FindReplaceHex* d) { d->ButtonFind->click(); });
+        form->menuSearchNextClick();
+        QTest::keyRelease(page.hex, Qt::Key_F3);
+        QCOMPARE(page.hex->selectionStart(), 3);
+        form->menuSearchNextClick();
+        QTest::keyRelease(page.hex, Qt::Key_F3);
+        QCoreApplication::processEvents();
+        QCOMPARE(form->procGetStatusBarString(6),
+                 QStringLiteral("ファイルの末尾まで検索しました。"));
+    }
+
     void dialogFindJudgesByTheResult()
     {
         BinaryPage page;
