@@ -92,7 +92,7 @@ void ConsoleStopper::stop(QProcess* process)
     // catching the first and ignoring the second.
     signalGroup(entry, SIGINT);
     signalGroup(entry, SIGTERM);
-    QTimer::singleShot(m_hangUpGraceMs, process, [this, process] {
+    QTimer::singleShot(m_graceMs, process, [this, process] {
         if (Entry* pending = find(process))
             kill(*pending);
     });
@@ -104,8 +104,12 @@ void ConsoleStopper::stop(QProcess* process)
 void ConsoleStopper::signalGroup(Entry& entry, int signal)
 {
 #ifdef Q_OS_UNIX
-    // Unreaped, see the header; the QProcess reaps only in this thread.
-    if (entry.pid > 0 && entry.process->state() != QProcess::NotRunning)
+    // Unreaped, see the header; the QProcess reaps only in this thread. The system is asked
+    // too, for a Qt that reaps from a signal handler instead (kernels without process file
+    // descriptors): there this narrows the gap it cannot close.
+    siginfo_t info{};
+    if (entry.pid > 0 && entry.process->state() != QProcess::NotRunning &&
+        ::waitid(P_PID, id_t(entry.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
         m_sender(-entry.pid, signal);
 #else
     Q_UNUSED(entry)
@@ -130,11 +134,9 @@ void ConsoleStopper::finished(QProcess* process)
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].process != process)
             continue;
-        const qint64 pid = m_entries[i].pid;
         m_entries.removeAt(i);
         // Not inside its own signal.
         process->deleteLater();
-        emit reaped(pid);
         return;
     }
 }

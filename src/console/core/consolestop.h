@@ -16,7 +16,7 @@
 //   requested ─ stop(): interpreter stopped, group interrupted and asked to terminate
 //       │        (an interpreter that has already ended but is not reaped yet: the group is
 //       │        killed at once, its zombie cannot be held over a wait)
-//       ├─ hangUpGraceMs later ─ group killed ─ killed
+//       ├─ graceMs later ─ group killed ─ killed
 //       └─ QProcess reaps ─ reaped (the QProcess is deleted; nothing is signalled again)
 // An interpreter already reaped when it is handed over gets no signal at all.
 #include <QList>
@@ -31,8 +31,6 @@ namespace Zun {
 class ConsoleStopper : public QObject {
     Q_OBJECT
 public:
-    enum class State { Requested, Killed };
-
     explicit ConsoleStopper(QObject* parent = nullptr);
     // Ends whatever is still pending at once (finishAll()).
     ~ConsoleStopper() override;
@@ -51,17 +49,14 @@ public:
     // Interpreters handed over and not reaped yet.
     int pending() const { return int(m_entries.size()); }
 
-    // How long the group has to end after it was hung up, before it is killed.
-    void setHangUpGraceMs(int ms) { m_hangUpGraceMs = ms; }
+    // How long the group has to end on the first signals before it is killed.
+    void setGraceMs(int ms) { m_graceMs = ms; }
     // How signals are sent: kill(2)'s arguments and result. Tests record the calls here.
     using Sender = std::function<int(qint64 pid, int signal)>;
     void setSender(Sender sender);
 
-signals:
-    // `pid`'s interpreter was reaped and its group signalled for the last time.
-    void reaped(qint64 pid);
-
 private:
+    enum class State { Requested, Killed };
     struct Entry {
         QProcess* process = nullptr;
         qint64 pid = 0; // the interpreter's id, also its group's
@@ -73,7 +68,7 @@ private:
     void finished(QProcess* process);
 
     QList<Entry> m_entries;
-    int m_hangUpGraceMs = 1000;
+    int m_graceMs = 1000;
     Sender m_sender;
 };
 

@@ -288,7 +288,7 @@ private slots:
         QFETCH(bool, programEnds);
         auto* stopper = new Zun::ConsoleStopper;
         // Longer than the test waits: only the end of the program can cut it short.
-        stopper->setHangUpGraceMs(programEnds ? 60000 : 200);
+        stopper->setGraceMs(programEnds ? 60000 : 200);
         qint64 pid = 0;
         {
             ConsoleProcess p;
