@@ -1,13 +1,15 @@
 #include "console/core/consoleprocess.h"
 
+#include "console/core/consolestop.h"
 #include "documents/core/encoding.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <utility>
+
 #ifdef Q_OS_UNIX
-#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -15,31 +17,11 @@ namespace Zun {
 
 namespace {
 
-// How long an interpreter that was told "exit" may take before it is hung up, and how
-// long each further step waits. Closing a page waits this long at most.
-constexpr int kExitGraceMs = 200;
-constexpr int kHangUpGraceMs = 1000;
-constexpr int kKillWaitMs = 3000;
-
 #ifdef Q_OS_WIN
 constexpr const char* kLineBreak = "\r\n";
 #else
 constexpr const char* kLineBreak = "\n";
 #endif
-
-// `group` is the interpreter's process id: it leads its own process group (setsid at the
-// start), and the commands it runs, in the foreground or the background, are in it too.
-void signalGroup(QProcess* process, qint64 group, bool kill)
-{
-#ifdef Q_OS_UNIX
-    Q_UNUSED(process)
-    if (group > 0)
-        ::kill(-pid_t(group), kill ? SIGKILL : SIGHUP);
-#else
-    Q_UNUSED(group)
-    process->kill();
-#endif
-}
 
 } // namespace
 
@@ -112,7 +94,6 @@ ConsoleStart ConsoleProcess::start(const QString& directory)
         return result;
     }
     m_process = process;
-    m_groups.insert(process, process->processId());
     m_locale = processLocale();
     m_decoder = std::make_unique<ConsoleTextDecoder>(m_locale);
     m_flushed = false;
@@ -169,7 +150,6 @@ void ConsoleProcess::closeHandles()
     if (!process)
         return;
     if (process->state() == QProcess::NotRunning) {
-        m_groups.remove(process);
         delete process;
         return;
     }
@@ -179,47 +159,32 @@ void ConsoleProcess::closeHandles()
     process->closeReadChannel(QProcess::StandardOutput);
     m_retired.append(process);
     connect(process, &QProcess::finished, this, [this, process] {
-        if (m_retired.removeOne(process)) {
-            m_groups.remove(process);
+        if (m_retired.removeOne(process))
             process->deleteLater();
-        }
     });
 }
 
-void ConsoleProcess::stopProcess(QProcess* process, bool sendExit)
+void ConsoleProcess::setStopper(ConsoleStopper* stopper)
 {
-    if (process->state() != QProcess::NotRunning) {
-        if (sendExit)
-            process->write(QByteArray("exit") + kLineBreak);
-        process->closeWriteChannel();
-        process->waitForFinished(kExitGraceMs);
-    }
-    // Commands the shell left in the background are hung up too, as when a terminal
-    // closes; the shell itself when it is still busy with one.
-    const qint64 group = m_groups.take(process);
-    signalGroup(process, group, false);
-    if (process->state() != QProcess::NotRunning && !process->waitForFinished(kHangUpGraceMs)) {
-        signalGroup(process, group, true);
-        process->waitForFinished(kKillWaitMs);
-    }
-    if (process->state() != QProcess::NotRunning) {
-        // Should the group signal have missed it: QProcess kills and reaps its child.
-        process->kill();
-        process->waitForFinished(kKillWaitMs);
-    }
+    m_stopper = stopper;
 }
 
 void ConsoleProcess::stop()
 {
-    if (m_process) {
-        stopProcess(m_process, true);
-        delete m_process;
-        m_process = nullptr;
+    ConsoleStopper* stopper = m_stopper ? m_stopper.data() : ConsoleStopper::shared();
+    // Without an application object no event loop runs the stop: it ends here.
+    std::unique_ptr<ConsoleStopper> local;
+    if (!stopper) {
+        local = std::make_unique<ConsoleStopper>();
+        stopper = local.get();
     }
-    const QList<QProcess*> retired = std::exchange(m_retired, {});
-    for (QProcess* process : retired) {
-        stopProcess(process, false);
-        delete process;
+    QList<QProcess*> processes = std::exchange(m_retired, {});
+    if (m_process)
+        processes.prepend(std::exchange(m_process, nullptr));
+    for (QProcess* process : processes) {
+        // The stopper owns it now; what this object said about it is over.
+        process->disconnect(this);
+        stopper->stop(process);
     }
     m_decoder.reset();
 }

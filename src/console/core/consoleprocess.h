@@ -4,9 +4,9 @@
 // stream and decoded with one stateful decoder, so a character cut between two reads
 // arrives whole. Nothing here waits for output: the page polls.
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +16,7 @@ class QProcess;
 
 namespace Zun {
 
+class ConsoleStopper;
 class ConsoleTextDecoder;
 
 struct ConsoleStart {
@@ -27,7 +28,7 @@ class ConsoleProcess : public QObject {
     Q_OBJECT
 public:
     explicit ConsoleProcess(QObject* parent = nullptr);
-    // Ends every interpreter this object started (stop()).
+    // Ends every interpreter this object started (stop(): without waiting).
     ~ConsoleProcess() override;
 
     // The interpreter: the program and its arguments. The folder is the working directory
@@ -55,22 +56,20 @@ public:
     // Lets the interpreter go: its input is closed and it ends when it reads that end;
     // its further output is not kept.
     void closeHandles();
-    // Ends every interpreter now and reaps it: "exit" is sent and the input closed; what
-    // still runs a moment later is hung up together with the commands it started, and
-    // killed when that does not end it.
+    // Ends every interpreter with the commands it runs, in the foreground or the
+    // background, and reaps it; returns at once (ConsoleStopper does the rest).
     void stop();
+    // Where stop() hands the interpreters; ConsoleStopper::shared() when none is set.
+    void setStopper(ConsoleStopper* stopper);
 
 signals:
     // New output has arrived (from the event loop; read it later, not in the slot).
     void outputArrived();
 
 private:
-    void stopProcess(QProcess* process, bool sendExit);
-
     QProcess* m_process = nullptr;
     QList<QProcess*> m_retired; // let go by closeHandles(), still running
-    // Process id of each interpreter, kept past its end: its process group may outlive it.
-    QHash<QProcess*, qint64> m_groups;
+    QPointer<ConsoleStopper> m_stopper;
     std::unique_ptr<ConsoleTextDecoder> m_decoder;
     QString m_locale;
     bool m_flushed = false;

@@ -36,7 +36,7 @@ public:
     // Enter in console mode (the key is consumed whatever happens): on the line the last
     // output ended on, the text typed after that output is sent; anywhere else nothing.
     void procEnter();
-    // Ends the interpreter now (the page closes).
+    // Ends the interpreter and what it runs (the page closes) without waiting for that.
     void procStop();
     // Interpreter output (UTF-8, the interpreter's line breaks) into the document at the
     // output end, before what the user is typing there. The poll feeds it.

@@ -1,11 +1,15 @@
 // The interpreter behind a console with a real /bin/sh: where it starts, what it is sent,
 // how its output is read, and that stopping it leaves nothing behind.
 #include "console/core/consoleprocess.h"
+#include "console/core/consolestop.h"
 
 #include "zuntest.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 using Zun::ConsoleProcess;
 
@@ -48,6 +52,32 @@ bool groupGone(qint64 pgid)
     }
     return true;
 }
+
+// Every signal the shared stopper sends while it lives, with whether the process (or, for
+// a group, its leader) was still unreaped at that moment; the signals are sent.
+struct SignalLog {
+    struct Call {
+        qint64 target;
+        int signal;
+        bool held;
+    };
+    QList<Call> calls;
+
+    SignalLog()
+    {
+        Zun::ConsoleStopper::shared()->setSender([this](qint64 target, int signal) {
+            calls.append({target, signal, !processGone(qAbs(target))});
+            return ::kill(pid_t(target), signal);
+        });
+    }
+    ~SignalLog() { Zun::ConsoleStopper::shared()->setSender({}); }
+    int groupSignals(qint64 pgid, int signal) const
+    {
+        return int(std::count_if(calls.begin(), calls.end(), [&](const Call& c) {
+            return c.target == -pgid && c.signal == signal;
+        }));
+    }
+};
 
 } // namespace
 
@@ -170,8 +200,9 @@ private slots:
         QVERIFY(!p.send("echo late"));
     }
 
-    // Stopping ends the shell and what it runs, in the foreground or the background, and
-    // reaps the shell; it does not wait for the commands to finish.
+    // Stopping ends the shell and what it runs, in the foreground or the background, also
+    // what ignores every signal but the last; the call returns at once and the event loop
+    // runs on while the stop escalates, until the shell is reaped.
     void stopEndsEverything_data()
     {
         QTest::addColumn<QByteArray>("command");
@@ -179,22 +210,105 @@ private slots:
         QTest::newRow("foreground command") << QByteArray("sleep 30");
         QTest::newRow("background command") << QByteArray("sleep 30 &");
         QTest::newRow("command ignoring hang-up") << QByteArray("trap '' HUP; sleep 30");
+        QTest::newRow("shell ignoring every request")
+            << QByteArray("trap '' HUP INT TERM; sleep 30");
+        QTest::newRow("child ignoring every request")
+            << QByteArray("sh -c 'trap \"\" HUP INT TERM; sleep 100'");
+        QTest::newRow("background child ignoring every request")
+            << QByteArray("sh -c 'trap \"\" HUP INT TERM; sleep 100' &");
     }
     void stopEndsEverything()
     {
         QFETCH(QByteArray, command);
+        SignalLog log;
         ConsoleProcess p;
         QVERIFY(p.start(QString()).ok);
         const qint64 pid = p.processId();
         QVERIFY(pid > 0);
-        QVERIFY(p.send(command));
-        QTest::qWait(300);
-        QElapsedTimer clock;
-        clock.start();
+        QVERIFY(p.send(command + "; echo started"));
+        readUntil(p, [](const QByteArray& o) { return o.contains("started\n"); });
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start();
         p.stop();
-        QVERIFY2(clock.elapsed() < 4000, QByteArray::number(clock.elapsed()).constData());
         QVERIFY(!p.isRunning());
-        QVERIFY(processGone(pid));
+        // Nothing was waited for: the shell is held until the group has been killed.
+        QVERIFY(!processGone(pid));
+        QCOMPARE(ticks, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(pid), 10000);
+        QVERIFY2(ticks >= 10, QByteArray::number(ticks).constData());
+        QTRY_VERIFY(groupGone(pid));
+        QCOMPARE(Zun::ConsoleStopper::shared()->pending(), 0);
+        QCOMPARE(log.groupSignals(pid, SIGKILL), 1);
+        for (const SignalLog::Call& call : std::as_const(log.calls))
+            QVERIFY2(call.held, qPrintable(QStringLiteral("%1 to %2 after the shell was reaped")
+                                               .arg(call.signal)
+                                               .arg(call.target)));
+    }
+
+    // A shell that has ended and been reaped is not signalled, nor its group: the id may
+    // belong to another process by now.
+    void noSignalAfterTheShellIsReaped_data()
+    {
+        QTest::addColumn<bool>("letGo");
+        QTest::newRow("shell exited") << false;
+        QTest::newRow("shell let go, ended on its input's end") << true;
+    }
+    void noSignalAfterTheShellIsReaped()
+    {
+        QFETCH(bool, letGo);
+        SignalLog log;
+        ConsoleProcess p;
+        QVERIFY(p.start(QString()).ok);
+        const qint64 pid = p.processId();
+        if (letGo)
+            p.closeHandles();
+        else
+            QVERIFY(p.send("exit"));
+        QTRY_VERIFY(processGone(pid));
+        QTRY_VERIFY(!p.isRunning());
+        p.stop();
+        QCOMPARE(Zun::ConsoleStopper::shared()->pending(), 0);
+        QTest::qWait(50);
+        QCOMPARE(log.calls.size(), 0);
+    }
+
+    // The console goes away while its stop is pending (the page closes), or the program
+    // ends: the shell and its group are ended all the same, and the shell is reaped.
+    void endsWhenStopperOrConsoleGoes_data()
+    {
+        QTest::addColumn<bool>("programEnds");
+        QTest::newRow("console object deleted") << false;
+        QTest::newRow("program ends") << true;
+    }
+    void endsWhenStopperOrConsoleGoes()
+    {
+        QFETCH(bool, programEnds);
+        auto* stopper = new Zun::ConsoleStopper;
+        // Longer than the test waits: only the end of the program can cut it short.
+        stopper->setGraceMs(programEnds ? 60000 : 200);
+        qint64 pid = 0;
+        {
+            ConsoleProcess p;
+            QVERIFY(p.start(QString()).ok);
+            pid = p.processId();
+            QVERIFY(p.send("trap '' HUP INT TERM; sh -c 'trap \"\" HUP INT TERM; sleep 100' & "
+                           "sleep 100 & echo started"));
+            readUntil(p, [](const QByteArray& o) { return o.contains("started\n"); });
+            p.setStopper(stopper);
+        }
+        QCOMPARE(stopper->pending(), 1);
+        QVERIFY(!processGone(pid));
+        if (programEnds) {
+            delete stopper;
+            QVERIFY(processGone(pid));
+        } else {
+            QTRY_VERIFY(processGone(pid));
+            QCOMPARE(stopper->pending(), 0);
+            delete stopper;
+        }
         QTRY_VERIFY(groupGone(pid));
     }
 

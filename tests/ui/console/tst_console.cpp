@@ -92,6 +92,24 @@ bool processGone(qint64 pid)
     return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
 }
 
+// No live process left in the group (orphans that ended may wait as zombies for a
+// reaper that is not ours).
+bool groupGone(qint64 pgid)
+{
+    const QStringList pids = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        QFile f("/proc/" + pid + "/stat");
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid pgrp ...": the name may hold blanks and brackets.
+        const QByteArray stat = f.readAll();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == pgid && fields[0] != "Z")
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestConsole : public QObject {
@@ -344,7 +362,9 @@ private slots:
         QVERIFY(!w.edit->text().contains(QChar::ReplacementCharacter));
     }
 
-    // Closing the document ends the shell and the command it runs; nothing is left over.
+    // Closing the document ends the shell and the command it runs, also one that ignores
+    // every request to end; the window does not wait for that but runs on meanwhile, and
+    // nothing is left over.
     void closingTheDocumentEndsTheChild()
     {
         ConsolePage w;
@@ -352,17 +372,22 @@ private slots:
         w.run("popMenuEditDosWindowStart");
         QVERIFY(w.waitForPrompt());
         const qint64 pid = w.console()->process().processId();
-        w.type("sleep 30");
+        w.type("sh -c 'trap \"\" HUP INT TERM; sleep 30'");
         QTest::qWait(200);
         // Closing waits for the word collection that the output started.
         QTRY_VERIFY(w.edit->ThreadIdle.load());
-        QElapsedTimer clock;
-        clock.start();
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start();
         const int pages = w.form->editPages()->count();
         w.run("menuFileClose");
         QCOMPARE(w.form->editPages()->count(), pages - 1);
-        QVERIFY(clock.elapsed() < 3000);
-        QVERIFY(processGone(pid));
+        QVERIFY(!processGone(pid));
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(pid), 10000);
+        QVERIFY2(ticks >= 10, QByteArray::number(ticks).constData());
+        QTRY_VERIFY(groupGone(pid));
     }
 
     // A console that cannot start: said once, the document stays as it was and Enter is an
