@@ -1,8 +1,6 @@
 // The Edit menu's text commands: each takes the selection (or the whole text), hands it
 // to a transform of editor/core and puts the result back as one undo step.
 #include "app/ui/zunMainForm.h"
-#include "documents/ui/zunDocumentIo.h"
-#include "documents/core/softbreaks.h"
 
 #include "editor/core/edittransforms.h"
 #include "editor/core/textconvert.h"
@@ -13,8 +11,6 @@
 #include "tools/ui/zunInputBox.h"
 #include "tools/ui/zunMessage.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -109,25 +105,9 @@ void TForm1Zunfor::procSortLines(bool descending)
 void TForm1Zunfor::procConvertTabSpace(bool toSpaces, int width)
 {
     procRefresh();
-    TZunEdit* edit = FocusedEdit;
-    if (!edit || edit->isReadOnly())
-        return;
-    // Columns are the file's: display breaks of long lines are taken out and put back.
-    const bool rows = edit->doc().softBreakRows > 0;
-    const QString text = QString::fromUtf8(documentText(edit));
-    const QString converted = toSpaces ? tabsToSpaces(text, width) : spacesToTabs(text, width);
-    if (converted != text) {
-        const int line = edit->caretLine(), column = edit->caretColumn(), top = edit->topLine();
-        UndoStep step(edit);
-        edit->SendScintilla(Sci::SCI_TARGETWHOLEDOCUMENT);
-        QByteArray bytes = converted.toUtf8();
-        if (rows && wantsSoftBreaks(bytes))
-            bytes = insertSoftBreaks(bytes);
-        edit->SendScintilla(Sci::SCI_REPLACETARGET, long(bytes.size()), bytes.constData());
-        edit->setCaretAndTop(qMin(line, edit->lines()), column, top);
-    }
     // The conversion is saved at once, as the save command would.
-    menuFileSaveClick();
+    if (FocusedEdit && FocusedEdit->convertTabsAndSpaces(toSpaces, width))
+        menuFileSaveClick();
 }
 
 void TForm1Zunfor::menuEditInsDateClick()
@@ -152,26 +132,8 @@ void TForm1Zunfor::menuEditInsUserText(int index)
 void TForm1Zunfor::menuEditDuplicateLineClick()
 {
     procRefresh();
-    TZunEdit* edit = FocusedEdit;
-    if (!edit || edit->isReadOnly())
-        return;
-    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
-    edit->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
-    const QString selected = edit->selectedText();
-    const bool rows = selected.contains(u'\r') || selected.contains(u'\n');
-    int line = 0, index = 0;
-    edit->getCursorPosition(&line, &index);
-    const int first = rows ? lineFrom : line;
-    QString copy = rows ? selected : edit->text(line);
-    if (copy.isEmpty())
-        return;
-    // The copy goes above what it copies, as whole rows.
-    const QString eol = edit->lineBreak();
-    if (!copy.endsWith(u'\n') && !copy.endsWith(u'\r'))
-        copy += eol;
-    UndoStep step(edit);
-    edit->insertAt(copy, first, 0);
-    edit->setCursorPosition(line + int(copy.count(eol.back())), index);
+    if (FocusedEdit)
+        FocusedEdit->duplicateLine();
 }
 
 void TForm1Zunfor::menuEditInsIndentClick()
@@ -308,26 +270,8 @@ void TForm1Zunfor::menuEditInsStringToEndClick() { procInsertString(2); }
 void TForm1Zunfor::procMoveLine(bool up)
 {
     procRefresh();
-    TZunEdit* edit = FocusedEdit;
-    if (!edit || edit->isReadOnly())
-        return;
-    int line = 0, index = 0;
-    edit->getCursorPosition(&line, &index);
-    // The empty row after a final line break is no row of text to swap with.
-    int last = edit->lines() - 1;
-    if (last > 0 && edit->SendScintilla(Sci::SCI_LINELENGTH, long(last)) == 0)
-        --last;
-    if ((up && line == 0) || (!up && line >= last))
-        return;
-    // The clipboard holds the moved line afterwards, as a copy of it would.
-    QString moved = edit->text(line);
-    if (!moved.endsWith(u'\n') && !moved.endsWith(u'\r'))
-        moved += edit->lineBreak();
-    QApplication::clipboard()->setText(moved);
-    edit->SendScintilla(Sci::SCI_SETEMPTYSELECTION, edit->SendScintilla(Sci::SCI_GETCURRENTPOS));
-    UndoStep step(edit);
-    edit->SendScintilla(up ? Sci::SCI_MOVESELECTEDLINESUP : Sci::SCI_MOVESELECTEDLINESDOWN);
-    edit->setCursorPosition(up ? line - 1 : line + 1, 0);
+    if (FocusedEdit)
+        FocusedEdit->moveLine(up);
 }
 
 void TForm1Zunfor::menuEditSortOneUpClick() { procMoveLine(true); }

@@ -316,15 +316,8 @@ bool TForm1Zunfor::procOnSaveProject(TZunTree* tree)
                 continue;
             break;
         }
-        // The new name holds only once the file is written: a failed save leaves the
-        // project's name and root caption as they were.
-        const QString oldName = model->projectName();
-        const QString oldCaption = model->root()->caption();
-        model->adoptProjectFileName(fileName);
-        const ProjectResult saved = model->saveToFile(fileName);
+        const ProjectResult saved = model->saveAs(fileName);
         if (!saved.ok) {
-            model->setProjectName(oldName);
-            model->setRootCaption(oldCaption);
             showMessage(this, saved.message, QMessageBox::Ok, QMessageBox::Critical,
                         QStringLiteral("プロジェクト保存"));
             return false;

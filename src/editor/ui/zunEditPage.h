@@ -165,6 +165,18 @@ public:
     // Whether the line ends in a display break (a row of a longer line of the file).
     bool isSoftBreakLine(int line) const;
 
+    // ---- row commands (zunEditLineCommands.cpp); each is one undo step ----
+    // Tabs to `width` spaces or runs of `width` spaces to tabs over the whole text, on
+    // the file's columns; caret row and column and the first visible row stay. False
+    // when the editor is read-only (nothing to do, nothing to save).
+    bool convertTabsAndSpaces(bool toSpaces, int width);
+    // A copy of the selected rows (or of the caret row) above them; the caret moves down
+    // with its row.
+    void duplicateLine();
+    // Swaps the caret row with the one above or below; the moved row goes to the
+    // clipboard and the caret to its column 1.
+    void moveLine(bool up);
+
     // Change marks: lines edited since loading, unsaved or saved since.
     void markChangedLinesSaved();
     // 0-based, ascending.

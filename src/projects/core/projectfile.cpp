@@ -299,4 +299,19 @@ ProjectResult ProjectModel::saveToFile(const QString& fileName)
     return r;
 }
 
+ProjectResult ProjectModel::saveAs(const QString& fileName)
+{
+    // The caption is part of the file, so the new name is taken before writing and
+    // given back when the write fails.
+    const QString oldName = m_projectName;
+    const QString oldCaption = root()->caption();
+    adoptProjectFileName(fileName);
+    ProjectResult r = saveToFile(fileName);
+    if (!r.ok) {
+        m_projectName = oldName;
+        setRootCaption(oldCaption);
+    }
+    return r;
+}
+
 } // namespace Zun

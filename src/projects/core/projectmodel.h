@@ -143,6 +143,11 @@ public:
     // Writes the whole file at once (temporary file and rename): a failed save leaves the
     // old file and this model's file name as they were.
     ProjectResult saveToFile(const QString& fileName);
+    // "Save as": the project takes the file's name (ProjectName and the root's caption,
+    // see adoptProjectFileName) and is written there. The new name holds only once the
+    // whole file is written: a failed save leaves name, caption, file name, saved state
+    // and any old file at that path as they were.
+    ProjectResult saveAs(const QString& fileName);
     // The bytes saveToFile writes.
     QByteArray toBytes() const;
 

@@ -332,6 +332,88 @@ private slots:
             QVERIFY(!QFile::exists(path));
         }
     }
+
+    // "Save as" takes the new name only with the whole file written; a write that fails
+    // before or midway gives back every bit of the old state and leaves the target alone.
+    void saveAsTakesTheNameOnlyWhenWritten_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("written over an older file") << "";
+        QTest::newRow("target not writable") << "read-only";
+        QTest::newRow("disk full midway") << "disk full";
+        QTest::newRow("folder missing") << "no folder";
+    }
+    void saveAsTakesTheNameOnlyWhenWritten()
+    {
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        const QString oldPath = dir.filePath(QStringLiteral("old.zpr"));
+        const QString target = failure == QLatin1String("no folder")
+                                   ? dir.filePath(QStringLiteral("gone/新しい名前.zpr"))
+                                   : dir.filePath(QStringLiteral("新しい名前.zpr"));
+        const QByteArray older("older project\r\n");
+        if (failure != QLatin1String("no folder"))
+            QVERIFY(writeAll(target, older));
+
+        auto model = ProjectModel::load(fixture(QStringLiteral("full.zpr"))).model;
+        QVERIFY(model->saveAs(oldPath).ok);
+        QCOMPARE(model->projectName(), QStringLiteral("old"));
+        // Enough items that a small disk fills up in the middle of the file.
+        for (int i = 0; i < 200; ++i)
+            model->addItem(model->root(), QStringLiteral("/a/long/enough/path/file%1.txt").arg(i),
+                           true);
+        QVERIFY(!model->isProjectSaved());
+
+        const auto rolledBack = [&](const ProjectResult& r) {
+            return !r.ok && r.message.contains(target) &&
+                   model->projectName() == QLatin1String("old") &&
+                   model->root()->caption() == QStringLiteral("プロジェクト - old") &&
+                   model->projectFileName() == oldPath && !model->isProjectSaved() &&
+                   model->toBytes().startsWith(QStringLiteral("プロジェクト - old\r\n").toUtf8());
+        };
+        if (failure.isEmpty()) {
+            const ProjectResult r = model->saveAs(target);
+            QVERIFY2(r.ok, qPrintable(r.message));
+            QCOMPARE(model->projectName(), QStringLiteral("新しい名前"));
+            QCOMPARE(model->root()->caption(), QStringLiteral("プロジェクト - 新しい名前"));
+            QCOMPARE(model->projectFileName(), target);
+            QVERIFY(model->isProjectSaved());
+            QCOMPARE(readAll(target), model->toBytes());
+            QVERIFY(readAll(target).startsWith(
+                QStringLiteral("プロジェクト - 新しい名前\r\n").toUtf8()));
+        } else if (failure == QLatin1String("read-only")) {
+            QVERIFY(QFile::setPermissions(target,
+                                          QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+            QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ExeOwner | QFile::ReadOther |
+                                                          QFile::ExeOther));
+            QVERIFY(ZunTest::asUnprivileged([&] { return rolledBack(model->saveAs(target)); }));
+        } else if (failure == QLatin1String("disk full")) {
+            ProjectResult r;
+            {
+                FileSizeLimit limit(1024);
+                r = model->saveAs(target);
+            }
+            QVERIFY2(rolledBack(r), qPrintable(r.message));
+        } else {
+            const ProjectResult r = model->saveAs(target);
+            QVERIFY2(rolledBack(r), qPrintable(r.message));
+        }
+
+        if (!failure.isEmpty()) {
+            if (failure == QLatin1String("no folder"))
+                QVERIFY(!QFileInfo::exists(target));
+            else
+                QCOMPARE(readAll(target), older);
+            QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+            left.sort();
+            QStringList expected{QStringLiteral("old.zpr")};
+            if (failure != QLatin1String("no folder"))
+                expected << QStringLiteral("新しい名前.zpr");
+            expected.sort();
+            QCOMPARE(left, expected);
+        }
+    }
 };
 
 ZUN_TEST(TestProjectFile)
