@@ -3,6 +3,7 @@
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "tools/ui/zunMessage.h"
+#include "zunmessages.h"
 #include "zuntest.h"
 
 #include <QProcess>
@@ -13,7 +14,8 @@ using namespace Zun;
 class TestKilled : public QObject {
     Q_OBJECT
 private:
-    QList<MessageRequest> m_asked;
+    ZunTest::MessageBoxes m_boxes{ZunTest::firstOffered({QMessageBox::Yes}, QMessageBox::Ok)};
+    QList<MessageRequest>& m_asked = m_boxes.asked;
 
     std::unique_ptr<TForm1Zunfor> startWindow(const ZunTest::AppInstallation& inst)
     {
@@ -25,15 +27,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_asked.clear();
-        setMessageHook([this](const MessageRequest& m) {
-            m_asked << m;
-            return m.buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
-        });
-    }
-    void cleanup() { setMessageHook({}); }
+    void init() { m_boxes.clear(); }
 
     // A window that typed is killed with SIGKILL: the next start offers the page and shows
     // the typed text as an unsaved page, and the file is as it was. While the window still

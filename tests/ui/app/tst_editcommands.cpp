@@ -6,6 +6,7 @@
 #include "tools/ui/zunInputBox.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
+#include "zunmessages.h"
 #include "zuntest.h"
 
 #include <QAction>
@@ -42,18 +43,11 @@ void runAndUndo(TZunEdit* edit, QAction* command, const QString& text, const QSt
 
 class TestEditCommands : public QObject {
     Q_OBJECT
+    ZunTest::MessageBoxes m_boxes{ZunTest::firstOffered({QMessageBox::Ok}, QMessageBox::No)};
+
 private slots:
-    void init()
-    {
-        setMessageHook([](const MessageRequest& m) {
-            return m.buttons & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::No;
-        });
-    }
-    void cleanup()
-    {
-        setMessageHook({});
-        setInputHook({});
-    }
+    void init() { m_boxes.clear(); }
+    void cleanup() { setInputHook({}); }
 
     // Columns: the command, the text, the selection (first line, index, last line, index;
     // -1: none), and the text afterwards.
@@ -207,11 +201,8 @@ private slots:
             return r.caption == QStringLiteral("行番号ジャンプ") ? std::optional(typed)
                                                               : std::nullopt;
         });
-        QStringList messages;
-        setMessageHook([&messages](const MessageRequest& m) {
-            messages << m.caption + "|" + m.text;
-            return QMessageBox::Ok;
-        });
+        ZunTest::MessageBoxes boxes(ZunTest::MessageBoxes::Log::CaptionAndText);
+        const QStringList& messages = boxes.log;
         form->menuAction("menuSearchJumpLineNumber")->trigger();
         if (line == 0) {
             QCOMPARE(messages, QStringList{"行番号ジャンプ : " + typed + "|行番号は不正です。"});
@@ -390,11 +381,8 @@ private slots:
             return r.caption == QStringLiteral("アドレスジャンプ") ? std::optional(typed)
                                                                 : std::nullopt;
         });
-        QStringList messages;
-        setMessageHook([&messages](const MessageRequest& m) {
-            messages << m.caption + "|" + m.text;
-            return QMessageBox::Ok;
-        });
+        ZunTest::MessageBoxes boxes(ZunTest::MessageBoxes::Log::CaptionAndText);
+        const QStringList& messages = boxes.log;
         form->procRefresh();
         const qint64 before = form->HexEdit->caretAddress();
         form->procZunAddrInputQuery();

@@ -7,6 +7,7 @@
 #include "tools/ui/zunListBox.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
+#include "zunmessages.h"
 #include "zuntest.h"
 
 #include <QDateTime>
@@ -59,12 +60,10 @@ TZunEdit* typedPage(TForm1Zunfor& form, const char* text)
 
 class TestEditorPanes : public QObject {
     Q_OBJECT
+    ZunTest::MessageBoxes m_boxes{ZunTest::always(QMessageBox::No)};
+
 private slots:
-    void init()
-    {
-        setMessageHook([](const MessageRequest&) { return QMessageBox::No; });
-    }
-    void cleanup() { setMessageHook({}); }
+    void init() { m_boxes.clear(); }
 
     void filesOpenInTheColoursOfTheirGroup_data()
     {
@@ -245,11 +244,6 @@ private slots:
             QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
                                   QFileDevice::FileModificationTime));
         }
-        QStringList asked;
-        setMessageHook([&asked](const MessageRequest& m) {
-            asked << m.text;
-            return QMessageBox::No;
-        });
         auto form = inst.start();
         showActive(form.get());
         QVERIFY(form->procOpenFile(inst.path("a.txt")));
@@ -273,7 +267,7 @@ private slots:
             form->menuFileConvertLineEndingOnPopupClick(2); // CRLF
         else
             form->menuFileSaveClick();
-        QVERIFY2(asked.isEmpty(), qPrintable(asked.join("|")));
+        QVERIFY2(m_boxes.log.isEmpty(), qPrintable(m_boxes.log.join("|")));
         QVERIFY(form->funcEditObjectSaved());
 
         form->menuWindowUnDivideClick();
@@ -287,7 +281,7 @@ private slots:
             // Nothing was reloaded: the edit can still be undone.
             QVERIFY(main->isUndoAvailable());
         }
-        QVERIFY2(asked.isEmpty(), qPrintable(asked.join("|")));
+        QVERIFY2(m_boxes.log.isEmpty(), qPrintable(m_boxes.log.join("|")));
         QCOMPARE(inst.read("a.txt"), ZUN_DATA(QByteArray, written));
         QCOMPARE(form->procGetStatusBarString(4),
                  operation == "encoding" ? QStringLiteral("CP1252") : QStringLiteral("UTF8"));
@@ -312,14 +306,10 @@ private slots:
         QCOMPARE(form->MainEdit->eolMode(), QsciScintilla::EolUnix);
         QTRY_VERIFY(sub->hasFocus());
         QTest::keyClicks(sub, "new ");
-        int questions = 0;
-        setMessageHook([&questions](const MessageRequest&) {
-            ++questions;
-            return QMessageBox::Yes;
-        });
+        ZunTest::MessageBoxes boxes(ZunTest::always(QMessageBox::Yes));
         const int pages = form->editPages()->count();
         QVERIFY(form->procClosePage());
-        QCOMPARE(questions, 1);
+        QCOMPARE(boxes.asked.size(), 1);
         QCOMPARE(form->editPages()->count(), pages - 1);
         QVERIFY(inst.read("a.txt").startsWith("new old"));
     }

@@ -6,6 +6,7 @@
 #include "tools/ui/zunListBox.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
+#include "zunmessages.h"
 #include "zuntest.h"
 
 #include <QAction>
@@ -33,12 +34,10 @@ private:
         return form->findChild<TZunListBox*>(QStringLiteral("ListBoxZunSearchResult"));
     }
 
+    ZunTest::MessageBoxes m_boxes{ZunTest::always(QMessageBox::Yes)};
+
 private slots:
-    void init()
-    {
-        setMessageHook([](const MessageRequest&) { return QMessageBox::Yes; });
-    }
-    void cleanup() { setMessageHook({}); }
+    void init() { m_boxes.clear(); }
 
     void findRunFillsThePaneAndOpensResults()
     {

@@ -18,20 +18,13 @@ using namespace Zun;
 class TestFindReplace : public QObject {
     Q_OBJECT
 private:
-    QStringList m_messages;
+    ZunTest::MessageBoxes m_boxes{ZunTest::MessageBoxes::Log::CaptionAndText};
+    QStringList& m_messages = m_boxes.log;
     QString lastText() const { return m_messages.last().section(QLatin1Char('|'), -1); }
 
 private slots:
-    void init()
-    {
-        m_messages.clear();
-        ZunTest::logMessages(m_messages);
-    }
-    void cleanup()
-    {
-        setMessageHook({});
-        setMultiInputHook({});
-    }
+    void init() { m_boxes.clear(); }
+    void cleanup() { setMultiInputHook({}); }
 
     // Forward finds walk the matches, then say the end was reached and start over.
     void findWalksAndWraps()

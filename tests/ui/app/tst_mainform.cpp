@@ -8,6 +8,7 @@
 #include "tools/ui/zunListBox.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
+#include "zunmessages.h"
 #include "zuntest.h"
 
 #include <QAction>
@@ -37,19 +38,11 @@ using ZunTest::showActive;
 class TestMainForm : public QObject {
     Q_OBJECT
 private:
-    QStringList m_messages;
+    ZunTest::MessageBoxes m_boxes{ZunTest::firstOffered({QMessageBox::Ok}, QMessageBox::No)};
+    QStringList& m_messages = m_boxes.log;
 
 private slots:
-    void init()
-    {
-        m_messages.clear();
-        // Like a real box, the hook answers with one of the buttons offered.
-        setMessageHook([this](const MessageRequest& m) {
-            m_messages << m.text;
-            return m.buttons & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::No;
-        });
-    }
-    void cleanup() { setMessageHook({}); }
+    void init() { m_boxes.clear(); }
 
     void firstStartWritesDefaults()
     {
@@ -532,13 +525,9 @@ private slots:
         form->procSetTitle(2);
         const QString title = "ZunforoEE | " + QFileInfo(inst.path("a.txt")).absoluteFilePath();
         QCOMPARE(form->windowTitle(), title);
-        QString caption;
-        setMessageHook([&caption](const MessageRequest& m) {
-            caption = m.caption;
-            return QMessageBox::Ok;
-        });
+        ZunTest::MessageBoxes boxes;
         showMessage(form.get(), "x");
-        QCOMPARE(caption, title);
+        QCOMPARE(boxes.asked.value(0).caption, title);
 
         form->procRefresh();
         TZunEdit* edit = form->FocusedEdit;
@@ -563,14 +552,11 @@ private slots:
         QVERIFY(!form->close());
         QVERIFY(m_messages.isEmpty());
         edit->ThreadIdle = true;
-        setMessageHook([this](const MessageRequest& m) {
-            m_messages << m.text;
-            return QMessageBox::Cancel;
-        });
+        m_boxes.otherwise = ZunTest::always(QMessageBox::Cancel);
         QVERIFY(!form->close());
         QCOMPARE(form->editPages()->count(), 1);
         QVERIFY(!form->ClosingApp);
-        setMessageHook([](const MessageRequest&) { return QMessageBox::No; });
+        m_boxes.otherwise = ZunTest::always(QMessageBox::No);
         QVERIFY(form->close());
         QCOMPARE(form->editPages()->count(), 0);
     }

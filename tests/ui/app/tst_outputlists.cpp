@@ -6,6 +6,7 @@
 #include "tools/ui/zunListBox.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
+#include "zunmessages.h"
 #include "zuntest.h"
 
 #include <QAction>
@@ -34,18 +35,11 @@ struct Window : ZunTest::OpenedPage {
 class TestOutputLists : public QObject {
     Q_OBJECT
 private:
-    QStringList m_messages;
+    ZunTest::MessageBoxes m_boxes{ZunTest::firstOffered({QMessageBox::Ok}, QMessageBox::Yes)};
+    QStringList& m_messages = m_boxes.log;
 
 private slots:
-    void init()
-    {
-        m_messages.clear();
-        setMessageHook([this](const MessageRequest& m) {
-            m_messages << m.text;
-            return m.buttons & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::Yes;
-        });
-    }
-    void cleanup() { setMessageHook({}); }
+    void init() { m_boxes.clear(); }
 
     void copiesFeedTheClipboardHistory()
     {

@@ -72,19 +72,12 @@ TZunEdit* pageEditor(TForm1Zunfor* form, int index)
 class TestRecovery : public QObject {
     Q_OBJECT
 private:
-    QList<MessageRequest> m_asked;
-    QList<QMessageBox::StandardButton> m_answers;
+    ZunTest::MessageBoxes m_boxes{ZunTest::firstOffered({QMessageBox::Ok}, QMessageBox::No)};
+    QList<MessageRequest>& m_asked = m_boxes.asked;
+    QList<QMessageBox::StandardButton>& m_answers = m_boxes.answers;
 
 private slots:
-    void init()
-    {
-        m_asked.clear();
-        m_answers.clear();
-        ZunTest::answerMessages(m_asked, m_answers, [](const MessageRequest& m) {
-            return m.buttons & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::No;
-        });
-    }
-    void cleanup() { setMessageHook({}); }
+    void init() { m_boxes.clear(); }
 
     // Typing reaches the page's recovery file within two seconds, with what is needed to
     // show the page again; typing on does not put the write off.
@@ -322,9 +315,8 @@ private slots:
         const QString session = keeper->sessionFolder();
         const QString path = keeper->fileOf(edit);
         bool boxOnWindowThread = true;
-        setMessageHook([&](const MessageRequest& m) {
+        ZunTest::MessageBoxes boxes([&](const MessageRequest&) {
             boxOnWindowThread = boxOnWindowThread && QThread::currentThread() == qApp->thread();
-            m_asked << m;
             return QMessageBox::Ok;
         });
         QVERIFY(QDir(session).removeRecursively());
@@ -337,13 +329,13 @@ private slots:
         typeAtEnd(edit, "lost?");
         keeper->snapshotNow();
         keeper->waitWritten();
-        QVERIFY(QTest::qWaitFor([&] { return !m_asked.isEmpty(); }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return !boxes.asked.isEmpty(); }, 2000));
         QVERIFY(boxOnWindowThread);
-        QCOMPARE(m_asked.first().caption, QStringLiteral("復元"));
-        QVERIFY2(m_asked.first().text.contains(QStringLiteral("失われます")),
-                 qPrintable(m_asked.first().text));
-        QVERIFY2(m_asked.first().text.contains(QDir::toNativeSeparators(session)),
-                 qPrintable(m_asked.first().text));
+        QCOMPARE(boxes.asked.first().caption, QStringLiteral("復元"));
+        QVERIFY2(boxes.asked.first().text.contains(QStringLiteral("失われます")),
+                 qPrintable(boxes.asked.first().text));
+        QVERIFY2(boxes.asked.first().text.contains(QDir::toNativeSeparators(session)),
+                 qPrintable(boxes.asked.first().text));
         QVERIFY(form->procGetStatusBarString(StatusPanel::Message)
                     .contains(QStringLiteral("保護されていません")));
         // More typing, and the writer's own tries: no second warning.
@@ -351,7 +343,7 @@ private slots:
         keeper->snapshotNow();
         keeper->waitWritten();
         QTest::qWait(1500);
-        QCOMPARE(m_asked.size(), 1);
+        QCOMPARE(boxes.asked.size(), 1);
 
         // Room again: without another key, the text reaches its file.
         QVERIFY(QFile::remove(session));
@@ -365,7 +357,7 @@ private slots:
         const RecoveryRead r = readRecoveryFile(path);
         QVERIFY(r.ok);
         QCOMPARE(r.text, documentText(edit));
-        QCOMPARE(m_asked.size(), 1);
+        QCOMPARE(boxes.asked.size(), 1);
     }
 
     // Without a folder for recovery files the window runs on and says so once.

@@ -24,18 +24,12 @@ int choiceOf(const char* shortName)
 class TestReopenEncoding : public QObject {
     Q_OBJECT
 private:
-    QList<MessageRequest> m_asked;
-    QList<QMessageBox::StandardButton> m_answers;
+    ZunTest::MessageBoxes m_boxes;
+    QList<MessageRequest>& m_asked = m_boxes.asked;
+    QList<QMessageBox::StandardButton>& m_answers = m_boxes.answers;
 
 private slots:
-    void init()
-    {
-        m_asked.clear();
-        m_answers.clear();
-        ZunTest::answerMessages(m_asked, m_answers,
-                                [](const MessageRequest&) { return QMessageBox::Ok; });
-    }
-    void cleanup() { setMessageHook({}); }
+    void init() { m_boxes.clear(); }
 
     // Bytes the guess reads otherwise (short, or ambiguous) read right once the encoding
     // is named; the status bar says which, and an unchanged save gives the same bytes.

@@ -9,6 +9,7 @@
 #include "tools/ui/zunListBox.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
+#include "zunmessages.h"
 #include "zuntest.h"
 
 #include <QProcess>
@@ -25,20 +26,11 @@ const QString kFolder = QStringLiteral("we;touch pwned $(touch pwned2) dir");
 const QString kExitLine = QStringLiteral("--- Exit Command Window...See You!");
 
 struct ConsolePage : ZunTest::OpenedPage {
-    QStringList messages;
+    ZunTest::MessageBoxes boxes{ZunTest::firstOffered({QMessageBox::No}, QMessageBox::Ok)};
+    QStringList& messages = boxes.log;
 
-    ConsolePage()
-    {
-        setMessageHook([this](const MessageRequest& m) {
-            messages << m.text;
-            return m.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok;
-        });
-    }
-    ~ConsolePage()
-    {
-        form.reset();
-        setMessageHook({});
-    }
+    // The window goes while its boxes are still answered: the base would end it after them.
+    ~ConsolePage() { form.reset(); }
     // A file in the awkward folder, opened and focused.
     bool openInFolder(const QByteArray& text = "first line\n")
     {

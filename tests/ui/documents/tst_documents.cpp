@@ -7,6 +7,7 @@
 #include "tools/ui/zunFileDialog.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
+#include "zunmessages.h"
 #include "zuntest.h"
 
 #include <sys/stat.h>
@@ -34,8 +35,10 @@ void typeAtEnd(TZunEdit* edit, const QString& text)
 class TestDocuments : public QObject {
     Q_OBJECT
 private:
-    QList<MessageRequest> m_asked;
-    QList<QMessageBox::StandardButton> m_answers;
+    // Like a real box, the hook answers with one of the buttons offered.
+    ZunTest::MessageBoxes m_boxes{ZunTest::firstOffered({QMessageBox::Ok}, QMessageBox::No)};
+    QList<MessageRequest>& m_asked = m_boxes.asked;
+    QList<QMessageBox::StandardButton>& m_answers = m_boxes.answers;
     FileDialogAnswer m_dialogAnswer;
     QList<FileDialogRequest> m_dialogs;
 
@@ -63,17 +66,9 @@ private:
 private slots:
     void init()
     {
-        m_asked.clear();
-        m_answers.clear();
+        m_boxes.clear();
         m_dialogs.clear();
         m_dialogAnswer = {};
-        setMessageHook([this](const MessageRequest& m) {
-            m_asked << m;
-            if (!m_answers.isEmpty())
-                return m_answers.takeFirst();
-            // Like a real box, the hook answers with one of the buttons offered.
-            return m.buttons & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::No;
-        });
         setFileDialogHook([this](const FileDialogRequest& r) {
             m_dialogs << r;
             return m_dialogAnswer;
@@ -82,7 +77,6 @@ private slots:
     }
     void cleanup()
     {
-        setMessageHook({});
         setFileDialogHook({});
         qputenv("LC_ALL", "C.UTF-8");
     }
@@ -331,14 +325,13 @@ private slots:
             QVERIFY(QFile::remove(fx.path("t.txt")));
             m_dialogAnswer = {true, {fx.path("missing/t.txt")}, 0};
         }
-        setMessageHook([this](const MessageRequest& m) {
-            m_asked << m;
+        m_boxes.otherwise = [](const MessageRequest& m) {
             if (m.text.startsWith(QStringLiteral("ファイルが変更されています")))
                 return QMessageBox::Yes;
             if (m.buttons & QMessageBox::No)
                 return QMessageBox::No; // apply to all: no; lossy: do not write
             return QMessageBox::Ok;
-        });
+        };
         const int pages = form->editPages()->count();
         bool closed = true;
         if (how == "page")
@@ -384,7 +377,7 @@ private slots:
         QPointer<QWidget> pageA = form->CurrentPage.data();
         const int pages = form->editPages()->count();
         bool opened = false;
-        setMessageHook([&](const MessageRequest&) {
+        ZunTest::MessageBoxes boxes([&](const MessageRequest&) {
             if (!opened)
                 opened = form->procOpenFile(fx.path("b.txt"));
             return QMessageBox::No;

@@ -82,7 +82,8 @@ struct BinaryPage {
 
 class TestHexEditor : public QObject {
     Q_OBJECT
-    QStringList m_messages;
+    ZunTest::MessageBoxes m_boxes{ZunTest::MessageBoxes::Log::CaptionAndText};
+    QStringList& m_messages = m_boxes.log;
 
     // Runs the modal dialog opened by `open`, doing `act` in it, then closing it.
     void withDialog(TForm1Zunfor* form, const std::function<void()>& open,
@@ -99,16 +100,8 @@ class TestHexEditor : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        m_messages.clear();
-        ZunTest::logMessages(m_messages);
-    }
-    void cleanup()
-    {
-        setMessageHook({});
-        setInputHook({});
-    }
+    void init() { m_boxes.clear(); }
+    void cleanup() { setInputHook({}); }
 
     void typing_data()
     {
@@ -379,13 +372,12 @@ private slots:
         const QString path = page.inst.path("b.bin");
         QVERIFY(actOnFile(path, action));
 
-        QList<MessageRequest> asked;
-        QList<QMessageBox::StandardButton> answers{yes ? QMessageBox::Yes : QMessageBox::No};
-        ZunTest::answerMessages(asked, answers,
-                                [](const MessageRequest&) { return QMessageBox::Ok; });
+        ZunTest::MessageBoxes boxes;
+        boxes.answers << (yes ? QMessageBox::Yes : QMessageBox::No);
         QTest::keyClick(page.hex, Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked[0].caption + u'|' + asked[0].text, told.arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(boxes.asked.size(), 1);
+        QCOMPARE(boxes.asked[0].caption + u'|' + boxes.asked[0].text,
+                 told.arg(QDir::toNativeSeparators(path)));
         QCOMPARE(page.inst.read("b.bin"), expected);
         const bool saved = expected == QByteArray("\xFF"
                                                   "bcde");
@@ -618,14 +610,12 @@ private slots:
         QVERIFY(QFile::remove(page.inst.path("b.bin")));
         QVERIFY(QDir().mkpath(page.inst.path("b.bin")));
         // Another program put it there: the save asks first, and Yes tries the write.
-        QList<MessageRequest> asked;
-        QList<QMessageBox::StandardButton> answers{QMessageBox::Yes};
-        ZunTest::answerMessages(asked, answers,
-                                [](const MessageRequest&) { return QMessageBox::Ok; });
+        ZunTest::MessageBoxes boxes;
+        boxes.answers << QMessageBox::Yes;
         QVERIFY(!page.form->procSaveCurrentPage());
-        QCOMPARE(asked.size(), 2);
-        QVERIFY(asked[0].text.contains(QStringLiteral("他のプログラムで変更されました")));
-        QVERIFY(asked[1].text.contains(QStringLiteral("保存できませんでした")));
+        QCOMPARE(boxes.asked.size(), 2);
+        QVERIFY(boxes.asked[0].text.contains(QStringLiteral("他のプログラムで変更されました")));
+        QVERIFY(boxes.asked[1].text.contains(QStringLiteral("保存できませんでした")));
         QVERIFY(page.hex->Modified);
         QVERIFY(!page.hex->IsSaved);
         QCOMPARE(page.form->procGetStatusBarString(1), QStringLiteral("*"));

@@ -3,6 +3,7 @@
 #include "tools/ui/zunHelpForm.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
+#include "zunmessages.h"
 #include "zuntest.h"
 
 #include <QImage>
@@ -30,7 +31,9 @@ class TestHelpViewer : public QObject {
     Q_OBJECT
     QTemporaryDir m_root;
     QString m_help;
-    QStringList m_boxes; // captions and texts of the error boxes shown
+    ZunTest::MessageBoxes m_messages{ZunTest::always(QMessageBox::Cancel),
+                                     ZunTest::MessageBoxes::Log::CaptionAndText};
+    QStringList& m_boxes = m_messages.log; // captions and texts of the error boxes shown
 
 private slots:
     void initTestCase()
@@ -51,15 +54,7 @@ private slots:
         QVERIFY(pic.save(m_help + "/pic.png"));
         QVERIFY(pic.save(m_root.filePath("outside.png")));
     }
-    void init()
-    {
-        m_boxes.clear();
-        setMessageHook([this](const MessageRequest& m) {
-            m_boxes << m.caption + "|" + m.text;
-            return QMessageBox::Cancel;
-        });
-    }
-    void cleanup() { setMessageHook({}); }
+    void init() { m_messages.clear(); }
 
     void links_data()
     {

@@ -4,6 +4,7 @@
 #include "tools/ui/zunDialogExec.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
+#include "zunmessages.h"
 #include "zuntest.h"
 
 #include <QComboBox>
@@ -96,16 +97,13 @@ void runPrint(TForm1Zunfor& form, const QString& pdf, PrintRun& run)
             printer.setFromTo(run.from, run.to);
         return run.acceptPrintDialog;
     });
-    setMessageHook([&run](const MessageRequest& m) {
-        run.messages << m.text;
-        return QMessageBox::Ok;
-    });
+    ZunTest::MessageBoxes boxes;
     QAction* print = form.menuAction(QStringLiteral("menuFilePrint"));
     QVERIFY(print);
     print->trigger();
+    run.messages = boxes.log;
     setDialogExecHook({});
     setPrintDialogHook({});
-    setMessageHook({});
 }
 
 QByteArray numberedDocument(int lines)

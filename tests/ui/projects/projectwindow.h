@@ -8,6 +8,7 @@
 #include "tools/ui/zunInputBox.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
+#include "zunmessages.h"
 #include "zuntest.h"
 
 #include "documents/ui/zunAppPage.h"
@@ -42,8 +43,12 @@ struct Window {
     std::unique_ptr<TForm1Zunfor> form;
     // Boxes shown, as "caption|text", and the answers to give in order (when none is
     // queued: Yes if offered, else the first button).
-    QStringList messages;
-    QList<QMessageBox::StandardButton> answers;
+    ZunTest::MessageBoxes boxes{ZunTest::firstOffered({QMessageBox::Yes, QMessageBox::Ok,
+                                                       QMessageBox::No, QMessageBox::Cancel},
+                                                      QMessageBox::Ok),
+                                ZunTest::MessageBoxes::Log::CaptionAndText};
+    QStringList& messages = boxes.log;
+    QList<QMessageBox::StandardButton>& answers = boxes.answers;
     // File choosers: the requests seen and the answers to give (none queued: cancel).
     QList<Zun::FileDialogRequest> fileRequests;
     QList<Zun::FileDialogAnswer> files;
@@ -53,17 +58,6 @@ struct Window {
 
     Window()
     {
-        Zun::setMessageHook([this](const Zun::MessageRequest& m) {
-            messages << m.caption + u'|' + m.text;
-            if (!answers.isEmpty())
-                return answers.takeFirst();
-            if (m.buttons & QMessageBox::Yes)
-                return QMessageBox::Yes;
-            for (auto b : {QMessageBox::Ok, QMessageBox::No, QMessageBox::Cancel})
-                if (m.buttons & b)
-                    return b;
-            return QMessageBox::Ok;
-        });
         Zun::setFileDialogHook([this](const Zun::FileDialogRequest& r) {
             fileRequests << r;
             return files.isEmpty() ? Zun::FileDialogAnswer{} : files.takeFirst();
@@ -78,7 +72,6 @@ struct Window {
     ~Window()
     {
         form.reset();
-        Zun::setMessageHook({});
         Zun::setFileDialogHook({});
         Zun::setInputHook({});
         Zun::setDialogExecHook({});

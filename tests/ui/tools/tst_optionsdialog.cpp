@@ -99,18 +99,14 @@ QRadioButton* radioItem(QGroupBox* group, int item)
 
 class TestOptionsDialog : public QObject {
     Q_OBJECT
-    QStringList m_messages;
+    ZunTest::MessageBoxes m_boxes{ZunTest::MessageBoxes::Log::CaptionAndText};
+    QStringList& m_messages = m_boxes.log;
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void init()
-    {
-        m_messages.clear();
-        ZunTest::logMessages(m_messages);
-    }
+    void init() { m_boxes.clear(); }
     void cleanup()
     {
-        setMessageHook({});
         setDialogExecHook({});
         TForm6ZunOption::setColourChooser({});
         setFileDialogHook({});

@@ -1,11 +1,11 @@
 // A window of the program that opens a file, types into it and says "READY <ms>" once the
 // typing is in its recovery file (ms: from the last key), then runs until it is killed.
 // Arguments: program folder, recovery folder, file, text to type.
+#include "../../../common/zunmessages.h"
 #include "app/ui/zunMainForm.h"
 #include "app/ui/zunMainFormRecovery.h"
 #include "editor/ui/zunEditPage.h"
 #include "recovery/core/recoveryfile.h"
-#include "tools/ui/zunMessage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,9 +23,9 @@ int main(int argc, char** argv)
     if (args.size() != 5)
         return 2;
     // Nothing may wait for a hand that is not there.
-    Zun::setMessageHook([](const Zun::MessageRequest& m) {
+    ZunTest::MessageBoxes boxes([](const Zun::MessageRequest& m) {
         std::fprintf(stderr, "recoverychild: unexpected message: %s\n", qPrintable(m.text));
-        return m.buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok;
+        return ZunTest::firstOffered({QMessageBox::No}, QMessageBox::Ok)(m);
     });
     TForm1Zunfor::Options o;
     o.programDir = args[1];
