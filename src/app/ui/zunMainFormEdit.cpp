@@ -1,8 +1,8 @@
 // The Edit menu's text commands: each takes the selection (or the whole text), hands it
 // to a transform of editor/core and puts the result back as one undo step.
 #include "app/ui/zunMainForm.h"
-#include "documents/ui/zunDocumentIo.h"
 #include "documents/core/softbreaks.h"
+#include "editor/ui/zunDocumentIo.h"
 
 #include "editor/core/edittransforms.h"
 #include "editor/core/textconvert.h"
