@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     edit->setFocus();
     QTemporaryDir dir;
     edit->procStartConsole(dir.path());
-    TZunCommandWindow* console = edit->CommandWindow();
+    TZunCommandWindow* console = TZunCommandWindow::of(edit);
     if (!edit->ConsoleMode ||
         !waitFor([console] { return !console->LineSnapshot.isEmpty(); }, 10000)) {
         std::fprintf(stderr, "the console did not start\n");
@@ -116,6 +116,6 @@ int main(int argc, char** argv)
     std::printf("BENCH console_output_10mb %.2f s\n", seconds);
     std::printf("BENCH console_max_paint_gap_ms %lld ms\n", static_cast<long long>(paints.maxGap));
     std::printf("BENCH console_max_stall_ms %lld ms\n", static_cast<long long>(maxStall));
-    edit->CommandWindow()->procStop();
+    TZunCommandWindow::of(edit)->procStop();
     return 0;
 }

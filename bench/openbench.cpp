@@ -4,7 +4,7 @@
 //   bench_open corpus DIR          writes the corpora into DIR
 //   bench_open open FILE LOCALE [keys]  prints "<name> <value>" lines for run.sh
 #include "documents/core/encoding.h"
-#include "documents/ui/zunDocumentIo.h"
+#include "editor/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // Enter takes it, and its evaluation.
 #include "fuzzinput.h"
 
-#include "console/core/calculator.h"
+#include "editor/core/calculator.h"
 
 using namespace Zun;
 

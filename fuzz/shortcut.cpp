@@ -2,9 +2,9 @@
 // each line's text taken as a shortcut on its own.
 #include "fuzzinput.h"
 
-#include "app/core/commandtable.h"
 #include "config/core/cfgstore.h"
 #include "config/core/shortcut.h"
+#include "tools/core/commandtable.h"
 
 using namespace Zun;
 

@@ -1,9 +1,9 @@
 // Build helper: writes the default configuration files into the folder given, as the
 // installed defaults that a per-user settings folder starts with. The program writes the
 // same lines itself when a file is missing; generating them keeps one source for both.
-#include "app/core/commandtable.h"
 #include "config/core/cfgstore.h"
 #include "config/core/settings.h"
+#include "tools/core/commandtable.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 // The state of each menu category, computed from what the active page offers; the state
 // selects the row of the category's enabling table (commandtable.h).
-#include "app/core/commandtable.h"
+#include "tools/core/commandtable.h"
 
 namespace Zun {
 

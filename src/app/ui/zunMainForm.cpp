@@ -2,7 +2,6 @@
 #include "app/ui/zunMainForm.h"
 
 #include "app/core/handedoverfiles.h"
-#include "app/core/windowparts.h"
 #include "config/core/cfgstore.h"
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
@@ -12,6 +11,7 @@
 #include "platform/instanceregistry.h"
 #include "platform/namedlock.h"
 #include "platform/systemerror.h"
+#include "tools/core/windowparts.h"
 #include "tools/ui/zunMessage.h"
 #include "tools/ui/zunProgramIcon.h"
 

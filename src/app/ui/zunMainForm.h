@@ -2,15 +2,15 @@
 // The main window: the hub that owns the settings, the three areas, the menus and the
 // routines that open and close pages. Handlers live in zunMainForm*.cpp split by menu;
 // each reads the UI state, calls into its subsystem and shows the result.
-#include "app/core/commandtable.h"
 #include "app/core/menustate.h"
 #include "app/core/savequestions.h"
 #include "config/core/coloursets.h"
-#include "documents/core/document.h"
-#include "platform/installlayout.h"
 #include "config/core/extgroups.h"
 #include "config/core/settings.h"
+#include "documents/core/document.h"
+#include "platform/installlayout.h"
 #include "search/core/searchthread.h"
+#include "tools/core/commandtable.h"
 
 #include <QHash>
 #include <QMainWindow>

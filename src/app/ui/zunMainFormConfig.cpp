@@ -3,13 +3,13 @@
 
 #include "app/core/settingsfiles.h"
 #include "app/core/windowgeometry.h"
-#include "app/core/windowparts.h"
 #include "config/core/cfgstore.h"
 #include "config/core/extgroups.h"
 #include "documents/core/atomicwrite.h"
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "hex/ui/zunEditPageHex.h"
+#include "tools/core/windowparts.h"
 #include "tools/ui/zunListBox.h"
 #include "tools/ui/zunMessage.h"
 

@@ -52,7 +52,7 @@ void TForm1Zunfor::connectConsole(TZunEdit* edit)
                 showMessage(this, text, QMessageBox::Ok, QMessageBox::Warning);
         },
         Qt::QueuedConnection);
-    connect(edit->CommandWindow(), &TZunCommandWindow::commandSent, this,
+    connect(TZunCommandWindow::attach(edit), &TZunCommandWindow::commandSent, this,
             &TForm1Zunfor::procAddRecentCommand);
     edit->CalculatorChecked = [this] {
         const QAction* a = menuAction(QStringLiteral("menuToolCalculator"));

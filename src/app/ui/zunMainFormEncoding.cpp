@@ -1,10 +1,10 @@
 // The encoding and line-ending submenus of the File menu and the editor popup.
 #include "app/ui/zunMainForm.h"
 
-#include "app/core/windowparts.h"
 #include "documents/core/encoding.h"
-#include "documents/ui/zunDocumentIo.h"
+#include "editor/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
+#include "tools/core/windowparts.h"
 #include "tools/ui/zunMessage.h"
 
 #include <QAction>

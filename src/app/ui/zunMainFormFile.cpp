@@ -1,14 +1,14 @@
 // Pages of the document area: build, open, activate, save and close.
 #include "app/ui/zunMainForm.h"
 
-#include "app/core/windowparts.h"
 #include "documents/core/filetypes.h"
 #include "documents/ui/zunAppPage.h"
-#include "documents/ui/zunDocumentIo.h"
+#include "editor/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
 #include "editor/ui/zunEditRuler.h"
 #include "editor/ui/zunWordListThread.h"
 #include "hex/ui/zunEditPageHex.h"
+#include "tools/core/windowparts.h"
 #include "tools/ui/zunFileDialog.h"
 #include "tools/ui/zunMessage.h"
 

@@ -2,15 +2,15 @@
 // the byte find dialog and the Edit commands while a hex editor has the focus.
 #include "app/ui/zunMainForm.h"
 
-#include "app/core/windowparts.h"
-#include "documents/ui/zunAppPage.h"
 #include "documents/core/softbreaks.h"
-#include "documents/ui/zunDocumentIo.h"
+#include "documents/ui/zunAppPage.h"
+#include "editor/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
 #include "hex/core/hexentry.h"
 #include "hex/core/textbytemap.h"
 #include "hex/ui/zunEditPageHex.h"
 #include "search/ui/zunFindReplaceFormHex.h"
+#include "tools/core/windowparts.h"
 #include "tools/ui/zunInputBox.h"
 #include "tools/ui/zunMessage.h"
 

@@ -3,16 +3,16 @@
 #include "app/ui/zunMainForm.h"
 
 #include "app/core/menulayout.h"
-#include "app/core/windowparts.h"
-#include "documents/core/encoding.h"
 #include "config/core/cfgstore.h"
 #include "config/core/shortcut.h"
+#include "documents/core/atomicwrite.h"
+#include "documents/core/encoding.h"
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "hex/ui/zunEditPageHex.h"
-#include "documents/core/atomicwrite.h"
-#include "tools/ui/zunListBox.h"
 #include "projects/core/projectrules.h"
+#include "tools/core/windowparts.h"
+#include "tools/ui/zunListBox.h"
 #include "tools/ui/zunMessage.h"
 
 #include <Qsci/qscicommand.h>

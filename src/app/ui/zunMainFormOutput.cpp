@@ -1,8 +1,8 @@
 // The output lists: search results, clipboard history and command history, their keys,
 // line actions and copy commands.
 #include "app/ui/zunMainForm.h"
-#include "documents/ui/zunDocumentIo.h"
 #include "documents/core/softbreaks.h"
+#include "editor/ui/zunDocumentIo.h"
 
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"

@@ -2,7 +2,6 @@
 // of the editor popup. The tree and its model do the work; the window asks the user.
 #include "app/ui/zunMainForm.h"
 
-#include "app/core/windowparts.h"
 #include "documents/core/filetypes.h"
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
@@ -12,6 +11,7 @@
 #include "projects/ui/zunFileList.h"
 #include "projects/ui/zunPrjProperty.h"
 #include "projects/ui/zunTreeView.h"
+#include "tools/core/windowparts.h"
 #include "tools/ui/zunDialogExec.h"
 #include "tools/ui/zunFileDialog.h"
 #include "tools/ui/zunInputBox.h"

@@ -1,12 +1,12 @@
 // Recovery files of unsaved pages: the window's side.
 #include "app/ui/zunMainFormRecovery.h"
 
-#include "app/core/windowparts.h"
 #include "app/ui/zunMainForm.h"
-#include "documents/ui/zunAppPage.h"
 #include "documents/core/softbreaks.h"
+#include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "recovery/core/recoveryfile.h"
+#include "tools/core/windowparts.h"
 #include "tools/ui/zunMessage.h"
 
 #include <QDir>

@@ -3,13 +3,13 @@
 #include "app/ui/zunMainForm.h"
 #include "documents/core/softbreaks.h"
 
-#include "app/core/windowparts.h"
 #include "documents/ui/zunAppPage.h"
-#include "documents/ui/zunDocumentIo.h"
+#include "editor/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
 #include "projects/core/projectmodel.h"
 #include "search/core/textsearch.h"
 #include "search/ui/zunFindReplaceForm.h"
+#include "tools/core/windowparts.h"
 #include "tools/ui/zunListBox.h"
 #include "tools/ui/zunMessage.h"
 

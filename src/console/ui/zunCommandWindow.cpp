@@ -28,7 +28,21 @@ TZunCommandWindow::TZunCommandWindow(TZunEdit* edit) : QObject(edit), m_edit(edi
         if (ConsoleTimer->isActive() && ConsoleTimer->interval() != 0)
             ConsoleTimer->start(0);
     });
-    m_edit->markerDefine(QsciScintilla::Invisible, TZunEdit::MarkConsole);
+    connect(this, &TZunCommandWindow::failed, m_edit, &TZunEdit::messageRequested);
+    m_edit->setConsole(this);
+}
+
+TZunCommandWindow* TZunCommandWindow::attach(TZunEdit* edit)
+{
+    if (TZunCommandWindow* console = of(edit))
+        return console;
+    return new TZunCommandWindow(edit);
+}
+
+TZunCommandWindow* TZunCommandWindow::of(const TZunEdit* edit)
+{
+    // Only this class registers itself with an editor.
+    return static_cast<TZunCommandWindow*>(edit->console());
 }
 
 TZunCommandWindow::~TZunCommandWindow()

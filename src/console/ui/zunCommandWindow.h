@@ -1,11 +1,12 @@
 #pragma once
 // The console of a text page: the document shows what the interpreter writes, and Enter on
 // the line that output ended on sends what the user typed after it. What is typed there
-// while output arrives stays after the newest output, caret and all, as type-ahead. One per
-// TZunEdit, created with it; the editor's ConsoleMode says whether it is bound to an
-// interpreter.
+// while output arrives stays after the newest output, caret and all, as type-ahead. At most
+// one per TZunEdit, attached by whoever sets the editor up and then owned by it; the
+// editor's ConsoleMode says whether it is bound to an interpreter.
 #include "console/core/consoleinput.h"
 #include "console/core/consoleprocess.h"
+#include "editor/ui/zunEditConsole.h"
 
 #include <QObject>
 #include <QString>
@@ -13,10 +14,13 @@
 class QTimer;
 class TZunEdit;
 
-class TZunCommandWindow : public QObject {
+class TZunCommandWindow : public QObject, public TZunEditConsole {
     Q_OBJECT
 public:
-    explicit TZunCommandWindow(TZunEdit* edit);
+    // The editor's console, created on the first call.
+    static TZunCommandWindow* attach(TZunEdit* edit);
+    // The editor's console; null when none was attached.
+    static TZunCommandWindow* of(const TZunEdit* edit);
     // Ends the interpreter (procStop) without touching the editor, which may be half gone.
     ~TZunCommandWindow() override;
 
@@ -32,10 +36,10 @@ public:
     // Starts an interpreter in `directory` (empty: this program's working directory) and
     // puts the editor in console mode. False when it did not start: then failed() was
     // emitted and the editor stays as it was.
-    bool procStartConsole(const QString& directory);
+    bool procStartConsole(const QString& directory) override;
     // Enter in console mode (the key is consumed whatever happens): on the line the last
     // output ended on, the text typed after that output is sent; anywhere else nothing.
-    void procEnter();
+    void procEnter() override;
     // Ends the interpreter and what it runs (the page closes) without waiting for that.
     void procStop();
     // Interpreter output (UTF-8, the interpreter's line breaks) into the document at the
@@ -59,6 +63,8 @@ signals:
     void consoleEnded();
 
 private:
+    explicit TZunCommandWindow(TZunEdit* edit);
+
     // Output of one poll goes in at one place, piece after piece.
     struct OutputSpot {
         long position = -1; // where the next piece goes; -1: not looked up yet

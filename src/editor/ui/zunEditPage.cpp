@@ -2,11 +2,12 @@
 
 #include "documents/core/softbreaks.h"
 
-#include "console/core/calculator.h"
-#include "console/ui/zunCommandWindow.h"
+#include "editor/core/calculator.h"
 #include "editor/core/edittransforms.h"
 #include "editor/ui/SynHighlighterZun.h"
+#include "editor/ui/zunEditConsole.h"
 #include "editor/ui/zunEditTuning.h"
+#include "navigation/core/words.h"
 
 #include <Qsci/qscicommandset.h>
 
@@ -123,6 +124,7 @@ TZunEdit::TZunEdit(QWidget* parent) : QsciScintilla(parent)
     setMarkerBackgroundColor(QColor(0x00, 0x80, 0x00), MarkSaved);
     setMarkerForegroundColor(QColor(0x00, 0x80, 0x00), MarkSaved);
     markerDefine(Invisible, MarkTrim);
+    markerDefine(Invisible, MarkConsole);
     updateLineNumberWidth();
     styleImeIndicators(
         toColour(colour(builtinColourSet(kDefaultColourSet), ColourKey::EditTextGen)));
@@ -138,16 +140,14 @@ TZunEdit::TZunEdit(QWidget* parent) : QsciScintilla(parent)
         updateLineNumberWidth();
     });
     connect(this, &QsciScintilla::cursorPositionChanged, this, [this] { procUpdateStatusLine(); });
-
-    m_commandWindow = new TZunCommandWindow(this);
-    connect(m_commandWindow, &TZunCommandWindow::failed, this, &TZunEdit::messageRequested);
 }
 
 // ---- console and calculator -------------------------------------------------
 
 void TZunEdit::procStartConsole(const QString& directory)
 {
-    m_commandWindow->procStartConsole(directory);
+    if (m_console)
+        m_console->procStartConsole(directory);
 }
 
 bool TZunEdit::calculateCaretLine()
@@ -1212,8 +1212,8 @@ void TZunEdit::keyPressEvent(QKeyEvent* e)
 
     const bool enter = (key == Qt::Key_Return || key == Qt::Key_Enter) && !ctrl && !alt;
     bool own = true;
-    if (enter && ConsoleMode)
-        m_commandWindow->procEnter();
+    if (enter && ConsoleMode && m_console)
+        m_console->procEnter();
     else if (enter && CalculatorMode && (!CalculatorChecked || CalculatorChecked()) &&
              !calculateCaretLine()) {
         // A failed evaluation inserts nothing, not even the line break.

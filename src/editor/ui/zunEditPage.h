@@ -3,11 +3,11 @@
 // commands, status texts, change marks in the gutter and its own highlighter.
 #include "config/core/coloursets.h"
 #include "config/core/settings.h"
-#include "app/core/windowparts.h"
 #include "documents/core/document.h"
 #include "documents/core/textedits.h"
 #include "editor/core/highlightgroup.h"
 #include "navigation/core/bookmarkfile.h"
+#include "tools/core/windowparts.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qsciscintilla.h>
@@ -20,7 +20,7 @@
 #include <vector>
 
 class TSynZunSyn;
-class TZunCommandWindow;
+class TZunEditConsole;
 
 class TZunEdit : public QsciScintilla {
     Q_OBJECT
@@ -120,8 +120,10 @@ public:
     TSynZunSyn* highlighter() const { return m_syn; }
 
     // ---- console and calculator ----
-    // The console bridge, created with the editor; ConsoleMode is true while it is bound.
-    TZunCommandWindow* CommandWindow() const { return m_commandWindow; }
+    // The console bound to this editor (none until the console room attaches one);
+    // ConsoleMode is true while it runs an interpreter.
+    TZunEditConsole* console() const { return m_console; }
+    void setConsole(TZunEditConsole* console) { m_console = console; }
     // Starts a console in this document in `directory` (empty: the program's own working
     // directory); a failure is reported through messageRequested.
     void procStartConsole(const QString& directory);
@@ -297,7 +299,7 @@ private:
     QPoint caretPointOnScreen() const; // viewport coordinates, 15 pixels below the caret's top
 
     TSynZunSyn* m_syn = nullptr;
-    TZunCommandWindow* m_commandWindow = nullptr;
+    TZunEditConsole* m_console = nullptr;
     std::shared_ptr<Zun::Document> m_doc = std::make_shared<Zun::Document>();
     std::vector<Binding> m_bindings; // the bindings before the window's keys are taken out
     QList<int> m_windowKeys;

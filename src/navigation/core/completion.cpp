@@ -1,6 +1,6 @@
 #include "navigation/core/completion.h"
 
-#include "editor/core/edittransforms.h"
+#include "navigation/core/words.h"
 
 namespace Zun {
 

@@ -3,9 +3,9 @@
 // language groups, edited in memory and written only by commit(). A model is made from
 // the window's current state every time the dialog is shown, so a Cancel needs nothing
 // restored: the copy is dropped.
-#include "app/core/commandtable.h"
 #include "config/core/coloursets.h"
 #include "config/core/settings.h"
+#include "tools/core/commandtable.h"
 
 #include <QList>
 #include <QString>

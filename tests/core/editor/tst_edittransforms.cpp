@@ -1,5 +1,6 @@
 // Line-oriented editing commands on text.
 #include "editor/core/edittransforms.h"
+#include "navigation/core/words.h"
 #include "zuntest.h"
 
 using namespace Zun;

@@ -1,8 +1,8 @@
 // Jumps between block partners over small source snippets. "¦" marks the caret; the
 // expected result is "line:column:selected text" (0-based, columns in characters), or
 // "none" when the jump does nothing.
-#include "editor/core/edittransforms.h"
 #include "navigation/core/blockjump.h"
+#include "navigation/core/words.h"
 #include "zuntest.h"
 
 using namespace Zun;

@@ -1,7 +1,7 @@
-#include "app/core/windowparts.h"
 #include "app/ui/zunMainForm.h"
 #include "documents/core/encoding.h"
 #include "editor/ui/zunEditPage.h"
+#include "tools/core/windowparts.h"
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
 #include "zunmessages.h"

@@ -37,7 +37,7 @@ struct ConsolePage : ZunTest::OpenedPage {
         return open("work/" + kFolder + "/a.txt", text);
     }
     QString folder() const { return inst.path("work/" + kFolder); }
-    TZunCommandWindow* console() const { return edit->CommandWindow(); }
+    TZunCommandWindow* console() const { return TZunCommandWindow::of(edit); }
     QStringList history() const
     {
         return form->findChild<TZunListBox*>("ListBoxZunCommandHistory")->lines();

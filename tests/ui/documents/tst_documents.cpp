@@ -2,7 +2,7 @@
 #include "config/core/cfgstore.h"
 #include "documents/core/filetypes.h"
 #include "documents/ui/zunAppPage.h"
-#include "documents/ui/zunDocumentIo.h"
+#include "editor/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
 #include "tools/ui/zunFileDialog.h"
 #include "tools/ui/zunMessage.h"

@@ -1,6 +1,6 @@
 #include "app/ui/zunMainForm.h"
 #include "documents/core/softbreaks.h"
-#include "documents/ui/zunDocumentIo.h"
+#include "editor/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
 #include "zuninstall.h"
 #include "zuntest.h"

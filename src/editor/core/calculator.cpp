@@ -1,4 +1,4 @@
-#include "console/core/calculator.h"
+#include "editor/core/calculator.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "app/core/commandtable.h"
 #include "app/core/menulayout.h"
 #include "config/core/cfgstore.h"
+#include "tools/core/commandtable.h"
 #include "zuntest.h"
 
 #include <QFile>
@@ -46,8 +46,8 @@ private slots:
         QTest::newRow("sort ascend never") << int(MenuCategory::Edit) << 45 << QList<int>{};
         QTest::newRow("sort descend never") << int(MenuCategory::Edit) << 46 << QList<int>{};
         QTest::newRow("in-files stop") << int(MenuCategory::Search) << 6 << QList<int>{0, 1, 5};
-        QTest::newRow("project new") << int(MenuCategory::Project) << 0
-                                     << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8};
+        QTest::newRow("project new")
+            << int(MenuCategory::Project) << 0 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8};
         QTest::newRow("clear trash") << int(MenuCategory::Project) << 27 << QList<int>{5};
         QTest::newRow("output view") << int(MenuCategory::View) << 5 << QList<int>{0, 1, 2, 3};
         QTest::newRow("divide focus") << int(MenuCategory::Window) << 2 << QList<int>{2, 4};
@@ -66,10 +66,14 @@ private slots:
     {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("listed");
-        QTest::newRow("accelerator in brackets") << "新規作成(&N)" << "新規作成";
-        QTest::newRow("inline accelerator") << "タブ ⇒ 空白&2" << "タブ ⇒ 空白2";
-        QTest::newRow("only brackets") << "(&0)" << "";
-        QTest::newRow("line break") << "a&b\r\nc" << "ab";
+        QTest::newRow("accelerator in brackets") << "新規作成(&N)"
+                                                 << "新規作成";
+        QTest::newRow("inline accelerator") << "タブ ⇒ 空白&2"
+                                            << "タブ ⇒ 空白2";
+        QTest::newRow("only brackets") << "(&0)"
+                                       << "";
+        QTest::newRow("line break") << "a&b\r\nc"
+                                    << "ab";
     }
     void listCaptions()
     {

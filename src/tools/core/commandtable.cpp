@@ -1,4 +1,4 @@
-#include "app/core/commandtable.h"
+#include "tools/core/commandtable.h"
 
 namespace Zun {
 
@@ -175,13 +175,20 @@ QString categorySection(MenuCategory c)
 std::span<const CommandDef> commands(MenuCategory c)
 {
     switch (c) {
-    case MenuCategory::File: return k_file;
-    case MenuCategory::Edit: return k_edit;
-    case MenuCategory::Search: return k_search;
-    case MenuCategory::Project: return k_project;
-    case MenuCategory::Tool: return k_tool;
-    case MenuCategory::View: return k_view;
-    case MenuCategory::Window: return k_window;
+    case MenuCategory::File:
+        return k_file;
+    case MenuCategory::Edit:
+        return k_edit;
+    case MenuCategory::Search:
+        return k_search;
+    case MenuCategory::Project:
+        return k_project;
+    case MenuCategory::Tool:
+        return k_tool;
+    case MenuCategory::View:
+        return k_view;
+    case MenuCategory::Window:
+        return k_window;
     }
     return {};
 }

@@ -1,6 +1,6 @@
 // The calculator: expressions and the exact texts they give, the failures reported instead
 // of a result, and which "=" of a caret line ends the expression.
-#include "console/core/calculator.h"
+#include "editor/core/calculator.h"
 
 #include "zuntest.h"
 

@@ -1,4 +1,4 @@
-#include "documents/ui/zunDocumentIo.h"
+#include "editor/ui/zunDocumentIo.h"
 
 #include "documents/core/document.h"
 #include "documents/core/encoding.h"
@@ -39,9 +39,10 @@ std::optional<QByteArray> encodeForWrite(TZunEdit* edit, const QString& lineEndi
     const QByteArray text = documentText(edit);
     EncodeResult r = doc.encode(text, lineEnding, encoding, UnmappablePolicy::Report);
     if (!r.ok && r.unmappable.offset < 0) {
-        showMessage(parent, QStringLiteral("文字コードを変換できませんでした : %1\n%2")
-                                .arg(encoding, r.message),
-                    QMessageBox::Ok, QMessageBox::Warning);
+        showMessage(
+            parent,
+            QStringLiteral("文字コードを変換できませんでした : %1\n%2").arg(encoding, r.message),
+            QMessageBox::Ok, QMessageBox::Warning);
         return std::nullopt;
     }
     QStringList changes;
@@ -64,9 +65,9 @@ std::optional<QByteArray> encodeForWrite(TZunEdit* edit, const QString& lineEndi
         return r.bytes;
     changes << (r.ok ? QStringLiteral("このまま保存しますか？")
                      : QStringLiteral("表せない文字を「?」に置き換えて保存しますか？"));
-    const auto answer = showMessage(parent, changes.join(u'\n'),
-                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
-                                    QStringLiteral("文字コード変換 : ") + encodingNameFor(encoding));
+    const auto answer = showMessage(
+        parent, changes.join(u'\n'), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+        QStringLiteral("文字コード変換 : ") + encodingNameFor(encoding));
     if (answer != QMessageBox::Yes)
         return std::nullopt;
     if (r.ok)
@@ -104,8 +105,8 @@ QByteArray editorText(TZunEdit* edit)
     const long len = edit->SendScintilla(Sci::SCI_GETLENGTH);
     // The gap buffer is closed by this call, so the pointer covers the whole text; it
     // stays valid until the next change, and the text is copied before that.
-    const char* p = reinterpret_cast<const char*>(
-        edit->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
+    const char* p =
+        reinterpret_cast<const char*>(edit->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
     return QByteArray(p, len);
 }
 
@@ -221,13 +222,13 @@ bool procCheckFileStamp(TZunEdit* edit)
         return false;
     // Unsaved edits are never thrown away without asking.
     if (!doc.isSaved || edit->isModified()) {
-        const auto answer = showMessage(
-            edit,
-            QStringLiteral("%1\nは他のプログラムで変更されました。\n"
-                           "再読み込みしますか？ (編集中の内容は失われます)")
-                .arg(QDir::toNativeSeparators(doc.fileName)),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
-            QStringLiteral("再読み込み : ") + QFileInfo(doc.fileName).fileName());
+        const auto answer =
+            showMessage(edit,
+                        QStringLiteral("%1\nは他のプログラムで変更されました。\n"
+                                       "再読み込みしますか？ (編集中の内容は失われます)")
+                            .arg(QDir::toNativeSeparators(doc.fileName)),
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                        QStringLiteral("再読み込み : ") + QFileInfo(doc.fileName).fileName());
         if (answer != QMessageBox::Yes) {
             doc.recordStamp(); // asked once per outside change
             return false;
