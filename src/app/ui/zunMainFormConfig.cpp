@@ -1,11 +1,11 @@
 // Settings files of the main window: reading, applying, writing back.
 #include "app/ui/zunMainForm.h"
 
-#include "app/core/settingsfiles.h"
 #include "app/core/windowgeometry.h"
 #include "app/core/windowparts.h"
 #include "config/core/cfgstore.h"
 #include "config/core/extgroups.h"
+#include "config/core/settingsfiles.h"
 #include "documents/core/atomicwrite.h"
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
@@ -99,27 +99,23 @@ void TForm1Zunfor::procAppOption(bool reapply)
     const QStringList mainDefaults = defaultMainConfigLines();
     const QStringList shortcutDefaults = defaultShortcutLines();
     const QStringList userTextDefaults = defaultUserTextLines();
-    struct Item {
-        const char* name;
-        const QStringList* defaults;
-        QStringList* list;
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        const WriteResult w = writeFileAtomically(path, bytes);
+        return w.ok ? QString() : w.message;
     };
-    const Item items[] = {{kMainCfgFile, &mainDefaults, &CfgList},
-                          {kShortcutFile, &shortcutDefaults, &ShortcutList},
-                          {kUserTextFile, &userTextDefaults, &UserTextList},
-                          {kTraceFile, nullptr, &TraceList}};
-    QStringList damaged, failures;
-    for (const Item& it : items) {
-        const QString path = CfgDir + QLatin1String(it.name);
-        CfgFileLoad load = loadCfgFile(path, it.defaults);
-        *it.list = std::move(load.lines);
-        if (!load.writable)
-            m_cfgFilesNotWritten << QLatin1String(it.name);
-        const QString report = cfgLoadReport(path, load);
-        if (report.isEmpty())
-            continue;
-        (load.damaged() ? damaged : failures) << report;
-    }
+    CfgFilesLoad loaded = loadCfgFiles(CfgDir,
+                                       {{kMainCfgFile, &mainDefaults},
+                                        {kShortcutFile, &shortcutDefaults},
+                                        {kUserTextFile, &userTextDefaults},
+                                        {kTraceFile, nullptr}},
+                                       write);
+    CfgList = std::move(loaded.lines[0]);
+    ShortcutList = std::move(loaded.lines[1]);
+    UserTextList = std::move(loaded.lines[2]);
+    TraceList = std::move(loaded.lines[3]);
+    m_cfgFilesNotWritten << loaded.notWritable;
+    const QStringList& damaged = loaded.damagedReports;
+    const QStringList& failures = loaded.failureReports;
     // Said once: the damaged bytes are kept and the files are rewritten from what read
     // cleanly, so the next start finds them whole.
     if (!damaged.isEmpty())
