@@ -22,6 +22,16 @@
 
 using namespace Zun;
 
+namespace {
+
+QString writeCfgFile(const QString& path, const QByteArray& bytes)
+{
+    const WriteResult w = writeFileAtomically(path, bytes);
+    return w.ok ? QString() : w.message;
+}
+
+} // namespace
+
 bool TForm1Zunfor::GetCfgValueB(const QStringList& l, const QString& s, const QString& k) const
 {
     return CfgStore::getB(l, s, k);
@@ -99,16 +109,12 @@ void TForm1Zunfor::procAppOption(bool reapply)
     const QStringList mainDefaults = defaultMainConfigLines();
     const QStringList shortcutDefaults = defaultShortcutLines();
     const QStringList userTextDefaults = defaultUserTextLines();
-    const auto write = [](const QString& path, const QByteArray& bytes) {
-        const WriteResult w = writeFileAtomically(path, bytes);
-        return w.ok ? QString() : w.message;
-    };
     CfgFilesLoad loaded = loadCfgFiles(CfgDir,
                                        {{kMainCfgFile, &mainDefaults},
                                         {kShortcutFile, &shortcutDefaults},
                                         {kUserTextFile, &userTextDefaults},
                                         {kTraceFile, nullptr}},
-                                       write);
+                                       writeCfgFile);
     CfgList = std::move(loaded.lines[0]);
     ShortcutList = std::move(loaded.lines[1]);
     UserTextList = std::move(loaded.lines[2]);
@@ -246,20 +252,12 @@ bool TForm1Zunfor::procSaveAppOption()
 {
     m_settings.lastPageIndex = qMax(0, PageControlZunEdit->currentIndex());
     procWriteRunState();
-    const std::pair<const char*, const QStringList*> files[] = {
-        {kMainCfgFile, &CfgList},
-        {kShortcutFile, &ShortcutList},
-        {kUserTextFile, &UserTextList},
-        {kTraceFile, &TraceList}};
-    QStringList failures;
-    for (const auto& [name, list] : files) {
-        if (m_cfgFilesNotWritten.contains(QLatin1String(name)))
-            continue;
-        const QString path = CfgDir + QLatin1String(name);
-        const WriteResult w = writeFileAtomically(path, cfgBytesFromLines(*list));
-        if (!w.ok)
-            failures << w.message;
-    }
+    const QStringList failures = saveCfgFiles(CfgDir,
+                                              {{kMainCfgFile, &CfgList},
+                                               {kShortcutFile, &ShortcutList},
+                                               {kUserTextFile, &UserTextList},
+                                               {kTraceFile, &TraceList}},
+                                              m_cfgFilesNotWritten, writeCfgFile);
     if (!failures.isEmpty() && !m_saveFailureReported) {
         // Said once per run: every activation and every page close writes again.
         m_saveFailureReported = true;

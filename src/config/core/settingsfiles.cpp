@@ -109,4 +109,19 @@ CfgFilesLoad loadCfgFiles(const QString& cfgDir, const QList<CfgFileSpec>& files
     return r;
 }
 
+QStringList saveCfgFiles(const QString& cfgDir, const QList<CfgFileContent>& files,
+                         const QStringList& skip, const CfgFileWriter& write)
+{
+    QStringList failures;
+    for (const CfgFileContent& file : files) {
+        if (skip.contains(QLatin1String(file.name)))
+            continue;
+        const QString error =
+            write(cfgDir + QLatin1String(file.name), cfgBytesFromLines(*file.lines));
+        if (!error.isEmpty())
+            failures << error;
+    }
+    return failures;
+}
+
 } // namespace Zun

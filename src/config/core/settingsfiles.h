@@ -49,6 +49,15 @@ struct CfgFilesLoad {
 CfgFilesLoad loadCfgFiles(const QString& cfgDir, const QList<CfgFileSpec>& files,
                           const CfgFileWriter& write);
 
+struct CfgFileContent {
+    const char* name; // in the configuration folder
+    const QStringList* lines;
+};
+// Writes every file whose name is not in `skip` (files left alone for the run: see
+// CfgFilesLoad::notWritable) and returns why each write that failed failed.
+QStringList saveCfgFiles(const QString& cfgDir, const QList<CfgFileContent>& files,
+                         const QStringList& skip, const CfgFileWriter& write);
+
 // The name a damaged file's bytes are kept under: path + ".damaged", or the first of
 // ".damaged2", ".damaged3" … that is free or already holds the same bytes.
 QString damagedCopyPath(const QString& path, const QByteArray& bytes);

@@ -173,6 +173,31 @@ private slots:
         QVERIFY(r.failureReports.isEmpty());
         QVERIFY(r.notWritable.isEmpty());
     }
+
+    // Every save writes each file but those left alone for the run, and says why a
+    // write failed without stopping at it.
+    void savingSkipsFilesLeftAlone()
+    {
+        QTemporaryDir dir;
+        const QString cfgDir = dir.path() + QLatin1Char('/');
+        const QStringList main = defaultMainConfigLines();
+        const QStringList userTexts = defaultUserTextLines();
+        const QStringList trace{"/a.txt,1,2,0"};
+        QStringList tried;
+        const auto write = [&tried](const QString& path, const QByteArray& bytes) {
+            tried << QFileInfo(path).fileName();
+            if (path.endsWith(QLatin1String(kUserTextFile)))
+                return QStringLiteral("no space left");
+            return writeFile(path, bytes);
+        };
+        const QStringList failures = saveCfgFiles(
+            cfgDir, {{kMainCfgFile, &main}, {kUserTextFile, &userTexts}, {kTraceFile, &trace}},
+            {QLatin1String(kMainCfgFile)}, write);
+        QCOMPARE(tried, (QStringList{kUserTextFile, kTraceFile}));
+        QCOMPARE(failures, QStringList{"no space left"});
+        QVERIFY(!QFileInfo::exists(cfgDir + kMainCfgFile));
+        QCOMPARE(readAll(cfgDir + kTraceFile), cfgBytesFromLines(trace));
+    }
 };
 
 ZUN_TEST(TestSettingsFiles)
