@@ -139,7 +139,7 @@ const SettingKey& find(Field field, Member SettingKey::*member)
     for (const SettingKey& k : kKeys)
         if (k.*member == field)
             return k;
-    qFatal("settingKey: a setting without a key");
+    qFatal("settingKey: no key in the table");
 }
 
 } // namespace
@@ -169,6 +169,11 @@ const SettingKey& settingKey(QString Settings::*field)
 const SettingKey& settingKey(QStringList Settings::*field)
 {
     return find(field, &SettingKey::list);
+}
+
+const SettingKey& extensionFilesKey()
+{
+    return find(SettingType::Paths, &SettingKey::type);
 }
 
 } // namespace Zun

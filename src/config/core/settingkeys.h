@@ -69,5 +69,7 @@ const SettingKey& settingKey(bool Settings::*field);
 const SettingKey& settingKey(int Settings::*field);
 const SettingKey& settingKey(QString Settings::*field);
 const SettingKey& settingKey(QStringList Settings::*field);
+// The positional lines of the language-group files ("[extensionfile]").
+const SettingKey& extensionFilesKey();
 
 } // namespace Zun

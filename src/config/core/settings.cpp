@@ -222,7 +222,7 @@ QString resolveCfgPath(const QString& base, const QString& path)
 
 QStringList loadExtFileList(QStringList& cfg, const QString& programDir)
 {
-    const QString section = QStringLiteral("extensionfile");
+    const QString section = extensionFilesKey().sectionName();
     QStringList out;
     int offset = 1;
     for (;;) {

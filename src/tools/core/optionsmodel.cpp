@@ -155,7 +155,7 @@ void copyDialogFields(Settings& to, const Settings& from)
     }
 }
 
-const QString kExtSection = QStringLiteral("extensionfile");
+const QString kExtSection = extensionFilesKey().sectionName();
 
 } // namespace
 
