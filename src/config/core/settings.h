@@ -103,10 +103,11 @@ QStringList loadExtFileList(QStringList& cfg, const QString& programDir);
 QString resolveCfgPath(const QString& base, const QString& path);
 QStringList defaultUserTextLines();
 
-// Reads every setting through the key table (settingkeys.h), in the file's order. Integer values that are not
-// numbers take the key's default and are reported in *damage (when given); the list
-// itself is left as it is. A key missing from the file takes its default (the value of
-// the default file), so that a file cut short still opens a window of the usual size.
+// Reads every setting through the key table (settingkeys.h), in the file's order.
+// Integer values that are not numbers take the key's default and are reported in
+// *damage (when given); the list itself is left as it is. A key missing from the file
+// takes its default (the value of the default file), so that a file cut short still
+// opens a window of the usual size.
 Settings loadSettings(const QStringList& cfg, QList<CfgDamage>* damage = nullptr);
 
 // The values every control of the options dialog can show. A value outside its control's
