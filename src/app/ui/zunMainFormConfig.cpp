@@ -1,10 +1,10 @@
 // Settings files of the main window: reading, applying, writing back.
 #include "app/ui/zunMainForm.h"
 
-#include "app/core/settingsfiles.h"
 #include "app/core/windowgeometry.h"
 #include "config/core/cfgstore.h"
 #include "config/core/extgroups.h"
+#include "config/core/settingsfiles.h"
 #include "documents/core/atomicwrite.h"
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
@@ -21,6 +21,16 @@
 #include <QSplitter>
 
 using namespace Zun;
+
+namespace {
+
+QString writeCfgFile(const QString& path, const QByteArray& bytes)
+{
+    const WriteResult w = writeFileAtomically(path, bytes);
+    return w.ok ? QString() : w.message;
+}
+
+} // namespace
 
 bool TForm1Zunfor::GetCfgValueB(const QStringList& l, const QString& s, const QString& k) const
 {
@@ -99,27 +109,19 @@ void TForm1Zunfor::procAppOption(bool reapply)
     const QStringList mainDefaults = defaultMainConfigLines();
     const QStringList shortcutDefaults = defaultShortcutLines();
     const QStringList userTextDefaults = defaultUserTextLines();
-    struct Item {
-        const char* name;
-        const QStringList* defaults;
-        QStringList* list;
-    };
-    const Item items[] = {{kMainCfgFile, &mainDefaults, &CfgList},
-                          {kShortcutFile, &shortcutDefaults, &ShortcutList},
-                          {kUserTextFile, &userTextDefaults, &UserTextList},
-                          {kTraceFile, nullptr, &TraceList}};
-    QStringList damaged, failures;
-    for (const Item& it : items) {
-        const QString path = CfgDir + QLatin1String(it.name);
-        CfgFileLoad load = loadCfgFile(path, it.defaults);
-        *it.list = std::move(load.lines);
-        if (!load.writable)
-            m_cfgFilesNotWritten << QLatin1String(it.name);
-        const QString report = cfgLoadReport(path, load);
-        if (report.isEmpty())
-            continue;
-        (load.damaged() ? damaged : failures) << report;
-    }
+    CfgFilesLoad loaded = loadCfgFiles(CfgDir,
+                                       {{kMainCfgFile, &mainDefaults},
+                                        {kShortcutFile, &shortcutDefaults},
+                                        {kUserTextFile, &userTextDefaults},
+                                        {kTraceFile, nullptr}},
+                                       writeCfgFile);
+    CfgList = std::move(loaded.lines[0]);
+    ShortcutList = std::move(loaded.lines[1]);
+    UserTextList = std::move(loaded.lines[2]);
+    TraceList = std::move(loaded.lines[3]);
+    m_cfgFilesNotWritten << loaded.notWritable;
+    const QStringList& damaged = loaded.damagedReports;
+    const QStringList& failures = loaded.failureReports;
     // Said once: the damaged bytes are kept and the files are rewritten from what read
     // cleanly, so the next start finds them whole.
     if (!damaged.isEmpty())
@@ -250,20 +252,12 @@ bool TForm1Zunfor::procSaveAppOption()
 {
     m_settings.lastPageIndex = qMax(0, PageControlZunEdit->currentIndex());
     procWriteRunState();
-    const std::pair<const char*, const QStringList*> files[] = {
-        {kMainCfgFile, &CfgList},
-        {kShortcutFile, &ShortcutList},
-        {kUserTextFile, &UserTextList},
-        {kTraceFile, &TraceList}};
-    QStringList failures;
-    for (const auto& [name, list] : files) {
-        if (m_cfgFilesNotWritten.contains(QLatin1String(name)))
-            continue;
-        const QString path = CfgDir + QLatin1String(name);
-        const WriteResult w = writeFileAtomically(path, cfgBytesFromLines(*list));
-        if (!w.ok)
-            failures << w.message;
-    }
+    const QStringList failures = saveCfgFiles(CfgDir,
+                                              {{kMainCfgFile, &CfgList},
+                                               {kShortcutFile, &ShortcutList},
+                                               {kUserTextFile, &UserTextList},
+                                               {kTraceFile, &TraceList}},
+                                              m_cfgFilesNotWritten, writeCfgFile);
     if (!failures.isEmpty() && !m_saveFailureReported) {
         // Said once per run: every activation and every page close writes again.
         m_saveFailureReported = true;

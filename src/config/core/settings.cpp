@@ -1,6 +1,7 @@
 #include "config/core/settings.h"
 
 #include "config/core/cfgstore.h"
+#include "config/core/settingkeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,12 +38,11 @@ public:
         return check(CfgStore::getC(m_cfg, QLatin1String(section), QLatin1String(key)), section,
                      key, defaultValue);
     }
-    QStringList list(const char* section) const
+    QStringList list(const SettingKey& k) const
     {
         QStringList out;
-        for (int n = 0; n < 10; ++n) {
-            const QString v = CfgStore::getS(m_cfg, QLatin1String(section),
-                                             QStringLiteral("file%1=").arg(n));
+        for (int n = 0; n < kSettingListLength; ++n) {
+            const QString v = CfgStore::getS(m_cfg, k.sectionName(), k.listKey(n));
             if (v.size() < 3)
                 break;
             out << v;
@@ -65,14 +65,6 @@ private:
     QList<CfgDamage>* m_damage;
 };
 
-QStringList fileLines(int count)
-{
-    QStringList out;
-    for (int n = 0; n < count; ++n)
-        out << QStringLiteral("file%1=;").arg(n);
-    return out;
-}
-
 } // namespace
 
 int Settings::rightMarginColumn() const
@@ -86,46 +78,34 @@ int Settings::rightMarginColumn() const
 
 QStringList defaultMainConfigLines()
 {
-    const QString font = QStringLiteral("name=") + defaultFontName() + QLatin1Char(';');
-    const QList<QStringList> groups = {
-        {"[boot]", "duplicate=0;"},
-        {"[lastpage]", "index=0;"},
-        {"[edit font]", font, "size=9;"},
-        {"[search font]", font, "size=11;"},
-        {"[clipboard font]", font, "size=11;"},
-        {"[project font]", font, "size=9;"},
-        {"[cursol trace]", "num=0;"},
-        {"[want tab]", "use=1;"},
-        {"[use tab]", "use=1;"},
-        {"[tab width]", "width=2;"},
-        {"[special char]", "cr=0;", "tab=1;", "hspace=0;"},
-        {"[indent type]", "auto=1;", "smart=0;"},
-        {"[caret]", "eol=1;", "home=1;", "end=1;"},
-        {"[tab layout]", "edit=0;", "output=1;", "project=0;"},
-        {"[window layout]", "output=1;", "project=1;"},
-        {"[ruler]", "use=0;"},
-        {"[rightmergine]", "num=1;"},
-        {"[wordcand]", "sel=0;"},
-        {"[applyweek]", "use=1;", "lang=0;"},
-        {"[form dim]", "height=600;", "width=800;", "top=0;", "left=0;"},
-        {"[edit dim]", "width=800;"},
-        {"[project dim]", "width=100;", "show=0;"},
-        {"[output dim]", "height=100;", "show=0;"},
-        {"[wincolor]", "project=1;", "prj_backgrnd=0;", "prj_text_gen=16777215;",
-         "prj_tree_line=16777215;", "output=1;", "out_backgrnd=0;", "out_text_gen=16777215;",
-         "bookmark=0;"},
-        {"[extensionfile]", "..\\ext\\c.zkw;", "..\\ext\\pascal.zkw;", "..\\ext\\java.zkw;",
-         "..\\ext\\vb.zkw;", "..\\ext\\html.zkw;", "..\\ext\\sql.zkw;", "..\\ext\\php.zkw;"},
-        QStringList{"[file history]"} + fileLines(10),
-        QStringList{"[project history]"} + fileLines(10),
-        QStringList{"[lastfile]", "open=0;"} + fileLines(10),
-        QStringList{"[lastproject]", "open=0;"} + fileLines(10),
-    };
     QStringList out;
-    for (int g = 0; g < groups.size(); ++g) {
-        if (g > 0)
-            out << QString();
-        out << groups[g];
+    const char* section = nullptr;
+    for (const SettingKey& k : settingKeys()) {
+        if (!section || qstrcmp(section, k.section) != 0) {
+            if (section)
+                out << QString();
+            out << QLatin1Char('[') + k.sectionName() + QLatin1Char(']');
+            section = k.section;
+        }
+        switch (k.type) {
+        case SettingType::Flag:
+        case SettingType::Number:
+        case SettingType::Colour:
+            out << k.keyName() + QString::number(k.defaultValue) + QLatin1Char(';');
+            break;
+        case SettingType::Text:
+            out << k.keyName() + QString::fromUtf8(k.defaultText) + QLatin1Char(';');
+            break;
+        case SettingType::List:
+            for (int n = 0; n < kSettingListLength; ++n)
+                out << k.listKey(n) + QLatin1Char(';');
+            break;
+        case SettingType::Paths:
+            for (const QString& line :
+                 QString::fromUtf8(k.defaultText).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                out << line + QLatin1Char(';');
+            break;
+        }
     }
     return out;
 }
@@ -142,71 +122,86 @@ Settings loadSettings(const QStringList& cfg, QList<CfgDamage>* damage)
 {
     const Reader r(cfg, damage);
     Settings st;
-    st.duplicateAllowed = r.b("boot", "duplicate=", false);
-    st.reopenFiles = r.b("lastfile", "open=", false);
-    st.lastFiles = r.list("lastfile");
-    st.reopenProject = r.b("lastproject", "open=", false);
-    st.lastProjects = r.list("lastproject");
-    st.lastPageIndex = qMax(0, r.i("lastpage", "index=", 0));
-    st.editFontName = r.s("edit font", "name=");
-    st.editFontSize = r.i("edit font", "size=", 9);
-    st.searchFontName = r.s("search font", "name=");
-    st.searchFontSize = r.i("search font", "size=", 11);
-    st.clipFontName = r.s("clipboard font", "name=");
-    st.clipFontSize = r.i("clipboard font", "size=", 11);
-    st.projectFontName = r.s("project font", "name=");
-    st.projectFontSize = r.i("project font", "size=", 9);
-    st.cursorTraceMax = r.i("cursol trace", "num=", 0);
-    st.useTab = r.b("use tab", "use=", true);
-    st.tabWidth = r.i("tab width", "width=", 2);
-    st.showLineEnd = r.b("special char", "cr=", false);
-    st.showTab = r.b("special char", "tab=", true);
-    st.showSpace = r.b("special char", "hspace=", false);
-    st.autoIndent = r.b("indent type", "auto=", true);
-    st.smartTab = r.b("indent type", "smart=", false);
-    st.caretPastEol = r.b("caret", "eol=", true);
-    st.smartHome = r.b("caret", "home=", true);
-    st.smartEnd = r.b("caret", "end=", true);
-    st.editTabPos = r.i("tab layout", "edit=", 0);
-    st.outputTabPos = r.i("tab layout", "output=", 1);
-    st.projectTabPos = r.i("tab layout", "project=", 0);
-    st.outputLayout = r.i("window layout", "output=", 1);
-    st.projectLayout = r.i("window layout", "project=", 1);
-    st.rulerVisible = r.b("ruler", "use=", false);
-    st.rightMarginIndex = r.i("rightmergine", "num=", 1);
-    if (st.rightMarginIndex < 0 || st.rightMarginIndex > 2)
-        st.rightMarginIndex = 1;
-    st.wordCandSource = r.i("wordcand", "sel=", 0);
-    st.weekdayMode = r.i("applyweek", "use=", 1);
-    st.weekdayLang = r.i("applyweek", "lang=", 0);
-    st.formHeight = r.i("form dim", "height=", 600);
-    st.formWidth = r.i("form dim", "width=", 800);
-    st.formTop = r.i("form dim", "top=", 0);
-    st.formLeft = r.i("form dim", "left=", 0);
-    st.editPaneWidth = r.i("edit dim", "width=", 800);
-    st.projectPaneWidth = r.i("project dim", "width=", 100);
-    st.projectPaneShown = r.b("project dim", "show=", false);
-    st.outputPaneHeight = r.i("output dim", "height=", 100);
-    st.outputPaneShown = false;
-    st.prjColorsOwn = r.b("wincolor", "project=", true);
-    st.prjBackColor = r.c("wincolor", "prj_backgrnd=", 0);
-    st.prjTextColor = r.c("wincolor", "prj_text_gen=", 16777215);
-    st.prjLineColor = r.c("wincolor", "prj_tree_line=", 16777215);
-    st.outColorsOwn = r.b("wincolor", "output=", true);
-    st.outBackColor = r.c("wincolor", "out_backgrnd=", 0);
-    st.outTextColor = r.c("wincolor", "out_text_gen=", 16777215);
-    st.bookmarkImageSet = r.i("wincolor", "bookmark=", 0);
-    st.fileHistory = r.list("file history");
-    st.projectHistory = r.list("project history");
+    for (const SettingKey& k : settingKeys()) {
+        if (!k.read)
+            continue;
+        switch (k.type) {
+        case SettingType::Flag:
+            if (k.flag)
+                st.*k.flag = r.b(k.section, k.key, k.defaultValue != 0);
+            break;
+        case SettingType::Number:
+            st.*k.number = r.i(k.section, k.key, k.defaultValue);
+            break;
+        case SettingType::Colour:
+            st.*k.number = r.c(k.section, k.key, k.defaultValue);
+            break;
+        case SettingType::Text:
+            // A missing name stays empty: the window falls back to the default font.
+            st.*k.text = r.s(k.section, k.key);
+            break;
+        case SettingType::List:
+            st.*k.list = r.list(k);
+            break;
+        case SettingType::Paths:
+            break; // loadExtFileList: the files must exist
+        }
+    }
+    st.lastPageIndex = qMax(0, st.lastPageIndex);
+    if (!settingKey(&Settings::rightMarginIndex).range.contains(st.rightMarginIndex))
+        st.rightMarginIndex = settingKey(&Settings::rightMarginIndex).defaultValue;
     return st;
+}
+
+void validateDialogSettings(Settings& s, QList<CfgDamage>* damage)
+{
+    // Ranges first, then the keys with a list of choices (the tab width), the order the
+    // damage has always been reported in.
+    for (const bool choices : {false, true})
+        for (const SettingKey& k : settingKeys()) {
+            if (!k.dialog || !k.number || !k.range.limited() || (k.range.only[0] != 0) != choices)
+                continue;
+            int& v = s.*k.number;
+            if (k.range.contains(v))
+                continue;
+            if (damage)
+                damage->append({k.sectionName(), k.keyName(), QString::number(v)});
+            v = k.defaultValue;
+        }
+}
+
+void writeDialogSettings(QStringList& cfg, const Settings& s)
+{
+    for (const SettingKey& k : settingKeys()) {
+        if (!k.dialog)
+            continue;
+        switch (k.type) {
+        case SettingType::Flag:
+            CfgStore::setB(cfg, k.sectionName(), k.keyName(), s.*k.flag);
+            break;
+        case SettingType::Number:
+            CfgStore::setI(cfg, k.sectionName(), k.keyName(), s.*k.number);
+            break;
+        case SettingType::Colour:
+            CfgStore::setC(cfg, k.sectionName(), k.keyName(), s.*k.number);
+            break;
+        case SettingType::Text:
+            CfgStore::setS(cfg, k.sectionName(), k.keyName(), s.*k.text);
+            break;
+        case SettingType::List:
+        case SettingType::Paths:
+            break; // lists are the run state's; "[extensionfile]" is written by commit()
+        }
+    }
 }
 
 bool duplicateAllowedFromLines(const QStringList& lines)
 {
+    const QString key = settingKey(&Settings::duplicateAllowed).keyName();
     bool allowed = false;
     for (const QString& line : lines)
-        if (line.contains(QLatin1String("duplicate=")))
-            allowed = line.size() > 10 && line[10] == QLatin1Char('1');
+        if (line.contains(key))
+            allowed = line.size() > key.size() && line[key.size()] == QLatin1Char('1');
     return allowed;
 }
 
@@ -227,7 +222,7 @@ QString resolveCfgPath(const QString& base, const QString& path)
 
 QStringList loadExtFileList(QStringList& cfg, const QString& programDir)
 {
-    const QString section = QStringLiteral("extensionfile");
+    const QString section = extensionFilesKey().sectionName();
     QStringList out;
     int offset = 1;
     for (;;) {
@@ -259,45 +254,47 @@ QStringList loadUserTexts(const QStringList& userTextLines)
 
 void writeRunState(QStringList& cfg, const RunState& st)
 {
-    CfgStore::setI(cfg, QStringLiteral("form dim"), QStringLiteral("height="), st.height);
-    CfgStore::setI(cfg, QStringLiteral("form dim"), QStringLiteral("width="), st.width);
-    CfgStore::setI(cfg, QStringLiteral("form dim"), QStringLiteral("top="), st.top);
-    CfgStore::setI(cfg, QStringLiteral("form dim"), QStringLiteral("left="), st.left);
-    CfgStore::setI(cfg, QStringLiteral("edit dim"), QStringLiteral("width="), st.editPaneWidth);
-    CfgStore::setI(cfg, QStringLiteral("project dim"), QStringLiteral("width="),
-                   st.projectPaneWidth);
-    CfgStore::setB(cfg, QStringLiteral("project dim"), QStringLiteral("show="),
-                   st.projectPaneShown);
-    CfgStore::setI(cfg, QStringLiteral("output dim"), QStringLiteral("height="),
-                   st.outputPaneHeight);
-    CfgStore::setB(cfg, QStringLiteral("output dim"), QStringLiteral("show="),
-                   st.outputPaneShown);
+    const auto number = [&cfg](int Settings::*field, int v) {
+        const SettingKey& k = settingKey(field);
+        CfgStore::setI(cfg, k.sectionName(), k.keyName(), v);
+    };
+    const auto flag = [&cfg](bool Settings::*field, bool v) {
+        const SettingKey& k = settingKey(field);
+        CfgStore::setB(cfg, k.sectionName(), k.keyName(), v);
+    };
+    const auto entry = [&cfg](QStringList Settings::*field, int n, const QString& v) {
+        const SettingKey& k = settingKey(field);
+        CfgStore::setS(cfg, k.sectionName(), k.listKey(n), v);
+    };
+    number(&Settings::formHeight, st.height);
+    number(&Settings::formWidth, st.width);
+    number(&Settings::formTop, st.top);
+    number(&Settings::formLeft, st.left);
+    number(&Settings::editPaneWidth, st.editPaneWidth);
+    number(&Settings::projectPaneWidth, st.projectPaneWidth);
+    flag(&Settings::projectPaneShown, st.projectPaneShown);
+    number(&Settings::outputPaneHeight, st.outputPaneHeight);
+    flag(&Settings::outputPaneShown, st.outputPaneShown);
     for (int n = 0; n < st.fileHistory.size(); ++n)
-        CfgStore::setS(cfg, QStringLiteral("file history"), QStringLiteral("file%1=").arg(n),
-                       st.fileHistory[n]);
+        entry(&Settings::fileHistory, n, st.fileHistory[n]);
     for (int n = 0; n < st.projectHistory.size(); ++n)
-        CfgStore::setS(cfg, QStringLiteral("project history"),
-                       QStringLiteral("file%1=").arg(n), st.projectHistory[n]);
-    CfgStore::setI(cfg, QStringLiteral("lastpage"), QStringLiteral("index="), st.lastPageIndex);
-    for (int n = 0; n < 10; ++n) {
-        const QString key = QStringLiteral("file%1=").arg(n);
+        entry(&Settings::projectHistory, n, st.projectHistory[n]);
+    number(&Settings::lastPageIndex, st.lastPageIndex);
+    for (int n = 0; n < kSettingListLength; ++n) {
         if (n >= st.pages.size() || !st.pages[n].exists) {
-            CfgStore::setS(cfg, QStringLiteral("lastfile"), key, QString());
+            entry(&Settings::lastFiles, n, QString());
             continue;
         }
         const PageEntry& p = st.pages[n];
         if (p.fileName.isEmpty())
             continue;
-        CfgStore::setS(cfg, QStringLiteral("lastfile"), key,
-                       formatFileSpec(p.fileName, p.a, p.b, p.c));
+        entry(&Settings::lastFiles, n, formatFileSpec(p.fileName, p.a, p.b, p.c));
     }
-    for (int n = 0; n < 10; ++n)
-        CfgStore::setS(cfg, QStringLiteral("lastproject"), QStringLiteral("file%1=").arg(n),
-                       QString());
+    for (int n = 0; n < kSettingListLength; ++n)
+        entry(&Settings::lastProjects, n, QString());
     if (st.projectPaneShown)
-        for (int n = 0; n < qMin<qsizetype>(10, st.projectFiles.size()); ++n)
-            CfgStore::setS(cfg, QStringLiteral("lastproject"), QStringLiteral("file%1=").arg(n),
-                           st.projectFiles[n]);
+        for (int n = 0; n < qMin<qsizetype>(kSettingListLength, st.projectFiles.size()); ++n)
+            entry(&Settings::lastProjects, n, st.projectFiles[n]);
 }
 
 FileSpec parseFileSpec(const QString& text)

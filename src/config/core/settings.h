@@ -10,7 +10,8 @@
 namespace Zun {
 
 // The font of editors and lists when the settings name none.
-inline QString defaultFontName() { return QStringLiteral("ＭＳ ゴシック"); }
+inline constexpr const char* kDefaultFontName = "ＭＳ ゴシック";
+inline QString defaultFontName() { return QString::fromUtf8(kDefaultFontName); }
 inline constexpr int kDefaultEditFontSize = 9;
 
 inline constexpr const char* kMainCfgFile = "zunforo.zcf";
@@ -102,11 +103,19 @@ QStringList loadExtFileList(QStringList& cfg, const QString& programDir);
 QString resolveCfgPath(const QString& base, const QString& path);
 QStringList defaultUserTextLines();
 
-// Reads every setting in the order of the file's table. Integer values that are not
-// numbers take the key's default and are reported in *damage (when given); the list
-// itself is left as it is. A key missing from the file takes its default (the value of
-// the default file), so that a file cut short still opens a window of the usual size.
+// Reads every setting through the key table (settingkeys.h), in the file's order.
+// Integer values that are not numbers take the key's default and are reported in
+// *damage (when given); the list itself is left as it is. A key missing from the file
+// takes its default (the value of the default file), so that a file cut short still
+// opens a window of the usual size.
 Settings loadSettings(const QStringList& cfg, QList<CfgDamage>* damage = nullptr);
+
+// The values every control of the options dialog can show. A value outside its control's
+// range takes the key's default and is reported, as a value that is not a number is.
+void validateDialogSettings(Settings& settings, QList<CfgDamage>* damage);
+// Writes the keys the options dialog edits into the main configuration lines (existing
+// lines only).
+void writeDialogSettings(QStringList& cfg, const Settings& settings);
 
 // The ten user texts "0=" … "9=" of the user-text file; each may span several lines.
 QStringList loadUserTexts(const QStringList& userTextLines);

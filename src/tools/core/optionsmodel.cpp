@@ -1,6 +1,7 @@
 #include "tools/core/optionsmodel.h"
 
 #include "config/core/cfgstore.h"
+#include "config/core/settingkeys.h"
 #include "config/core/shortcut.h"
 #include "documents/core/atomicwrite.h"
 
@@ -11,34 +12,6 @@
 namespace Zun {
 
 namespace {
-
-struct IntRange {
-    const char* section;
-    const char* key;
-    int Settings::*field;
-    int low;
-    int high;
-    int fallback;
-};
-
-// Ranges of the dialog's controls; the fallback is the key's default in a new file.
-constexpr IntRange kRanges[] = {
-    {"edit font", "size=", &Settings::editFontSize, 6, 24, 9},
-    {"search font", "size=", &Settings::searchFontSize, 6, 24, 11},
-    {"clipboard font", "size=", &Settings::clipFontSize, 6, 24, 11},
-    {"project font", "size=", &Settings::projectFontSize, 6, 24, 9},
-    {"cursol trace", "num=", &Settings::cursorTraceMax, 0, 5000, 0},
-    {"tab layout", "edit=", &Settings::editTabPos, 0, 3, 0},
-    {"tab layout", "output=", &Settings::outputTabPos, 0, 3, 1},
-    {"tab layout", "project=", &Settings::projectTabPos, 0, 3, 0},
-    {"window layout", "output=", &Settings::outputLayout, 0, 1, 1},
-    {"window layout", "project=", &Settings::projectLayout, 0, 1, 1},
-    {"rightmergine", "num=", &Settings::rightMarginIndex, 0, 2, 1},
-    {"wordcand", "sel=", &Settings::wordCandSource, 0, 3, 0},
-    {"applyweek", "use=", &Settings::weekdayMode, 0, 1, 1},
-    {"applyweek", "lang=", &Settings::weekdayLang, 0, 1, 0},
-    {"wincolor", "bookmark=", &Settings::bookmarkImageSet, 0, 8, 0},
-};
 
 bool startsWithKey(const QString& line, const QString& keyWithEq)
 {
@@ -170,49 +143,19 @@ bool keptWithoutModifier(int key)
 
 void copyDialogFields(Settings& to, const Settings& from)
 {
-    to.duplicateAllowed = from.duplicateAllowed;
-    to.reopenFiles = from.reopenFiles;
-    to.reopenProject = from.reopenProject;
-    to.editFontName = from.editFontName;
-    to.editFontSize = from.editFontSize;
-    to.searchFontName = from.searchFontName;
-    to.searchFontSize = from.searchFontSize;
-    to.clipFontName = from.clipFontName;
-    to.clipFontSize = from.clipFontSize;
-    to.projectFontName = from.projectFontName;
-    to.projectFontSize = from.projectFontSize;
-    to.cursorTraceMax = from.cursorTraceMax;
-    to.showLineEnd = from.showLineEnd;
-    to.showTab = from.showTab;
-    to.showSpace = from.showSpace;
-    to.autoIndent = from.autoIndent;
-    to.smartTab = from.smartTab;
-    to.tabWidth = from.tabWidth;
-    to.smartHome = from.smartHome;
-    to.smartEnd = from.smartEnd;
-    to.caretPastEol = from.caretPastEol;
-    to.useTab = from.useTab;
-    to.wordCandSource = from.wordCandSource;
-    to.weekdayMode = from.weekdayMode;
-    to.weekdayLang = from.weekdayLang;
-    to.editTabPos = from.editTabPos;
-    to.outputTabPos = from.outputTabPos;
-    to.projectTabPos = from.projectTabPos;
-    to.rulerVisible = from.rulerVisible;
-    to.projectLayout = from.projectLayout;
-    to.outputLayout = from.outputLayout;
-    to.rightMarginIndex = from.rightMarginIndex;
-    to.prjColorsOwn = from.prjColorsOwn;
-    to.prjBackColor = from.prjBackColor;
-    to.prjTextColor = from.prjTextColor;
-    to.prjLineColor = from.prjLineColor;
-    to.outColorsOwn = from.outColorsOwn;
-    to.outBackColor = from.outBackColor;
-    to.outTextColor = from.outTextColor;
-    to.bookmarkImageSet = from.bookmarkImageSet;
+    for (const SettingKey& k : settingKeys()) {
+        if (!k.dialog)
+            continue;
+        if (k.flag)
+            to.*k.flag = from.*k.flag;
+        if (k.number)
+            to.*k.number = from.*k.number;
+        if (k.text)
+            to.*k.text = from.*k.text;
+    }
 }
 
-const QString kExtSection = QStringLiteral("extensionfile");
+const QString kExtSection = extensionFilesKey().sectionName();
 
 } // namespace
 
@@ -224,80 +167,6 @@ int tabWidthChoice(int width)
 int tabWidthFromChoice(int choice)
 {
     return choice == 1 ? 4 : choice == 2 ? 8 : 2;
-}
-
-void validateDialogSettings(Settings& s, QList<CfgDamage>* damage)
-{
-    for (const IntRange& r : kRanges) {
-        int& v = s.*(r.field);
-        if (v >= r.low && v <= r.high)
-            continue;
-        if (damage)
-            damage->append({QLatin1String(r.section), QLatin1String(r.key), QString::number(v)});
-        v = r.fallback;
-    }
-    if (s.tabWidth != 2 && s.tabWidth != 4 && s.tabWidth != 8) {
-        if (damage)
-            damage->append({QStringLiteral("tab width"), QStringLiteral("width="),
-                            QString::number(s.tabWidth)});
-        s.tabWidth = 2;
-    }
-}
-
-void writeDialogSettings(QStringList& cfg, const Settings& s)
-{
-    const auto b = [&cfg](const char* section, const char* key, bool v) {
-        CfgStore::setB(cfg, QLatin1String(section), QLatin1String(key), v);
-    };
-    const auto i = [&cfg](const char* section, const char* key, int v) {
-        CfgStore::setI(cfg, QLatin1String(section), QLatin1String(key), v);
-    };
-    const auto c = [&cfg](const char* section, const char* key, int v) {
-        CfgStore::setC(cfg, QLatin1String(section), QLatin1String(key), v);
-    };
-    const auto str = [&cfg](const char* section, const char* key, const QString& v) {
-        CfgStore::setS(cfg, QLatin1String(section), QLatin1String(key), v);
-    };
-    b("boot", "duplicate=", s.duplicateAllowed);
-    b("lastfile", "open=", s.reopenFiles);
-    b("lastproject", "open=", s.reopenProject);
-    str("edit font", "name=", s.editFontName);
-    i("edit font", "size=", s.editFontSize);
-    str("search font", "name=", s.searchFontName);
-    i("search font", "size=", s.searchFontSize);
-    str("clipboard font", "name=", s.clipFontName);
-    i("clipboard font", "size=", s.clipFontSize);
-    str("project font", "name=", s.projectFontName);
-    i("project font", "size=", s.projectFontSize);
-    i("cursol trace", "num=", s.cursorTraceMax);
-    b("special char", "cr=", s.showLineEnd);
-    b("special char", "tab=", s.showTab);
-    b("special char", "hspace=", s.showSpace);
-    b("indent type", "auto=", s.autoIndent);
-    b("indent type", "smart=", s.smartTab);
-    i("tab width", "width=", s.tabWidth);
-    b("caret", "eol=", s.caretPastEol);
-    b("caret", "home=", s.smartHome);
-    b("caret", "end=", s.smartEnd);
-    b("use tab", "use=", s.useTab);
-    i("wordcand", "sel=", s.wordCandSource);
-    i("applyweek", "use=", s.weekdayMode);
-    i("applyweek", "lang=", s.weekdayLang);
-    i("tab layout", "edit=", s.editTabPos);
-    i("tab layout", "output=", s.outputTabPos);
-    i("tab layout", "project=", s.projectTabPos);
-    b("ruler", "use=", s.rulerVisible);
-    i("window layout", "project=", s.projectLayout);
-    i("window layout", "output=", s.outputLayout);
-    i("rightmergine", "num=", s.rightMarginIndex);
-    b("wincolor", "project=", s.prjColorsOwn);
-    c("wincolor", "prj_backgrnd=", s.prjBackColor);
-    c("wincolor", "prj_text_gen=", s.prjTextColor);
-    c("wincolor", "prj_tree_line=", s.prjLineColor);
-    b("wincolor", "output=", s.outColorsOwn);
-    c("wincolor", "out_backgrnd=", s.outBackColor);
-    c("wincolor", "out_text_gen=", s.outTextColor);
-    i("wincolor", "bookmark=", s.bookmarkImageSet);
 }
 
 QString cleanOptionField(const QString& text)
@@ -605,10 +474,10 @@ bool OptionsModel::readConfigFile(const QString& path, QString* error, QList<Cfg
     const QStringList lines = cfgLinesFromBytes(f.readAll());
     Settings read = loadSettings(lines, &found);
     // The settings store puts any other right margin back to 80 without a word.
-    const CfgInt margin =
-        CfgStore::getI(lines, QStringLiteral("rightmergine"), QStringLiteral("num="));
-    if (margin.status == CfgIntStatus::Ok && (margin.value < 0 || margin.value > 2))
-        found.append({QStringLiteral("rightmergine"), QStringLiteral("num="), margin.text});
+    const SettingKey& marginKey = settingKey(&Settings::rightMarginIndex);
+    const CfgInt margin = CfgStore::getI(lines, marginKey.sectionName(), marginKey.keyName());
+    if (margin.status == CfgIntStatus::Ok && !marginKey.range.contains(margin.value))
+        found.append({marginKey.sectionName(), marginKey.keyName(), margin.text});
     validateDialogSettings(read, &found);
     copyDialogFields(settings, read);
     if (damage)

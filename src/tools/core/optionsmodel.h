@@ -30,12 +30,6 @@ inline bool flagFromChoice(int choice)
 int tabWidthChoice(int width);
 int tabWidthFromChoice(int choice);
 
-// The values every control of the dialog can show. A value outside its control's range
-// takes the key's default and is reported, as a value that is not a number is.
-void validateDialogSettings(Settings& settings, QList<CfgDamage>* damage);
-// Writes the keys the dialog edits into the main configuration lines (existing lines only).
-void writeDialogSettings(QStringList& cfg, const Settings& settings);
-
 // ---- fields ----
 // Keyword and extension texts live on one "key=...;" line: a line break becomes one
 // space and ";" is dropped, or the value would read back cut short.

@@ -1,6 +1,4 @@
-#include "app/core/settingsfiles.h"
-
-#include "documents/core/atomicwrite.h"
+#include "config/core/settingsfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +20,8 @@ QString damagedCopyPath(const QString& path, const QByteArray& bytes)
     }
 }
 
-CfgFileLoad loadCfgFile(const QString& path, const QStringList* defaults)
+CfgFileLoad loadCfgFile(const QString& path, const QStringList* defaults,
+                        const CfgFileWriter& write)
 {
     CfgFileLoad r;
     QFile f(path);
@@ -31,9 +30,7 @@ CfgFileLoad loadCfgFile(const QString& path, const QStringList* defaults)
             return r;
         r.lines = *defaults;
         r.created = true;
-        const WriteResult w = writeFileAtomically(path, cfgBytesFromLines(r.lines));
-        if (!w.ok)
-            r.error = w.message;
+        r.error = write(path, cfgBytesFromLines(r.lines));
         return r;
     }
     if (!f.open(QIODevice::ReadOnly)) {
@@ -60,12 +57,12 @@ CfgFileLoad loadCfgFile(const QString& path, const QStringList* defaults)
         r.keptCopy = copy;
         return r;
     }
-    const WriteResult w = writeFileAtomically(copy, bytes);
-    if (w.ok) {
+    const QString error = write(copy, bytes);
+    if (error.isEmpty()) {
         r.keptCopy = copy;
     } else {
         r.writable = false;
-        r.error = w.message;
+        r.error = error;
     }
     return r;
 }
@@ -92,6 +89,39 @@ QString cfgLoadReport(const QString& path, const CfgFileLoad& load)
     else
         text += QStringLiteral("既定の内容で作り直します。");
     return text;
+}
+
+CfgFilesLoad loadCfgFiles(const QString& cfgDir, const QList<CfgFileSpec>& files,
+                          const CfgFileWriter& write)
+{
+    CfgFilesLoad r;
+    for (const CfgFileSpec& spec : files) {
+        const QString path = cfgDir + QLatin1String(spec.name);
+        CfgFileLoad load = loadCfgFile(path, spec.defaults, write);
+        r.lines << std::move(load.lines);
+        if (!load.writable)
+            r.notWritable << QLatin1String(spec.name);
+        const QString report = cfgLoadReport(path, load);
+        if (report.isEmpty())
+            continue;
+        (load.damaged() ? r.damagedReports : r.failureReports) << report;
+    }
+    return r;
+}
+
+QStringList saveCfgFiles(const QString& cfgDir, const QList<CfgFileContent>& files,
+                         const QStringList& skip, const CfgFileWriter& write)
+{
+    QStringList failures;
+    for (const CfgFileContent& file : files) {
+        if (skip.contains(QLatin1String(file.name)))
+            continue;
+        const QString error =
+            write(cfgDir + QLatin1String(file.name), cfgBytesFromLines(*file.lines));
+        if (!error.isEmpty())
+            failures << error;
+    }
+    return failures;
 }
 
 } // namespace Zun
