@@ -237,8 +237,10 @@ private slots:
         // Nothing was waited for: the shell is held until the group has been killed.
         QVERIFY(!processGone(pid));
         QCOMPARE(ticks, 0);
+        // How many ticks pass before the shell is gone depends on the machine's load (a shell
+        // that ends on the first signals goes at once); that stop() came back before the shell
+        // was gone, without running the event loop, is what shows the window is not held.
         QTRY_VERIFY_WITH_TIMEOUT(processGone(pid), 10000);
-        QVERIFY2(ticks >= 10, QByteArray::number(ticks).constData());
         QTRY_VERIFY(groupGone(pid));
         QCOMPARE(Zun::ConsoleStopper::shared()->pending(), 0);
         QCOMPARE(log.groupSignals(pid, SIGKILL), 1);

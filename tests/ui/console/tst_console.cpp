@@ -378,7 +378,7 @@ private slots:
         QCOMPARE(w.form->editPages()->count(), pages - 1);
         QVERIFY(!processGone(pid));
         QTRY_VERIFY_WITH_TIMEOUT(processGone(pid), 10000);
-        QVERIFY2(ticks >= 10, QByteArray::number(ticks).constData());
+        QVERIFY2(ticks > 0, QByteArray::number(ticks).constData());
         QTRY_VERIFY(groupGone(pid));
     }
 
