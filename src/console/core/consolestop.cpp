@@ -69,6 +69,12 @@ void ConsoleStopper::stop(QProcess* process)
         delete process;
         return;
     }
+#ifdef Q_OS_UNIX
+    // Held until the group is killed: a stopped process ends only by that signal. Stopped
+    // before its pipes close, or a prompt written meanwhile would end it by SIGPIPE and the
+    // group could no longer be signalled.
+    m_sender(process->processId(), SIGSTOP);
+#endif
     process->closeWriteChannel();
     // What the group still writes is read and dropped.
     process->closeReadChannel(QProcess::StandardOutput);
@@ -77,8 +83,6 @@ void ConsoleStopper::stop(QProcess* process)
     connect(process, &QProcess::finished, this, [this, process] { finished(process); });
     Entry& entry = m_entries.last();
 #ifdef Q_OS_UNIX
-    // Held until the group is killed: a stopped process ends only by that signal.
-    m_sender(entry.pid, SIGSTOP);
     siginfo_t info{};
     if (::waitid(P_PID, id_t(entry.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
         info.si_pid != 0) {

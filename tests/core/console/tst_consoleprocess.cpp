@@ -242,7 +242,8 @@ private slots:
         // was gone, without running the event loop, is what shows the window is not held.
         QTRY_VERIFY_WITH_TIMEOUT(processGone(pid), 10000);
         QTRY_VERIFY(groupGone(pid));
-        QCOMPARE(Zun::ConsoleStopper::shared()->pending(), 0);
+        // The shared stopper may still hold the shells of earlier tests for their last second.
+        QTRY_COMPARE_WITH_TIMEOUT(Zun::ConsoleStopper::shared()->pending(), 0, 10000);
         QCOMPARE(log.groupSignals(pid, SIGKILL), 1);
         for (const SignalLog::Call& call : std::as_const(log.calls))
             QVERIFY2(call.held, qPrintable(QStringLiteral("%1 to %2 after the shell was reaped")
@@ -271,8 +272,10 @@ private slots:
             QVERIFY(p.send("exit"));
         QTRY_VERIFY(processGone(pid));
         QTRY_VERIFY(!p.isRunning());
+        // Shells of earlier tests may still be pending; this one is not added to them.
+        const int pending = Zun::ConsoleStopper::shared()->pending();
         p.stop();
-        QCOMPARE(Zun::ConsoleStopper::shared()->pending(), 0);
+        QCOMPARE(Zun::ConsoleStopper::shared()->pending(), pending);
         QTest::qWait(50);
         QCOMPARE(log.calls.size(), 0);
     }
