@@ -91,16 +91,16 @@ QString cfgLoadReport(const QString& path, const CfgFileLoad& load)
     return text;
 }
 
-CfgFilesLoad loadCfgFiles(const QString& cfgDir, const QList<CfgFileSpec>& files,
+CfgFilesLoad loadCfgFiles(const QString& cfgDir, const QList<CfgFileDefaults>& files,
                           const CfgFileWriter& write)
 {
     CfgFilesLoad r;
-    for (const CfgFileSpec& spec : files) {
-        const QString path = cfgDir + QLatin1String(spec.name);
-        CfgFileLoad load = loadCfgFile(path, spec.defaults, write);
+    for (const CfgFileDefaults& file : files) {
+        const QString path = cfgDir + QLatin1String(file.name);
+        CfgFileLoad load = loadCfgFile(path, file.defaults, write);
         r.lines << std::move(load.lines);
         if (!load.writable)
-            r.notWritable << QLatin1String(spec.name);
+            r.notWritable << QLatin1String(file.name);
         const QString report = cfgLoadReport(path, load);
         if (report.isEmpty())
             continue;

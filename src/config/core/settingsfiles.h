@@ -34,19 +34,19 @@ using CfgFileWriter = std::function<QString(const QString& path, const QByteArra
 CfgFileLoad loadCfgFile(const QString& path, const QStringList* defaults,
                         const CfgFileWriter& write);
 
-struct CfgFileSpec {
+struct CfgFileDefaults {
     const char* name;            // in the configuration folder
     const QStringList* defaults; // as for loadCfgFile
 };
 
 // The settings files of one start, read or created in the given order.
 struct CfgFilesLoad {
-    QList<QStringList> lines;   // parallel to the specs
+    QList<QStringList> lines;   // parallel to the files asked for
     QStringList notWritable;    // names of files that must not be written during this run
     QStringList damagedReports; // one cfgLoadReport per damaged file
     QStringList failureReports; // one per file that could not be read or created
 };
-CfgFilesLoad loadCfgFiles(const QString& cfgDir, const QList<CfgFileSpec>& files,
+CfgFilesLoad loadCfgFiles(const QString& cfgDir, const QList<CfgFileDefaults>& files,
                           const CfgFileWriter& write);
 
 struct CfgFileContent {
