@@ -61,6 +61,9 @@ private slots:
     {
         ZunTest::OpenedPage page;
         QVERIFY(page.open("a.txt", "x\n検索 y\nz\n"));
+        // The word collection that opening started writes the same panel: let it finish.
+        QTRY_VERIFY(page.edit->ThreadIdle.load());
+        QTRY_VERIFY(!page.form->procGetStatusBarString(6).startsWith(QStringLiteral("単語取得中")));
         page.form->Form4FindReplace->FindWord = QStringLiteral("検索");
         page.edit->setCursorPosition(0, 0);
         QTest::keyClick(page.edit, Qt::Key_F3);
