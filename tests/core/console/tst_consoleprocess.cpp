@@ -3,6 +3,7 @@
 #include "console/core/consoleprocess.h"
 #include "console/core/consolestop.h"
 
+#include "zunprocesses.h"
 #include "zuntest.h"
 
 #include <QDir>
@@ -14,6 +15,9 @@
 using Zun::ConsoleProcess;
 
 namespace {
+
+using ZunTest::groupGone;
+using ZunTest::processGone;
 
 // Reads until `done` holds for what was read, or five seconds have passed.
 QByteArray readUntil(ConsoleProcess& p, const std::function<bool(const QByteArray&)>& done)
@@ -27,30 +31,6 @@ QByteArray readUntil(ConsoleProcess& p, const std::function<bool(const QByteArra
         },
         5000);
     return out;
-}
-
-bool processGone(qint64 pid)
-{
-    // A zombie still has its /proc entry: gone means reaped.
-    return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
-}
-
-// No live process left in the group (orphans that ended may wait as zombies for a
-// reaper that is not ours).
-bool groupGone(qint64 pgid)
-{
-    const QStringList pids = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : pids) {
-        QFile f("/proc/" + pid + "/stat");
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (comm) state ppid pgrp ...": the name may hold blanks and brackets.
-        const QByteArray stat = f.readAll();
-        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 2 && fields[2].toLongLong() == pgid && fields[0] != "Z")
-            return false;
-    }
-    return true;
 }
 
 // Every signal the shared stopper sends while it lives, with whether the process (or, for

@@ -10,6 +10,7 @@
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
 #include "zunmessages.h"
+#include "zunprocesses.h"
 #include "zuntest.h"
 
 #include <QProcess>
@@ -20,6 +21,9 @@
 using namespace Zun;
 
 namespace {
+
+using ZunTest::groupGone;
+using ZunTest::processGone;
 
 // A folder name that runs commands wherever it is pasted into a command line.
 const QString kFolder = QStringLiteral("we;touch pwned $(touch pwned2) dir");
@@ -77,30 +81,6 @@ struct ConsolePage : ZunTest::OpenedPage {
         return true;
     }
 };
-
-bool processGone(qint64 pid)
-{
-    // A zombie keeps its /proc entry until it is reaped.
-    return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
-}
-
-// No live process left in the group (orphans that ended may wait as zombies for a
-// reaper that is not ours).
-bool groupGone(qint64 pgid)
-{
-    const QStringList pids = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : pids) {
-        QFile f("/proc/" + pid + "/stat");
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (comm) state ppid pgrp ...": the name may hold blanks and brackets.
-        const QByteArray stat = f.readAll();
-        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 2 && fields[2].toLongLong() == pgid && fields[0] != "Z")
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
