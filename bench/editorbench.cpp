@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     const QByteArray bytes = in.readAll();
 
     TZunEdit edit;
-    edit.doc().fileName = path;
+    edit.doc().renameTo(path);
     edit.procPrepareForFile(stockCGroup());
     edit.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     edit.resize(1000, 700);

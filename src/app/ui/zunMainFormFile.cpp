@@ -92,12 +92,10 @@ void TForm1Zunfor::attachEditor(TZunEdit* edit)
     edit->installEventFilter(this);
     connect(TZunWordListThread::attach(edit), &TZunWordListThread::statusText, this,
             [this](const QString& text) { procSetStatusBarString(StatusPanel::Message, text); });
-    connect(edit, &QsciScintilla::modificationChanged, this, [this, edit](bool modified) {
-        if (modified)
-            edit->doc().isSaved = false;
+    connect(edit, &QsciScintilla::modificationChanged, this, [this, edit] {
         if (edit == FocusedEdit || edit == MainEdit)
             procSetStatusBarString(StatusPanel::Unsaved,
-                                   modified || !edit->IsSaved() ? QStringLiteral("*") : QString());
+                                   edit->IsSaved() ? QString() : QStringLiteral("*"));
     });
     connect(edit, &QWidget::customContextMenuRequested, this, &TForm1Zunfor::showEditPopup);
     setUpEditor(edit);
@@ -115,7 +113,7 @@ bool TForm1Zunfor::procOpenTextPage(QString fileName, bool newDocument)
     QString caption;
     if (newDocument) {
         caption = QStringLiteral("Zunforo%1.txt").arg(m_untitledCount++);
-        edit->doc().isSaved = false;
+        edit->doc().markUnsaved();
     } else {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const LoadResult r = procLoadFile(edit, QFileInfo(fileName).absoluteFilePath());
@@ -266,7 +264,7 @@ bool TForm1Zunfor::funcEditObjectSaved() const
 {
     // MainEdit: a text page whose hex view has the focus is as saved as its text.
     if (TZunEdit* edit = FocusedEdit ? FocusedEdit : MainEdit)
-        return edit->IsSaved() && !edit->isModified();
+        return edit->IsSaved();
     if (HexEdit)
         return !HexEdit->FileName.isEmpty() && !HexEdit->Modified;
     return true;
@@ -419,7 +417,7 @@ void TForm1Zunfor::menuFileSaveAsClick()
     if (!saveEditorAs(FocusedEdit, name))
         return;
     FocusedEdit->setReadOnly(false);
-    FocusedEdit->doc().readOnlyText.clear();
+    FocusedEdit->doc().dropReadOnlyMark();
     PageControlZunEdit->setTabText(CurrentPageIndex, QFileInfo(name).fileName());
     procAddFileHistory(FocusedEdit->FileName());
     procRefresh();

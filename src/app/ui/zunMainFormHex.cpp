@@ -354,12 +354,12 @@ void TForm1Zunfor::popMenuEditShowHexEditorClick()
         hex->setColors(edit->color(), edit->paper());
         const Document& doc = edit->doc();
         // The bytes on disk, not the unsaved edits; a new document shows its text encoded.
-        if (doc.fileName.isEmpty() || !QFileInfo(doc.fileName).isFile() ||
-            !hex->loadFromFile(doc.fileName))
-            hex->procLoadText(doc.encode(documentText(edit), doc.lineEndingName, doc.encodingName,
+        if (doc.fileName().isEmpty() || !QFileInfo(doc.fileName()).isFile() ||
+            !hex->loadFromFile(doc.fileName()))
+            hex->procLoadText(doc.encode(documentText(edit), doc.lineEndingName(), doc.encodingName(),
                                          UnmappablePolicy::Replace)
                                   .bytes);
-        hex->FileName = doc.fileName;
+        hex->FileName = doc.fileName();
         hex->ReadOnlyView = true;
         hex->ReadOnlyText = QString::fromUtf8(ReadOnlyStatusText);
         auto* splitter = new TZunHexViewSplitter(hex, page);
@@ -406,10 +406,10 @@ void TForm1Zunfor::procOnMenuEditHexPos(TZunEdit* edit, TZunEditHex* hex)
     const QByteArray view = editorText(edit);
     const long caret = edit->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
     // Display breaks are not in the file; without them the editor's text is the file's.
-    const bool rows = doc.softBreakRows > 0;
+    const bool rows = doc.softBreakRows() > 0;
     const qint64 offset = fileOffsetOfText(rows ? withoutSoftBreaks(view) : view,
                                            rows ? documentPositionOf(view, caret) : caret,
-                                           doc.encodingName, doc.lineEndingName);
+                                           doc.encodingName(), doc.lineEndingName());
     hex->procSelectByte(std::min(offset, hex->store().size()));
     hex->setFocus();
 }
@@ -432,10 +432,10 @@ void TForm1Zunfor::popMenuHexEditActiveTextPosClick()
         return;
     const Document& doc = edit->doc();
     const QByteArray view = editorText(edit);
-    const bool rows = doc.softBreakRows > 0;
+    const bool rows = doc.softBreakRows() > 0;
     qint64 pos = textOffsetOfFileByte(rows ? withoutSoftBreaks(view) : view,
-                                      hex->selectionStart(), doc.encodingName,
-                                      doc.lineEndingName);
+                                      hex->selectionStart(), doc.encodingName(),
+                                      doc.lineEndingName());
     if (rows) {
         // A byte where a row ends is shown at the start of the next row.
         pos = viewPositionOf(view, pos);

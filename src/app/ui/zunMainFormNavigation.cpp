@@ -109,7 +109,7 @@ void TForm1Zunfor::menuToolSetBookMarksClick(int number)
     const QString file = currentBookmarkFile();
     if (!ProjectPaneShown || file.isEmpty())
         return;
-    edit->doc().projectBookmarkFile = file;
+    edit->doc().setProjectBookmarkFile(file);
     const BookmarkFileResult saved = edit->procSaveBookmarks();
     if (saved.status == BookmarkFileStatus::WriteFailed ||
         saved.status == BookmarkFileStatus::ReadFailed) {
@@ -133,10 +133,10 @@ void TForm1Zunfor::menuToolRestoreBookMarksClick()
     const QString file = currentBookmarkFile();
     if (!edit || file.isEmpty())
         return;
-    edit->doc().projectBookmarkFile = file;
+    edit->doc().setProjectBookmarkFile(file);
     popMenuEditLinkProjectOnPopup(edit);
     edit->setBookmarkImageSet(settings().bookmarkImageSet);
-    edit->procRestoreBookmarks(edit->doc().projectItemNo, edit->doc().projectBookmarkFile);
+    edit->procRestoreBookmarks(edit->doc().projectItemNo(), edit->doc().projectBookmarkFile());
 }
 
 std::optional<bool> TForm1Zunfor::bookmarkJumpAllowed(std::string_view command) const

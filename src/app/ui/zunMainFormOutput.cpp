@@ -147,7 +147,7 @@ void TForm1Zunfor::procOnListBoxZunSearchResultDblClick()
         const int column = target->column - 1;
         // The trace keeps where the caret was, so that walking back returns there.
         procOnAddCursorTrace(FocusedEdit, TZunEdit::TraceEvent);
-        if (FocusedEdit->doc().softBreakRows > 0) {
+        if (FocusedEdit->doc().softBreakRows() > 0) {
             // Result lines count the file's lines; the editor shows long ones in rows.
             const QByteArray view = editorText(FocusedEdit);
             const qsizetype from = viewPositionOfPlace(view, target->line - 1, column);

@@ -509,9 +509,9 @@ void TForm1Zunfor::procAddOpenedFile(bool save)
     if (!node)
         return;
     if (FocusedEdit) {
-        FocusedEdit->doc().projectItemNo = node->itemNo();
-        if (wasSaved)
-            FocusedEdit->doc().projectBookmarkFile = model->bookmarkFileName();
+        Document& doc = FocusedEdit->doc();
+        doc.linkToProject(node->itemNo(),
+                          wasSaved ? model->bookmarkFileName() : doc.projectBookmarkFile());
     }
     tree->scrollTo(model->indexOf(node));
     if (save)
@@ -749,9 +749,7 @@ void TForm1Zunfor::procOnOpenFileProjectNode(bool binary)
     } else if (procOpenFile(path, itemNo)) {
         procRefresh();
         if (FocusedEdit) {
-            FocusedEdit->doc().projectItemNo = itemNo;
-            FocusedEdit->doc().projectBookmarkFile = model->bookmarkFileName();
-            FocusedEdit->doc().projectName = projectName;
+            FocusedEdit->doc().linkToProject(itemNo, model->bookmarkFileName(), projectName);
         }
     }
     procCtrlSetFocus();
@@ -803,28 +801,27 @@ void TForm1Zunfor::popMenuEditLinkProjectOnPopup(TZunEdit* edit)
         return;
     Document& doc = edit->doc();
     if (projectCount() > 0 && ProjectPaneShown) {
-        doc.projectName = tr8("プロジェクト");
+        doc.setProjectName(tr8("プロジェクト"));
         const int before = PageControlZunTree->currentIndex();
         bool found = false;
         for (int i = 0; i < projectCount() && !found; ++i) {
             const ProjectModel* model = projectTree(i)->projectModel();
-            const ProjectModel::ItemLink hit = model->findItemByPath(doc.fileName);
+            const ProjectModel::ItemLink hit = model->findItemByPath(doc.fileName());
             if (!hit.found)
                 continue;
             PageControlZunTree->setCurrentIndex(i);
-            doc.projectName = model->projectName().isEmpty() ? PageControlZunTree->tabText(i)
-                                                             : model->projectName();
-            doc.projectItemNo = hit.itemNo;
-            doc.projectBookmarkFile = hit.bookmarkFileName;
+            doc.linkToProject(hit.itemNo, hit.bookmarkFileName,
+                              model->projectName().isEmpty() ? PageControlZunTree->tabText(i)
+                                                             : model->projectName());
             found = true;
         }
         if (!found) {
             PageControlZunTree->setCurrentIndex(before);
             // An old number would make the bookmarks overwrite another item's line.
-            doc.projectItemNo = 0;
+            doc.unlinkProjectItem();
         }
     }
-    const QString name = doc.projectName.isEmpty() ? tr8("プロジェクト") : doc.projectName;
+    const QString name = doc.projectName().isEmpty() ? tr8("プロジェクト") : doc.projectName();
     link->setText(name == tr8("プロジェクト") ? name : QStringLiteral("プロジェクト:") + name);
     if (QAction* add = menuAction(QStringLiteral("popMenuEditAddFileProject")))
         add->setEnabled(funcCommandAllowed(MenuCategory::Project, 28));
@@ -837,11 +834,11 @@ void TForm1Zunfor::popMenuEditProjectLinkClick()
     if (!FocusedEdit || !link || link->text() == tr8("プロジェクト"))
         return;
     const Document& doc = FocusedEdit->doc();
-    if (doc.projectName.isEmpty() || doc.projectName == tr8("プロジェクト"))
+    if (doc.projectName().isEmpty() || doc.projectName() == tr8("プロジェクト"))
         return;
     for (int i = 0; i < projectCount(); ++i) {
         PageControlZunTree->setCurrentIndex(i);
-        if (projectTree(i)->funcSelectItemByPath(doc.fileName)) {
+        if (projectTree(i)->funcSelectItemByPath(doc.fileName())) {
             if (!ProjectPaneShown)
                 procOpenProjectArea();
             projectTree(i)->setFocus();

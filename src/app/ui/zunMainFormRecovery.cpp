@@ -160,7 +160,7 @@ void RecoveryKeeper::noteSaved(QPointer<TZunEdit> edit)
     if (!edit || m_ended)
         return;
     auto it = m_docs.find(&edit->doc());
-    if (it == m_docs.end() || !edit->doc().isSaved || edit->isModified())
+    if (it == m_docs.end() || !edit->doc().isSaved())
         return;
     if (it->written)
         m_writer.remove(m_store.pathFor(it->id));
@@ -226,7 +226,7 @@ qint64 RecoveryKeeper::snapshotNow()
         }
         it->dirty = false;
         const Document& doc = edit->doc();
-        if (doc.isSaved && !edit->isModified()) {
+        if (doc.isSaved()) {
             // Saved, or read again from its file, since the change.
             if (it->written)
                 m_writer.remove(m_store.pathFor(it->id));
@@ -270,13 +270,13 @@ void RecoveryKeeper::snapshot(Tracked& t, TZunEdit* edit)
                     size_t(length - gap));
     const Document& doc = edit->doc();
     // The snapshot holds the file's text: display breaks would become line breaks.
-    if (doc.softBreakRows > 0)
+    if (doc.softBreakRows() > 0)
         stripSoftBreaks(t.buffer);
     RecoveryHeader header;
-    header.fileName = doc.fileName;
+    header.fileName = doc.fileName();
     header.caption = captionOf(edit);
-    header.encodingName = doc.encodingName;
-    header.lineEndingName = doc.lineEndingName;
+    header.encodingName = doc.encodingName();
+    header.lineEndingName = doc.lineEndingName();
     header.written = QDateTime::currentDateTimeUtc();
     m_writer.write(m_store.pathFor(t.id), header, t.buffer);
     t.written = true;
@@ -393,8 +393,7 @@ bool RecoveryKeeper::restore(const RecoveryEntry& entry)
     } else {
         edit = m_form->procNewFile();
         if (edit && !h.fileName.isEmpty()) {
-            edit->doc().fileName = h.fileName;
-            edit->doc().fileStamp = -1;
+            edit->doc().adoptRecovered(h.fileName);
             TZunPageControl* pages = m_form->editPages();
             pages->setTabText(pages->currentIndex(), QFileInfo(h.fileName).fileName());
             m_form->prepareEditorForFile(edit);
@@ -417,11 +416,11 @@ bool RecoveryKeeper::restore(const RecoveryEntry& entry)
         if (canHoldSoftBreaks(read.text)) {
             if (wantsSoftBreaks(read.text))
                 shown = insertSoftBreaks(read.text, {}, &rows);
-            rows = qMax(rows, edit->doc().softBreakRows);
+            rows = qMax(rows, edit->doc().softBreakRows());
         } else {
-            dropUndo = edit->doc().softBreakRows > 0;
+            dropUndo = edit->doc().softBreakRows() > 0;
         }
-        edit->doc().softBreakRows = rows;
+        edit->doc().setSoftBreakRows(rows);
         {
             TZunEdit::UndoStep step(edit);
             edit->SendScintilla(Sci::SCI_SETTARGETSTART, 0L);
@@ -435,7 +434,7 @@ bool RecoveryKeeper::restore(const RecoveryEntry& entry)
         emit edit->softBreaksChanged(int(qMin<qsizetype>(rows, INT_MAX)));
     }
     edit->SendScintilla(Sci::SCI_SETEMPTYSELECTION, 0L);
-    edit->doc().isSaved = false;
+    edit->doc().adoptRecovered(h.fileName);
     // The file already holds this text: it becomes the page's own, and the page is not
     // written again until it changes.
     Tracked& t = track(edit);

@@ -30,7 +30,7 @@ const QString kEndReached = QStringLiteral("ファイルの末尾まで検索し
 // text: display breaks of long lines are not in it, so a match may run across one.
 struct EditorText {
     explicit EditorText(TZunEdit* edit)
-        : view(editorText(edit)), rows(edit->doc().softBreakRows > 0),
+        : view(editorText(edit)), rows(edit->doc().softBreakRows() > 0),
           utf8(rows ? withoutSoftBreaks(view) : view), text(QString::fromUtf8(utf8))
     {
     }

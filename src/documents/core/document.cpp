@@ -99,16 +99,16 @@ LoadOutcome Document::read(const QString& path, const QString& locale, const QSt
     if (decoded.text.size() > maxTextBytes)
         return failed(LoadError::TooLarge, absolute, tooLargeReason(decoded.text.size()));
 
-    fileName = absolute;
+    m_fileName = absolute;
     // An empty file tells nothing about its encoding: the document keeps its own, unless
     // the user named one.
     if (!empty || !encoding.isEmpty())
-        encodingName = encodingNameFor(decoded.encoding);
-    lineEndingName = decoded.lineEnding;
-    readOnly = fileIsReadOnly(absolute) || fileIsHidden(absolute);
-    readOnlyText = readOnly ? QString::fromUtf8(ReadOnlyStatusText) : QString();
-    isSaved = true;
-    lossy = LossyLoad{decoded.invalidBytes, decoded.firstInvalidLine, decoded.mixedLineEndings};
+        m_encodingName = encodingNameFor(decoded.encoding);
+    m_lineEndingName = decoded.lineEnding;
+    m_readOnly = fileIsReadOnly(absolute) || fileIsHidden(absolute);
+    m_readOnlyText = m_readOnly ? QString::fromUtf8(ReadOnlyStatusText) : QString();
+    m_saved = true;
+    m_lossy = LossyLoad{decoded.invalidBytes, decoded.firstInvalidLine, decoded.mixedLineEndings};
     recordStamp();
     LoadOutcome r;
     r.text = std::move(decoded.text);
@@ -127,31 +127,54 @@ WriteResult Document::write(const QString& path, const QByteArray& bytes)
     WriteResult w = writeFileAtomically(target, bytes);
     if (!w.ok)
         return w;
-    fileName = target;
-    isSaved = true;
-    lossy = LossyLoad{};
+    m_fileName = target;
+    m_saved = true;
+    m_lossy = LossyLoad{};
     recordStamp();
     return w;
 }
 
-void Document::setEncoding(const QString& name) { encodingName = encodingNameFor(name); }
+void Document::setEncoding(const QString& name) { m_encodingName = encodingNameFor(name); }
 
-void Document::setLineEnding(const QString& name) { lineEndingName = name.toUpper(); }
+void Document::setLineEnding(const QString& name) { m_lineEndingName = name.toUpper(); }
 
 qint64 Document::stampOnDisk() const
 {
-    if (fileName.isEmpty())
+    if (m_fileName.isEmpty())
         return -1;
-    const QFileInfo fi(fileName);
+    const QFileInfo fi(m_fileName);
     return fi.exists() ? fi.lastModified().toMSecsSinceEpoch() : -1;
 }
 
 bool Document::changedOnDisk() const
 {
-    if (fileName.isEmpty() || fileStamp < 0)
+    if (m_fileName.isEmpty() || m_fileStamp < 0)
         return false;
     const qint64 now = stampOnDisk();
-    return now >= 0 && now != fileStamp;
+    return now >= 0 && now != m_fileStamp;
+}
+
+void Document::renameTo(const QString& path)
+{
+    m_fileName = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    m_fileStamp = -1;
+}
+
+void Document::adoptRecovered(const QString& fileName)
+{
+    // A document loaded from the same file keeps the stamp of that load: an outside
+    // change after it is still noticed.
+    if (fileName != m_fileName)
+        renameTo(fileName);
+    m_saved = false;
+}
+
+void Document::linkToProject(qint32 itemNo, const QString& bookmarkFile, const QString& projectName)
+{
+    m_projectItemNo = itemNo;
+    m_projectBookmarkFile = bookmarkFile;
+    if (!projectName.isEmpty())
+        m_projectName = projectName;
 }
 
 } // namespace Zun

@@ -50,27 +50,32 @@ QString notOpenableReason(const QString& path);
 class Document {
 public:
     // ---- state ----
-    QString fileName;        // absolute path; empty for an untitled document
-    QString encodingName = QString::fromLatin1(NewDocumentEncodingName); // "UTF8", "CP932", ...
-    QString lineEndingName = QString::fromLatin1(NewDocumentLineEndingName);
-    bool readOnly = false;
+    // Absolute path; empty for an untitled document.
+    const QString& fileName() const { return m_fileName; }
+    const QString& encodingName() const { return m_encodingName; } // "UTF8", "CP932", ...
+    const QString& lineEndingName() const { return m_lineEndingName; }
+    bool readOnly() const { return m_readOnly; }
     // "読み取り専用" when the file was loaded read-only; the editor's read-only toggle
     // leaves it as it is, a save under a new name clears it.
-    QString readOnlyText;
-    // False for a new document until its first save, and after any change; the editor's
-    // own modified flag is the other half of "saved".
-    bool isSaved = true;
-    qint64 fileStamp = 0; // last modification time of the file as loaded or written; -1: none
-    LossyLoad lossy;      // what the last load could not read exactly
+    const QString& readOnlyText() const { return m_readOnlyText; }
+    // The one answer to "is it saved?": false for a new document until its first save,
+    // and from the first change after a load or save (an undo back to the saved text
+    // included) until the next one. The editor reports its changes through markUnsaved.
+    bool isSaved() const { return m_saved; }
+    // Last modification time of the file as loaded or written; -1: none.
+    qint64 fileStamp() const { return m_fileStamp; }
+    // What the last load could not read exactly.
+    const LossyLoad& lossy() const { return m_lossy; }
     // The project item the document belongs to: its number ties bookmarks to the item
     // in the project's bookmark file; projectName is "プロジェクト" while unknown.
-    qint32 projectItemNo = 0;
-    QString projectBookmarkFile;
-    QString projectName;
+    qint32 projectItemNo() const { return m_projectItemNo; }
+    const QString& projectBookmarkFile() const { return m_projectBookmarkFile; }
+    const QString& projectName() const { return m_projectName; }
     // Display breaks the editor put into lines too long to show whole (softbreaks.h);
     // 0 when the text has none. Every view of the document shows the same rows.
-    qsizetype softBreakRows = 0;
+    qsizetype softBreakRows() const { return m_softBreakRows; }
 
+    // ---- file operations ----
     // Reads and decodes path. On success the state describes the file (saved, its stamp,
     // read-only when the user may not write it or it is hidden) and the text is returned;
     // on failure nothing changes. maxTextBytes is a seam for tests.
@@ -97,14 +102,55 @@ public:
 
     // Modification time of the file now, -1 when it is gone.
     qint64 stampOnDisk() const;
-    void recordStamp() { fileStamp = stampOnDisk(); }
+    void recordStamp() { m_fileStamp = stampOnDisk(); }
     // The file changed on disk since it was loaded or written.
     bool changedOnDisk() const;
+
+    // ---- what happens to it ----
+    // The text changed, or the document is new and has never been written.
+    void markUnsaved() { m_saved = false; }
+    // The editor's text is what the file holds (a write through write() marks it itself).
+    void markSaved() { m_saved = true; }
+    // The document stands for path (made absolute) from now on; nothing is read or
+    // written, and no stamp says when the file was seen.
+    void renameTo(const QString& path);
+    // The text came back from a recovery file: it belongs to fileName (empty: it was
+    // untitled) and is not saved. Unless the document was loaded from that very file, no
+    // stamp says when the file was read, so no outside change is reported until the next
+    // load or write.
+    void adoptRecovered(const QString& fileName);
+    // The read-only state of the editor's toggle; the status text stays as loaded.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // Saved under a new name: whatever made the old file read-only is not this one's.
+    void dropReadOnlyMark() { m_readOnlyText.clear(); }
+    // The document belongs to item itemNo of a project whose bookmarks are kept in
+    // bookmarkFile; projectName empty keeps the name it has.
+    void linkToProject(qint32 itemNo, const QString& bookmarkFile,
+                       const QString& projectName = QString());
+    // Belongs to no project item any more; the project's name stays for the captions.
+    void unlinkProjectItem() { m_projectItemNo = 0; }
+    void setProjectName(const QString& name) { m_projectName = name; }
+    void setProjectBookmarkFile(const QString& file) { m_projectBookmarkFile = file; }
+    // The editor cut long lines into this many display rows in all (0: none).
+    void setSoftBreakRows(qsizetype rows) { m_softBreakRows = rows; }
 
 private:
     // Guesses in locale when encoding is empty.
     LoadOutcome read(const QString& path, const QString& locale, const QString& encoding,
                      qint64 maxTextBytes);
+
+    QString m_fileName;
+    QString m_encodingName = QString::fromLatin1(NewDocumentEncodingName);
+    QString m_lineEndingName = QString::fromLatin1(NewDocumentLineEndingName);
+    bool m_readOnly = false;
+    QString m_readOnlyText;
+    bool m_saved = true;
+    qint64 m_fileStamp = 0;
+    LossyLoad m_lossy;
+    qint32 m_projectItemNo = 0;
+    QString m_projectBookmarkFile;
+    QString m_projectName;
+    qsizetype m_softBreakRows = 0;
 };
 
 } // namespace Zun

@@ -46,11 +46,11 @@ std::optional<QByteArray> encodeForWrite(TZunEdit* edit, const QString& lineEndi
         return std::nullopt;
     }
     QStringList changes;
-    if (doc.lossy.invalidBytes > 0)
+    if (doc.lossy().invalidBytes > 0)
         changes << QStringLiteral("読み込めなかった部分があります (最初は %1 行目)。"
                                   "保存すると、その部分は元のバイトに戻りません。")
-                       .arg(doc.lossy.firstInvalidLine);
-    if (doc.lossy.mixedLineEndings)
+                       .arg(doc.lossy().firstInvalidLine);
+    if (doc.lossy().mixedLineEndings)
         changes << QStringLiteral("改行コードが混在しています。全ての改行を %1 で書き込みます。")
                        .arg(lineEnding);
     if (!r.ok) {
@@ -95,7 +95,7 @@ void markSaved(TZunEdit* edit)
 {
     edit->markChangedLinesSaved();
     edit->setModified(false);
-    edit->doc().isSaved = true;
+    edit->doc().markSaved();
 }
 
 } // namespace
@@ -113,7 +113,7 @@ QByteArray editorText(TZunEdit* edit)
 QByteArray documentText(TZunEdit* edit)
 {
     QByteArray text = editorText(edit);
-    if (edit->doc().softBreakRows > 0)
+    if (edit->doc().softBreakRows() > 0)
         stripSoftBreaks(text);
     return text;
 }
@@ -130,7 +130,7 @@ LoadResult showLoaded(TZunEdit* edit, LoadOutcome loaded)
     edit->applyLineEnding();
     setEditorText(edit, loaded.text);
     loaded.text.clear();
-    edit->setReadOnly(edit->doc().readOnly);
+    edit->setReadOnly(edit->doc().readOnly());
     edit->setModified(false);
     result.ok = true;
     return result;
@@ -148,7 +148,7 @@ LoadResult procReloadFileAs(TZunEdit* edit, const QString& encoding)
     int line = 0, index = 0;
     edit->getCursorPosition(&line, &index);
     const int top = edit->firstVisibleLine();
-    const LoadResult r = showLoaded(edit, edit->doc().loadAs(edit->doc().fileName, encoding));
+    const LoadResult r = showLoaded(edit, edit->doc().loadAs(edit->doc().fileName(), encoding));
     if (r.ok) {
         edit->setFirstVisibleLine(top);
         edit->setCursorPosition(line, index);
@@ -159,7 +159,7 @@ LoadResult procReloadFileAs(TZunEdit* edit, const QString& encoding)
 SaveOutcome procSaveFile(TZunEdit* edit, const QString& path, QWidget* parent)
 {
     Document& doc = edit->doc();
-    const auto bytes = encodeForWrite(edit, doc.lineEndingName, doc.encodingName, parent);
+    const auto bytes = encodeForWrite(edit, doc.lineEndingName(), doc.encodingName(), parent);
     if (!bytes)
         return SaveOutcome::Declined;
     if (!writeOrTell(doc, path, *bytes, parent))
@@ -171,11 +171,11 @@ SaveOutcome procSaveFile(TZunEdit* edit, const QString& path, QWidget* parent)
 SaveOutcome procChangeEncoding(TZunEdit* edit, const QString& target, QWidget* parent)
 {
     Document& doc = edit->doc();
-    if (!doc.fileName.isEmpty()) {
-        const auto bytes = encodeForWrite(edit, doc.lineEndingName, target, parent);
+    if (!doc.fileName().isEmpty()) {
+        const auto bytes = encodeForWrite(edit, doc.lineEndingName(), target, parent);
         if (!bytes)
             return SaveOutcome::Declined;
-        if (!writeOrTell(doc, doc.fileName, *bytes, parent))
+        if (!writeOrTell(doc, doc.fileName(), *bytes, parent))
             return SaveOutcome::Failed;
         markSaved(edit);
     }
@@ -186,17 +186,17 @@ SaveOutcome procChangeEncoding(TZunEdit* edit, const QString& target, QWidget* p
 SaveOutcome procChangeLineEnding(TZunEdit* edit, const QString& name, QWidget* parent)
 {
     Document& doc = edit->doc();
-    if (!doc.fileName.isEmpty()) {
-        const auto bytes = encodeForWrite(edit, name, doc.encodingName, parent);
+    if (!doc.fileName().isEmpty()) {
+        const auto bytes = encodeForWrite(edit, name, doc.encodingName(), parent);
         if (!bytes)
             return SaveOutcome::Declined;
-        if (!writeOrTell(doc, doc.fileName, *bytes, parent))
+        if (!writeOrTell(doc, doc.fileName(), *bytes, parent))
             return SaveOutcome::Failed;
     }
     doc.setLineEnding(name);
     edit->applyLineEnding();
     // The text in the editor follows, so that what is shown is what was written.
-    if (doc.softBreakRows > 0) {
+    if (doc.softBreakRows() > 0) {
         // Converting the editor's line ends would make its display breaks real ones.
         int line = 0, index = 0;
         edit->getCursorPosition(&line, &index);
@@ -210,7 +210,7 @@ SaveOutcome procChangeLineEnding(TZunEdit* edit, const QString& name, QWidget* p
         edit->convertEols(edit->eolMode());
         edit->QsciScintilla::setReadOnly(readOnly);
     }
-    if (!doc.fileName.isEmpty())
+    if (!doc.fileName().isEmpty())
         markSaved(edit);
     return SaveOutcome::Saved;
 }
@@ -221,14 +221,14 @@ bool procCheckFileStamp(TZunEdit* edit)
     if (!doc.changedOnDisk())
         return false;
     // Unsaved edits are never thrown away without asking.
-    if (!doc.isSaved || edit->isModified()) {
+    if (!doc.isSaved()) {
         const auto answer =
             showMessage(edit,
                         QStringLiteral("%1\nは他のプログラムで変更されました。\n"
                                        "再読み込みしますか？ (編集中の内容は失われます)")
-                            .arg(QDir::toNativeSeparators(doc.fileName)),
+                            .arg(QDir::toNativeSeparators(doc.fileName())),
                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
-                        QStringLiteral("再読み込み : ") + QFileInfo(doc.fileName).fileName());
+                        QStringLiteral("再読み込み : ") + QFileInfo(doc.fileName()).fileName());
         if (answer != QMessageBox::Yes) {
             doc.recordStamp(); // asked once per outside change
             return false;
@@ -237,7 +237,7 @@ bool procCheckFileStamp(TZunEdit* edit)
     int line = 0, index = 0;
     edit->getCursorPosition(&line, &index);
     const int top = edit->firstVisibleLine();
-    if (!procLoadFile(edit, doc.fileName).ok)
+    if (!procLoadFile(edit, doc.fileName()).ok)
         return false;
     edit->setFirstVisibleLine(top);
     edit->setCursorPosition(line, index);

@@ -111,12 +111,12 @@ QList<Zun::Bookmark> TZunEdit::bookmarks() const
 Zun::BookmarkFileResult TZunEdit::procSaveBookmarks()
 {
     BookmarkText = Zun::bookmarkText(bookmarks());
-    return Zun::writeBookmarkLine(doc().projectBookmarkFile, doc().projectItemNo, BookmarkText);
+    return Zun::writeBookmarkLine(doc().projectBookmarkFile(), doc().projectItemNo(), BookmarkText);
 }
 
 bool TZunEdit::procRestoreBookmarks(int itemNo, const QString& fileName)
 {
-    if (fileName != doc().projectBookmarkFile || itemNo != doc().projectItemNo)
+    if (fileName != doc().projectBookmarkFile() || itemNo != doc().projectItemNo())
         return false;
     const Zun::BookmarkFileResult read = Zun::readBookmarkLine(fileName, itemNo);
     if (read.status != Zun::BookmarkFileStatus::Done)

@@ -18,7 +18,7 @@ bool TZunEdit::convertTabsAndSpaces(bool toSpaces, int width)
         reinterpret_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER)),
         qsizetype(SendScintilla(SCI_GETLENGTH)));
     const std::optional<QByteArray> converted =
-        Zun::tabSpaceConverted(text, doc().softBreakRows > 0, toSpaces, width);
+        Zun::tabSpaceConverted(text, doc().softBreakRows() > 0, toSpaces, width);
     if (!converted)
         return true;
     const int line = caretLine(), column = caretColumn(), top = topLine();

@@ -76,6 +76,12 @@ TZunEdit::TZunEdit(QWidget* parent) : QsciScintilla(parent)
     setUtf8(true);
     setEolMode(QsciScintilla::EolWindows);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // Leaving the save point is the document's news: whichever view edits, the document
+    // is unsaved until its next load or write (an undo back to the save point included).
+    connect(this, &QsciScintilla::modificationChanged, this, [this](bool modified) {
+        if (modified)
+            m_doc->markUnsaved();
+    });
     // Only notices sent before a change reach this editor (see zunEditTuning.h); what a
     // notice announces is finished once the change is surely done (finishModification).
     Zun::tuneForLargeDocuments(this);
@@ -317,18 +323,18 @@ void TZunEdit::shareDocumentOf(TZunEdit* other)
     // Showing a document gives it the showing pane's line-ending mode: the file's must stay.
     setEolMode(other->eolMode());
     setDocument(other->document());
-    QsciScintilla::setReadOnly(m_doc->readOnly);
+    QsciScintilla::setReadOnly(m_doc->readOnly());
 }
 
 void TZunEdit::setReadOnly(bool readOnly)
 {
-    m_doc->readOnly = readOnly;
+    m_doc->setReadOnly(readOnly);
     QsciScintilla::setReadOnly(readOnly);
 }
 
 QString TZunEdit::lineBreak() const
 {
-    const QString& name = m_doc->lineEndingName;
+    const QString& name = m_doc->lineEndingName();
     if (name == QLatin1String("LF"))
         return QStringLiteral("\n");
     if (name == QLatin1String("CR"))
@@ -338,7 +344,7 @@ QString TZunEdit::lineBreak() const
 
 void TZunEdit::applyLineEnding()
 {
-    const QString& name = m_doc->lineEndingName;
+    const QString& name = m_doc->lineEndingName();
     if (name == QLatin1String("LF"))
         setEolMode(QsciScintilla::EolUnix);
     else if (name == QLatin1String("CR"))
@@ -436,7 +442,7 @@ bool TZunEdit::pasteInRows()
     text = Zun::withLineBreaks(text, lineBreak().toUtf8());
     if (!Zun::wantsSoftBreaks(text))
         return false;
-    if (m_doc->softBreakRows == 0) {
+    if (m_doc->softBreakRows() == 0) {
         const long length = SendScintilla(SCI_GETLENGTH);
         const auto* chars = reinterpret_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
         if (!Zun::canHoldSoftBreaks(QByteArrayView(chars, length)))
@@ -444,14 +450,14 @@ bool TZunEdit::pasteInRows()
     }
     qsizetype rows = 0;
     text = Zun::insertSoftBreaks(text, {}, &rows);
-    m_doc->softBreakRows += rows;
+    m_doc->setSoftBreakRows(m_doc->softBreakRows() + rows);
     {
         UndoStep step(this);
         SendScintilla(SCI_TARGETFROMSELECTION);
         SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.constData());
         SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_GETTARGETEND));
     }
-    emit softBreaksChanged(int(qMin<qsizetype>(m_doc->softBreakRows, INT_MAX)));
+    emit softBreaksChanged(int(qMin<qsizetype>(m_doc->softBreakRows(), INT_MAX)));
     return true;
 }
 
@@ -897,7 +903,7 @@ void TZunEdit::loadUtf8(const QByteArray& bytes)
     qsizetype rows = 0;
     const QByteArray shown =
         Zun::wantsSoftBreaks(bytes) ? Zun::insertSoftBreaks(bytes, {}, &rows) : bytes;
-    m_doc->softBreakRows = rows;
+    m_doc->setSoftBreakRows(rows);
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(shown.size()), shown.constData());
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
@@ -1001,7 +1007,7 @@ bool TZunEdit::replaysRangesStep(int position, int type, int length)
 
 bool TZunEdit::isSoftBreakLine(int line) const
 {
-    if (m_doc->softBreakRows == 0)
+    if (m_doc->softBreakRows() == 0)
         return false;
     const long end = SendScintilla(SCI_GETLINEENDPOSITION, line);
     return SendScintilla(SCI_GETCHARAT, end) == Zun::SoftBreakChar &&
@@ -1010,7 +1016,7 @@ bool TZunEdit::isSoftBreakLine(int line) const
 
 QMimeData* TZunEdit::toMimeData(const QByteArray& text, bool rectangular) const
 {
-    if (m_doc->softBreakRows == 0)
+    if (m_doc->softBreakRows() == 0)
         return QsciScintilla::toMimeData(text, rectangular);
     return QsciScintilla::toMimeData(Zun::withoutSoftBreaks(text), rectangular);
 }

@@ -61,12 +61,12 @@ public:
     // Shows other's text and file state in this editor: one document, one undo history,
     // one set of markers; this editor keeps its own caret, scroll position and highlighter.
     void shareDocumentOf(TZunEdit* other);
-    const QString& FileName() const { return m_doc->fileName; }
-    const QString& EncodingName() const { return m_doc->encodingName; }
-    const QString& LineEndingName() const { return m_doc->lineEndingName; }
-    const QString& ReadOnlyText() const { return m_doc->readOnlyText; }
-    bool IsSaved() const { return m_doc->isSaved; }
-    qint64 FileStamp() const { return m_doc->fileStamp; }
+    const QString& FileName() const { return m_doc->fileName(); }
+    const QString& EncodingName() const { return m_doc->encodingName(); }
+    const QString& LineEndingName() const { return m_doc->lineEndingName(); }
+    const QString& ReadOnlyText() const { return m_doc->readOnlyText(); }
+    bool IsSaved() const { return m_doc->isSaved(); }
+    qint64 FileStamp() const { return m_doc->fileStamp(); }
     // The document's line break as characters: "\r\n", "\n" or "\r".
     QString lineBreak() const;
     // Everything done while one lives is one undo step.

@@ -53,14 +53,14 @@ private slots:
         Document doc;
         const LoadOutcome r = doc.load(path, QStringLiteral("C.UTF-8"));
         QVERIFY2(r.ok(), qPrintable(r.message));
-        QCOMPARE(doc.fileName, path);
-        QCOMPARE(doc.encodingName, ZUN_DATA(QString, encoding));
-        QCOMPARE(doc.lineEndingName, ZUN_DATA(QString, lineEnding));
-        QCOMPARE(doc.readOnly, ZUN_DATA(bool, readOnly));
-        QCOMPARE(doc.readOnlyText.isEmpty(), !doc.readOnly);
-        QCOMPARE(doc.lossy.invalidBytes > 0, ZUN_DATA(qsizetype, invalid) > 0);
-        QVERIFY(doc.isSaved);
-        QVERIFY(doc.fileStamp > 0);
+        QCOMPARE(doc.fileName(), path);
+        QCOMPARE(doc.encodingName(), ZUN_DATA(QString, encoding));
+        QCOMPARE(doc.lineEndingName(), ZUN_DATA(QString, lineEnding));
+        QCOMPARE(doc.readOnly(), ZUN_DATA(bool, readOnly));
+        QCOMPARE(doc.readOnlyText().isEmpty(), !doc.readOnly());
+        QCOMPARE(doc.lossy().invalidBytes > 0, ZUN_DATA(qsizetype, invalid) > 0);
+        QVERIFY(doc.isSaved());
+        QVERIFY(doc.fileStamp() > 0);
         QVERIFY(!doc.changedOnDisk());
     }
 
@@ -95,8 +95,8 @@ private slots:
                                        ZUN_DATA(qint64, limit));
         QCOMPARE(int(r.error), ZUN_DATA(int, error));
         QVERIFY(r.message.startsWith(QDir::toNativeSeparators(dir.filePath(name))));
-        QVERIFY(doc.fileName.isEmpty());
-        QCOMPARE(doc.encodingName, QStringLiteral("UTF8"));
+        QVERIFY(doc.fileName().isEmpty());
+        QCOMPARE(doc.encodingName(), QStringLiteral("UTF8"));
     }
 
     // The reason of a refused read is the system's text, the same source as a failed
@@ -112,7 +112,7 @@ private slots:
             Document doc;
             const LoadOutcome r = doc.load(path, QStringLiteral("C.UTF-8"));
             return r.error == LoadError::Unreadable &&
-                   r.message.endsWith(systemErrorText(EACCES)) && doc.fileName.isEmpty();
+                   r.message.endsWith(systemErrorText(EACCES)) && doc.fileName().isEmpty();
         };
         if (::geteuid() != 0) {
             QVERIFY(loadRefused());
@@ -131,6 +131,33 @@ private slots:
         QCOMPARE(WEXITSTATUS(status), 0);
     }
 
+    // Text brought back from a recovery file is unsaved. Over a load of the same file it
+    // keeps that load's stamp, so a later outside change is still noticed; under another
+    // name (or after an untitled start) no stamp can say when the file was seen.
+    void recoveredTextKeepsTheStampOfItsOwnFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("r.txt");
+        writeFile(path, "one\n");
+        Document loaded;
+        QVERIFY(loaded.load(path).ok());
+        const qint64 stamp = loaded.fileStamp();
+        loaded.adoptRecovered(path);
+        QVERIFY(!loaded.isSaved());
+        QCOMPARE(loaded.fileStamp(), stamp);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::fromMSecsSinceEpoch(stamp + 5000),
+                              QFileDevice::FileModificationTime));
+        QVERIFY(loaded.changedOnDisk());
+
+        Document untitled;
+        untitled.adoptRecovered(path);
+        QCOMPARE(untitled.fileName(), path);
+        QVERIFY(!untitled.isSaved());
+        QVERIFY(!untitled.changedOnDisk());
+    }
+
     void writeTakesTheNewNameAndForgetsWhatWasUnreadable()
     {
         QTemporaryDir dir;
@@ -138,17 +165,17 @@ private slots:
         writeFile(path, QByteArray("\xFF\xFE" "a\0\x00\xD8", 6));
         Document doc;
         QVERIFY(doc.load(path, QStringLiteral("C.UTF-8")).ok());
-        QVERIFY(doc.lossy.any());
-        doc.isSaved = false;
+        QVERIFY(doc.lossy().any());
+        doc.markUnsaved();
         const WriteResult w = doc.write(dir.filePath("v.txt"), "x");
         QVERIFY2(w.ok, qPrintable(w.message));
-        QCOMPARE(doc.fileName, dir.filePath("v.txt"));
-        QVERIFY(doc.isSaved);
-        QVERIFY(!doc.lossy.any());
+        QCOMPARE(doc.fileName(), dir.filePath("v.txt"));
+        QVERIFY(doc.isSaved());
+        QVERIFY(!doc.lossy().any());
         QVERIFY(!doc.changedOnDisk());
         // An outside change is seen; a failed write changes nothing.
         {
-            QFile f(doc.fileName);
+            QFile f(doc.fileName());
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-60),
                                   QFileDevice::FileModificationTime));
@@ -156,7 +183,7 @@ private slots:
         QVERIFY(doc.changedOnDisk());
         doc.recordStamp();
         QVERIFY(!doc.write(dir.filePath("missing/w.txt"), "y").ok);
-        QCOMPARE(doc.fileName, dir.filePath("v.txt"));
+        QCOMPARE(doc.fileName(), dir.filePath("v.txt"));
     }
 };
 

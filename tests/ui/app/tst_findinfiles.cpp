@@ -89,7 +89,7 @@ private slots:
         for (int i = results->ResultFirstLine; i <= results->ResultLastLine; ++i) {
             results->setCaretLine(i);
             form->procOnListBoxZunSearchResultDblClick();
-            QVERIFY(form->FocusedEdit->doc().softBreakRows > 0);
+            QVERIFY(form->FocusedEdit->doc().softBreakRows() > 0);
             QCOMPARE(form->FocusedEdit->selectedText(), QStringLiteral("needle"));
         }
         int line = 0, index = 0;

@@ -259,7 +259,7 @@ private slots:
         ZunTest::OpenedPage page;
         const QByteArray line = QByteArray(2045, 'x') + "needle" + QByteArray(8000, 'y');
         QVERIFY(page.open("long.txt", line + "\nneedle\n"));
-        QVERIFY(page.edit->doc().softBreakRows > 0);
+        QVERIFY(page.edit->doc().softBreakRows() > 0);
         TForm4FindReplace* d = page.form->Form4FindReplace;
         d->FindWord = QStringLiteral("needle");
         d->ReplaceWord = QStringLiteral("pin");
@@ -413,7 +413,7 @@ private slots:
         QVERIFY(page.open("crlf.txt", ZUN_DATA(QByteArray, file)));
         QCOMPARE(page.edit->lineBreak(), QStringLiteral("\r\n"));
         if (page.edit->lines() > 3)
-            QVERIFY(page.edit->doc().softBreakRows > 0);
+            QVERIFY(page.edit->doc().softBreakRows() > 0);
         TForm4FindReplace* d = page.form->Form4FindReplace;
         d->OptRegExp = true;
         d->FindWord = ZUN_DATA(QString, find);

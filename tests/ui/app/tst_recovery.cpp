@@ -248,7 +248,7 @@ private slots:
         m_answers << QMessageBox::Yes;
         auto form = fx.start();
         TZunEdit* restored = pageEditor(form.get(), 1);
-        QVERIFY(restored->doc().softBreakRows > 0);
+        QVERIFY(restored->doc().softBreakRows() > 0);
         QVERIFY(restored->lines() > 10);
         QCOMPARE(documentText(restored), recovered);
         restored->undo();

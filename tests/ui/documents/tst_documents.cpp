@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(m_asked.size(), 2);
         QVERIFY(fx.read("u.txt") != bytes);
         form->procRefresh();
-        QVERIFY(!form->FocusedEdit->doc().lossy.any());
+        QVERIFY(!form->FocusedEdit->doc().lossy().any());
     }
 
     void failedWriteKeepsOldFileAndDocumentUnsaved()
@@ -351,7 +351,7 @@ private slots:
         QVERIFY2(edit, "the page with unwritten text was closed");
         QVERIFY(edit->text().contains(outcome == "declined" ? QStringLiteral("😀")
                                                             : QStringLiteral("edit")));
-        QVERIFY(!edit->IsSaved() || edit->isModified());
+        QVERIFY(!edit->IsSaved());
         if (how == "all" || how == "quit")
             QVERIFY(!closed);
         if (how == "page")
@@ -469,6 +469,16 @@ private slots:
         QVERIFY(!l.contains("/f5"));
     }
 
+    // The file's time five seconds past the document's stamp: a write in the same
+    // millisecond as the load would not look like an outside change.
+    static void movedOnFiveSeconds(const Zun::Document& doc)
+    {
+        QFile f(doc.fileName());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::fromMSecsSinceEpoch(doc.fileStamp() + 5000),
+                              QFileDevice::FileModificationTime));
+    }
+
     void outsideChange()
     {
         Fixture fx;
@@ -479,15 +489,15 @@ private slots:
         TZunEdit* edit = form->FocusedEdit;
         // Unedited: reloaded without a word, caret kept.
         edit->setCursorPosition(0, 2);
-        edit->doc().fileStamp -= 5000;
         fx.write("a.txt", "two\nlines\n");
+        movedOnFiveSeconds(edit->doc());
         form->procCheckEditObjectUpdated(true);
         QCOMPARE(edit->text(), QStringLiteral("two\nlines\n"));
         QCOMPARE(edit->caretColumn(), 3);
         QVERIFY(m_asked.isEmpty());
         // Edited: asked first; No keeps the edit and asks no more for that change.
         typeAtEnd(edit, "mine");
-        edit->doc().fileStamp -= 5000;
+        movedOnFiveSeconds(edit->doc());
         m_answers << QMessageBox::No;
         form->procCheckEditObjectUpdated(true);
         QCOMPARE(m_asked.size(), 1);

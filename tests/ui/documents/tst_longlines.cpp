@@ -52,7 +52,7 @@ struct Loaded {
         qsizetype end = 0;
         while (end < text.size() && text[end] != '\r' && text[end] != '\n')
             ++end;
-        return long(edit.doc().softBreakRows > 0 ? viewPositionOf(editorText(&edit), end) : end);
+        return long(edit.doc().softBreakRows() > 0 ? viewPositionOf(editorText(&edit), end) : end);
     }
     void caretTo(long pos) { edit.SendScintilla(Sci::SCI_GOTOPOS, pos); }
     // The start of the second display row of the first line.
@@ -92,7 +92,7 @@ private slots:
         QFETCH(bool, rows);
         Loaded l(bytes, locale);
         QVERIFY(l.ok);
-        QCOMPARE(l.edit.doc().softBreakRows > 0, rows);
+        QCOMPARE(l.edit.doc().softBreakRows() > 0, rows);
         QVERIFY(!l.edit.isModified());
         // Unchanged, the save gives back the same bytes.
         QCOMPARE(l.saved(), bytes);
@@ -130,7 +130,7 @@ private slots:
         QFETCH(QByteArray, expected);
         Loaded l(bytes);
         QVERIFY(l.ok);
-        QVERIFY(l.edit.doc().softBreakRows > 0);
+        QVERIFY(l.edit.doc().softBreakRows() > 0);
         const long row2 = l.secondRowStart();
         const qsizetype at = documentPositionOf(editorText(&l.edit), row2);
         l.caretTo(row2);
@@ -152,7 +152,7 @@ private slots:
         const QByteArray bytes = repeated("0123456789", 10000) + "\n";
         Loaded l(bytes);
         QVERIFY(l.ok);
-        QVERIFY(l.edit.doc().softBreakRows > 0);
+        QVERIFY(l.edit.doc().softBreakRows() > 0);
         l.edit.SendScintilla(Sci::SCI_SETSEL, 0L, l.firstLineEnd());
         l.edit.copy();
         QCOMPARE(QApplication::clipboard()->text().toUtf8(), bytes.chopped(1));
@@ -160,7 +160,7 @@ private slots:
         QFile f(l.path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), bytes.chopped(1) + "\r\n");
-        QVERIFY(l.edit.doc().softBreakRows > 0);
+        QVERIFY(l.edit.doc().softBreakRows() > 0);
         QCOMPARE(l.saved(), bytes.chopped(1) + "\r\n");
     }
 
@@ -180,12 +180,12 @@ private slots:
         QFETCH(bool, rows);
         Loaded l(before);
         QVERIFY(l.ok);
-        QCOMPARE(l.edit.doc().softBreakRows, qsizetype(0));
+        QCOMPARE(l.edit.doc().softBreakRows(), qsizetype(0));
         const QByteArray pasted = repeated("\"k\":[1,2],", 200000);
         QApplication::clipboard()->setText(QString::fromUtf8(pasted));
         l.caretTo(1);
         QTest::keyClick(&l.edit, Qt::Key_Insert, Qt::ShiftModifier);
-        QCOMPARE(l.edit.doc().softBreakRows > 0, rows);
+        QCOMPARE(l.edit.doc().softBreakRows() > 0, rows);
         QCOMPARE(l.edit.lines() > 50, rows);
         QByteArray expected = before;
         expected.insert(1, pasted);

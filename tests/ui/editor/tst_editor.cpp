@@ -37,7 +37,7 @@ const QList<HighlightGroup>& stockGroups()
 std::unique_ptr<TZunEdit> editorFor(const QString& fileName, const QString& text)
 {
     auto e = std::make_unique<TZunEdit>();
-    e->doc().fileName = fileName;
+    e->doc().renameTo(fileName);
     e->procPrepareForFile(stockGroups());
     // Column blocks are measured in pixels: a proportional font would skew them.
     e->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

@@ -41,7 +41,7 @@ std::unique_ptr<TZunEdit> editorFor(const QString& fileName, QString text)
     }
     text.remove(u'¦');
     auto e = std::make_unique<TZunEdit>();
-    e->doc().fileName = fileName;
+    e->doc().renameTo(fileName);
     e->procPrepareForFile(stockGroups());
     e->setText(text);
     e->setCursorPosition(row, column);

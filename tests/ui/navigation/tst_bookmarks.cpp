@@ -104,8 +104,7 @@ private slots:
             f.write("r\r\n1,1,\r\n\r\n\r\nold\r\nlast\r\n");
         }
         auto e = editorWithLines(50);
-        e->doc().projectBookmarkFile = path;
-        e->doc().projectItemNo = itemNo;
+        e->doc().linkToProject(itemNo, path);
         e->setBookmark(0, 1, 12);
         e->setBookmark(3, 1, 40);
         e->procSaveBookmarks();
@@ -124,8 +123,7 @@ private slots:
         }
         auto e = editorWithLines(20);
         e->setBookmark(4, 1, 15);
-        e->doc().projectBookmarkFile = path;
-        e->doc().projectItemNo = 2;
+        e->doc().linkToProject(2, path);
         QVERIFY(!e->procRestoreBookmarks(1, path));
         QVERIFY(!e->procRestoreBookmarks(2, dir.filePath(QStringLiteral("P.zbk"))));
         QCOMPARE(marks(*e), QStringLiteral("4@15"));

@@ -313,7 +313,7 @@ private slots:
     {
         ZunTest::OpenedPage page;
         QVERIFY(page.open("long.txt", "short\n" + QByteArray(9000, 'x') + "END\nlast"));
-        QVERIFY(page.edit->doc().softBreakRows > 0);
+        QVERIFY(page.edit->doc().softBreakRows() > 0);
         PrintRun run;
         const QString pdf = m_out.filePath(QStringLiteral("rows.pdf"));
         runPrint(*page.form, pdf, run);

@@ -72,9 +72,9 @@ private slots:
         w.form->procRefresh();
         QVERIFY(w.form->FocusedEdit);
         QCOMPARE(QFileInfo(w.form->FocusedEdit->FileName()), QFileInfo(c));
-        QCOMPARE(w.form->FocusedEdit->doc().projectItemNo, item->itemNo());
-        QCOMPARE(w.form->FocusedEdit->doc().projectName, QStringLiteral("mine"));
-        QCOMPARE(w.form->FocusedEdit->doc().projectBookmarkFile, w.inst.path("prj/mine.zbk"));
+        QCOMPARE(w.form->FocusedEdit->doc().projectItemNo(), item->itemNo());
+        QCOMPARE(w.form->FocusedEdit->doc().projectName(), QStringLiteral("mine"));
+        QCOMPARE(w.form->FocusedEdit->doc().projectBookmarkFile(), w.inst.path("prj/mine.zbk"));
     }
 
     void addDirectoryWithOrWithoutItself_data()
