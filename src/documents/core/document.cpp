@@ -134,9 +134,15 @@ WriteResult Document::write(const QString& path, const QByteArray& bytes)
     return w;
 }
 
-void Document::setEncoding(const QString& name) { m_encodingName = encodingNameFor(name); }
+void Document::setEncoding(const QString& name)
+{
+    m_encodingName = encodingNameFor(name);
+}
 
-void Document::setLineEnding(const QString& name) { m_lineEndingName = name.toUpper(); }
+void Document::setLineEnding(const QString& name)
+{
+    m_lineEndingName = name.toUpper();
+}
 
 qint64 Document::stampOnDisk() const
 {
