@@ -65,27 +65,6 @@ public:
     explicit TForm1Zunfor(const Options& options, QWidget* parent = nullptr);
     ~TForm1Zunfor() override;
 
-    // ---- configuration store on the main window's lists ----
-    bool GetCfgValueB(const QStringList& list, const QString& section, const QString& key) const;
-    QString GetCfgValueS(const QStringList& list, const QString& section, const QString& key) const;
-    int GetCfgValueI(const QStringList& list, const QString& section, const QString& key) const;
-    int GetCfgValueC(const QStringList& list, const QString& section, const QString& key) const;
-    int GetCfgValueSC(const QStringList& list, const QString& section, const QString& key) const;
-    QString GetCfgValueP(const QStringList& list, const QString& section, int offset) const;
-    QString GetCfgValueLS(const QString& text, const QString& key) const;
-    void SetCfgValueB(QStringList& list, const QString& section, const QString& key, bool v);
-    void SetCfgValueS(QStringList& list, const QString& section, const QString& key,
-                      const QString& v);
-    void SetCfgValueI(QStringList& list, const QString& section, const QString& key, int v);
-    void SetCfgValueC(QStringList& list, const QString& section, const QString& key, int v);
-    void SetCfgValueSC(QStringList& list, const QString& section, const QString& key, int v);
-    void SetCfgValueLS(QString& text, const QString& key, const QString& v);
-    void SetCfgValueR(QStringList& list, const QString& section, const QString& key,
-                      const QString& v);
-    void SetCfgValueP(QStringList& list, const QString& section, int offset, const QString& line);
-    void SetCfgValueD(QStringList& list, const QString& section, int offset);
-    void DeleteCfgValue(QStringList& list, const QString& section, int offset);
-
     // ---- settings ----
     void procAppOption(bool reapply = false);
     void procSetAppOption();
@@ -113,7 +92,6 @@ public:
     void procArrangeAreas();
     void procCtrlProjectViewVisible();
     void procCtrlOutPutViewVisible();
-    void procCtrlRulerVisible();
     void procCtrlSetFocus();
     void procSetTitle(int mode, const QString& fileName = QString());
     void procSetStatusBarString(int panel, const QString& text);
@@ -260,9 +238,6 @@ public slots:
     void procOnStopSearch();
     void procOnSearchtop();
     void procOnFindInDirectory();
-    void procOnReplaceInDirectory();
-    void procOnFindInProject();
-    void procOnReplaceInProject();
     // The run going on, if any (tests wait for it).
     TZunSearchThread* searchThread() const { return m_searchThread; }
 
