@@ -112,6 +112,25 @@ void TForm1Zunfor::procSetAppDirs(const QString& programDir, const InstallLayout
     m_homeStartDir = layout.perUser ? QDir::homePath() : QString();
 }
 
+TForm1Zunfor::Probe TForm1Zunfor::probe() const
+{
+    Probe p;
+    p.rootDir = RootDir;
+    p.cfgDir = CfgDir;
+    p.extDir = ExtDir;
+    p.prjDir = PrjDir;
+    p.traceList = TraceList;
+    p.fileHistory = FileHistory;
+    p.projectHistory = ProjectHistory;
+    p.traceIndex = TraceIndex;
+    p.pendingFilePos = PendingFilePos;
+    p.inFilesRunning = InFilesRunning;
+    p.closingApp = ClosingApp;
+    p.projectPaneShown = ProjectPaneShown;
+    p.outputPaneShown = OutputPaneShown;
+    return p;
+}
+
 QString TForm1Zunfor::funcStartDir() const
 {
     return m_homeStartDir.isEmpty() ? RootDir : m_homeStartDir;

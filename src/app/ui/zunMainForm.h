@@ -117,21 +117,35 @@ public:
     const QStringList& userTexts() const { return UserTexts; }
     TZunPageControl* editPages() const { return PageControlZunEdit; }
 
+    // A copy of the state tests look at; nothing changes the window through it.
+    struct Probe {
+        QString rootDir, cfgDir, extDir, prjDir;
+        QStringList traceList, fileHistory, projectHistory;
+        int traceIndex = -1;
+        Zun::FileSpec pendingFilePos;
+        bool inFilesRunning = false;
+        bool closingApp = false;
+        bool projectPaneShown = false;
+        bool outputPaneShown = false;
+    };
+    Probe probe() const;
+
+    QPointer<QWidget> CurrentPage;
+    QPointer<TZunEdit> FocusedEdit, MainEdit, SubEdit;
+    QPointer<TZunEditHex> HexEdit;
+    int CurrentPageIndex = -1;
+    QString CurrentCaption, CurrentDir;
+
+private:
     QString RootDir, CfgDir, ExtDir, PrjDir, LocalAppDir;
     QStringList CfgList, ShortcutList, UserTextList, TraceList;
     QStringList LastFileList, LastProjectList, FileHistory, ProjectHistory;
     QStringList ExtFiles, UserTexts;
     Zun::FileSpec PendingFilePos;
-
-    QPointer<QWidget> CurrentPage;
-    QPointer<TZunEdit> FocusedEdit, MainEdit, SubEdit;
-    QPointer<TZunEditHex> HexEdit;
     // The find and replace dialog: created once, it keeps the last texts and options.
     TForm4FindReplace* Form4FindReplace = nullptr;
     // Runs in files: true from the in-files dialog's opening until its run has ended.
     bool InFilesRunning = false;
-    int CurrentPageIndex = -1;
-    QString CurrentCaption, CurrentDir;
 
     // The save questions of closing pages; the three names are the fields they drive.
     Zun::SaveQuestionState SaveQuestions;
@@ -155,6 +169,8 @@ public:
     std::array<Zun::ColourRecord, 8> ColorSets{};
     // The set of the editor coloured last; output lists and project tree follow it.
     Zun::ColourRecord CurrentColors{};
+
+public:
     void procSetDefaultColors();
     void procSelectColor(int index);
     void procApplyOutputColors();
@@ -279,12 +295,8 @@ public:
     // Closes a project tab, asking to save a changed project; false when a wanted save
     // did not happen (the tab stays).
     bool procCloseProject(int tab);
-    TForm5PrjProperty* Form5PrjProperty = nullptr;
-    TForm3FileList* Form3FileList = nullptr;
 
     // ---- code explorer (zunMainFormExplorer.cpp) ----
-    // Made on first use; a tool window of this one.
-    TForm8ZunCodeExplorer* Form8ZunCodeExplorer = nullptr;
     // Records a cursor-trace entry of `kind` at the focused editor's caret.
     void procAddCursorTrace(int kind);
 
@@ -315,9 +327,6 @@ public:
     QWidget* buildSoftBreakBanner(TZunEdit* edit, QWidget* page);
     // The bookmark file of the project shown in the project area; empty without one.
     QString currentBookmarkFile() const;
-    // Index of the current entry of TraceList; -1 until first used, then the last entry
-    // of the list loaded at start.
-    int TraceIndex = -1;
 
 public slots:
     void menuProjectsMakePrjClick();
@@ -393,8 +402,6 @@ private:
     bool dispatchConsoleCommand(const QString& name);
     // ---- binary pages and hex views (zunMainFormHex.cpp) ----
 public:
-    // The byte find dialog: made on first use, it keeps its texts until the program ends.
-    TForm9FindReplaceHex* Form9FindReplaceHex = nullptr;
     enum class HexSearchCommand { Find, Replace, Next, Previous };
     // The Search menu's commands on the focused hex editor; false when none has the focus.
     bool procHexSearchCommand(HexSearchCommand command);
@@ -409,6 +416,8 @@ public:
     void popMenuEditShowHexEditorOnPopup();
 
 private:
+    // The byte find dialog: made on first use, it keeps its texts until the program ends.
+    TForm9FindReplaceHex* Form9FindReplaceHex = nullptr;
     TForm9FindReplaceHex* hexFindDialog();
     void procSetupHexPage(QVBoxLayout* layout, TZunEditHex* hex);
     void procConnectHexEditor(TZunEditHex* hex);
@@ -438,6 +447,13 @@ private:
     void procSortProjectNode(bool descending);
     void procOnOpenFileProjectNode(bool binary);
     QString m_projectDir; // folder of the project dialogs: the last project opened or saved
+    TForm5PrjProperty* Form5PrjProperty = nullptr;
+    TForm3FileList* Form3FileList = nullptr;
+    // Made on first use; a tool window of this one.
+    TForm8ZunCodeExplorer* Form8ZunCodeExplorer = nullptr;
+    // Index of the current entry of TraceList; -1 until first used, then the last entry
+    // of the list loaded at start.
+    int TraceIndex = -1;
 
 protected:
     void showEvent(QShowEvent* event) override;
