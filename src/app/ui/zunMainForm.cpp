@@ -3,6 +3,7 @@
 
 #include "app/core/handedoverfiles.h"
 #include "config/core/cfgstore.h"
+#include "console/ui/zunConsoleControl.h"
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "hex/ui/zunEditPageHex.h"
@@ -85,6 +86,8 @@ TForm1Zunfor::~TForm1Zunfor()
     // Children are torn down after this: focus and page-change events they send on the
     // way must not reach handlers that walk the half-destroyed window.
     m_destroying = true;
+    delete m_console;
+    m_console = nullptr;
     PageControlZunEdit->disconnect(this);
     PageControlZunEdit->tabBar()->disconnect(this);
 }

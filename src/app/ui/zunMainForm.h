@@ -40,6 +40,7 @@ class TForm8ZunCodeExplorer;
 class TZunTree;
 
 namespace Zun {
+class ConsoleControl;
 class HandOverServer;
 class TextSearch;
 class ProjectModel;
@@ -398,8 +399,10 @@ private:
 
 private:
     void connectConsoleHandlers();
-    void connectConsole(TZunEdit* edit);
     bool dispatchConsoleCommand(const QString& name);
+    // Made with the menus, before any editor; a child of this window, deleted first when
+    // it goes.
+    Zun::ConsoleControl* m_console = nullptr;
     // ---- binary pages and hex views (zunMainFormHex.cpp) ----
 public:
     enum class HexSearchCommand { Find, Replace, Next, Previous };
