@@ -420,13 +420,13 @@ private slots:
         QVERIFY(node);
         w.form->currentProjectTree()->selectNode(node);
         w.run("popMenuProjectsDosWindowStart");
-        QCOMPARE(w.messages, QStringList());
         QVERIFY(w.edit->ConsoleMode);
         QVERIFY(w.waitForPrompt());
         w.type("pwd -P");
         const QString expected = item == "group" ? QDir::currentPath() : w.folder();
         QTRY_VERIFY(
             w.edit->text().contains("pwd -P\n" + QFileInfo(expected).canonicalFilePath() + "\n"));
+        QCOMPARE(w.messages, QStringList());
         QVERIFY(w.nothingPwned());
     }
 
