@@ -53,6 +53,7 @@ private:
 
 void TForm1Zunfor::connectConsoleHandlers()
 {
+    Q_ASSERT(!m_console);
     m_console = new ConsoleControl(std::make_unique<MainFormConsoleHost>(this), this);
     const std::pair<const char*, void (TForm1Zunfor::*)()> items[] = {
         {"popMenuEditDosWindowStart", &TForm1Zunfor::popMenuEditDosWindowStartClick},
