@@ -71,7 +71,8 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
 
     if (app.arguments().value(1) == QLatin1String("replace")) {
-        TForm4FindReplace* d = form->Form4FindReplace;
+        TForm4FindReplace* d =
+            form->findChild<TForm4FindReplace*>(QStringLiteral("Form4FindReplace"));
         d->FindWord = QStringLiteral("error");
         d->ReplaceWord = QStringLiteral("warning");
         QElapsedTimer t;

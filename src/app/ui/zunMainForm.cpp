@@ -3,6 +3,7 @@
 
 #include "app/core/handedoverfiles.h"
 #include "config/core/cfgstore.h"
+#include "console/ui/zunConsoleControl.h"
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "hex/ui/zunEditPageHex.h"
@@ -85,6 +86,8 @@ TForm1Zunfor::~TForm1Zunfor()
     // Children are torn down after this: focus and page-change events they send on the
     // way must not reach handlers that walk the half-destroyed window.
     m_destroying = true;
+    delete m_console;
+    m_console = nullptr;
     PageControlZunEdit->disconnect(this);
     PageControlZunEdit->tabBar()->disconnect(this);
 }
@@ -110,6 +113,25 @@ void TForm1Zunfor::procSetAppDirs(const QString& programDir, const InstallLayout
     m_settingsBaseDir = layout.rootDir.isEmpty() ? m_programDir : layout.settingsBaseDir;
     m_helpDir = layout.rootDir.isEmpty() ? RootDir + QStringLiteral("/help") : layout.helpDir();
     m_homeStartDir = layout.perUser ? QDir::homePath() : QString();
+}
+
+TForm1Zunfor::Probe TForm1Zunfor::probe() const
+{
+    Probe p;
+    p.rootDir = RootDir;
+    p.cfgDir = CfgDir;
+    p.extDir = ExtDir;
+    p.prjDir = PrjDir;
+    p.traceList = TraceList;
+    p.fileHistory = FileHistory;
+    p.projectHistory = ProjectHistory;
+    p.traceIndex = TraceIndex;
+    p.pendingFilePos = PendingFilePos;
+    p.inFilesRunning = InFilesRunning;
+    p.closingApp = ClosingApp;
+    p.projectPaneShown = ProjectPaneShown;
+    p.outputPaneShown = OutputPaneShown;
+    return p;
 }
 
 QString TForm1Zunfor::funcStartDir() const

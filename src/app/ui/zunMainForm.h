@@ -40,6 +40,7 @@ class TForm8ZunCodeExplorer;
 class TZunTree;
 
 namespace Zun {
+class ConsoleControl;
 class HandOverServer;
 class TextSearch;
 class ProjectModel;
@@ -64,27 +65,6 @@ public:
     };
     explicit TForm1Zunfor(const Options& options, QWidget* parent = nullptr);
     ~TForm1Zunfor() override;
-
-    // ---- configuration store on the main window's lists ----
-    bool GetCfgValueB(const QStringList& list, const QString& section, const QString& key) const;
-    QString GetCfgValueS(const QStringList& list, const QString& section, const QString& key) const;
-    int GetCfgValueI(const QStringList& list, const QString& section, const QString& key) const;
-    int GetCfgValueC(const QStringList& list, const QString& section, const QString& key) const;
-    int GetCfgValueSC(const QStringList& list, const QString& section, const QString& key) const;
-    QString GetCfgValueP(const QStringList& list, const QString& section, int offset) const;
-    QString GetCfgValueLS(const QString& text, const QString& key) const;
-    void SetCfgValueB(QStringList& list, const QString& section, const QString& key, bool v);
-    void SetCfgValueS(QStringList& list, const QString& section, const QString& key,
-                      const QString& v);
-    void SetCfgValueI(QStringList& list, const QString& section, const QString& key, int v);
-    void SetCfgValueC(QStringList& list, const QString& section, const QString& key, int v);
-    void SetCfgValueSC(QStringList& list, const QString& section, const QString& key, int v);
-    void SetCfgValueLS(QString& text, const QString& key, const QString& v);
-    void SetCfgValueR(QStringList& list, const QString& section, const QString& key,
-                      const QString& v);
-    void SetCfgValueP(QStringList& list, const QString& section, int offset, const QString& line);
-    void SetCfgValueD(QStringList& list, const QString& section, int offset);
-    void DeleteCfgValue(QStringList& list, const QString& section, int offset);
 
     // ---- settings ----
     void procAppOption(bool reapply = false);
@@ -113,7 +93,6 @@ public:
     void procArrangeAreas();
     void procCtrlProjectViewVisible();
     void procCtrlOutPutViewVisible();
-    void procCtrlRulerVisible();
     void procCtrlSetFocus();
     void procSetTitle(int mode, const QString& fileName = QString());
     void procSetStatusBarString(int panel, const QString& text);
@@ -139,21 +118,35 @@ public:
     const QStringList& userTexts() const { return UserTexts; }
     TZunPageControl* editPages() const { return PageControlZunEdit; }
 
+    // A copy of the state tests look at; nothing changes the window through it.
+    struct Probe {
+        QString rootDir, cfgDir, extDir, prjDir;
+        QStringList traceList, fileHistory, projectHistory;
+        int traceIndex = -1;
+        Zun::FileSpec pendingFilePos;
+        bool inFilesRunning = false;
+        bool closingApp = false;
+        bool projectPaneShown = false;
+        bool outputPaneShown = false;
+    };
+    Probe probe() const;
+
+    QPointer<QWidget> CurrentPage;
+    QPointer<TZunEdit> FocusedEdit, MainEdit, SubEdit;
+    QPointer<TZunEditHex> HexEdit;
+    int CurrentPageIndex = -1;
+    QString CurrentCaption, CurrentDir;
+
+private:
     QString RootDir, CfgDir, ExtDir, PrjDir, LocalAppDir;
     QStringList CfgList, ShortcutList, UserTextList, TraceList;
     QStringList LastFileList, LastProjectList, FileHistory, ProjectHistory;
     QStringList ExtFiles, UserTexts;
     Zun::FileSpec PendingFilePos;
-
-    QPointer<QWidget> CurrentPage;
-    QPointer<TZunEdit> FocusedEdit, MainEdit, SubEdit;
-    QPointer<TZunEditHex> HexEdit;
     // The find and replace dialog: created once, it keeps the last texts and options.
     TForm4FindReplace* Form4FindReplace = nullptr;
     // Runs in files: true from the in-files dialog's opening until its run has ended.
     bool InFilesRunning = false;
-    int CurrentPageIndex = -1;
-    QString CurrentCaption, CurrentDir;
 
     // The save questions of closing pages; the three names are the fields they drive.
     Zun::SaveQuestionState SaveQuestions;
@@ -177,6 +170,8 @@ public:
     std::array<Zun::ColourRecord, 8> ColorSets{};
     // The set of the editor coloured last; output lists and project tree follow it.
     Zun::ColourRecord CurrentColors{};
+
+public:
     void procSetDefaultColors();
     void procSelectColor(int index);
     void procApplyOutputColors();
@@ -260,9 +255,6 @@ public slots:
     void procOnStopSearch();
     void procOnSearchtop();
     void procOnFindInDirectory();
-    void procOnReplaceInDirectory();
-    void procOnFindInProject();
-    void procOnReplaceInProject();
     // The run going on, if any (tests wait for it).
     TZunSearchThread* searchThread() const { return m_searchThread; }
 
@@ -304,12 +296,8 @@ public:
     // Closes a project tab, asking to save a changed project; false when a wanted save
     // did not happen (the tab stays).
     bool procCloseProject(int tab);
-    TForm5PrjProperty* Form5PrjProperty = nullptr;
-    TForm3FileList* Form3FileList = nullptr;
 
     // ---- code explorer (zunMainFormExplorer.cpp) ----
-    // Made on first use; a tool window of this one.
-    TForm8ZunCodeExplorer* Form8ZunCodeExplorer = nullptr;
     // Records a cursor-trace entry of `kind` at the focused editor's caret.
     void procAddCursorTrace(int kind);
 
@@ -340,9 +328,6 @@ public:
     QWidget* buildSoftBreakBanner(TZunEdit* edit, QWidget* page);
     // The bookmark file of the project shown in the project area; empty without one.
     QString currentBookmarkFile() const;
-    // Index of the current entry of TraceList; -1 until first used, then the last entry
-    // of the list loaded at start.
-    int TraceIndex = -1;
 
 public slots:
     void menuProjectsMakePrjClick();
@@ -414,12 +399,12 @@ private:
 
 private:
     void connectConsoleHandlers();
-    void connectConsole(TZunEdit* edit);
     bool dispatchConsoleCommand(const QString& name);
+    // Made with the menus, before any editor; a child of this window, deleted first when
+    // it goes.
+    Zun::ConsoleControl* m_console = nullptr;
     // ---- binary pages and hex views (zunMainFormHex.cpp) ----
 public:
-    // The byte find dialog: made on first use, it keeps its texts until the program ends.
-    TForm9FindReplaceHex* Form9FindReplaceHex = nullptr;
     enum class HexSearchCommand { Find, Replace, Next, Previous };
     // The Search menu's commands on the focused hex editor; false when none has the focus.
     bool procHexSearchCommand(HexSearchCommand command);
@@ -434,6 +419,8 @@ public:
     void popMenuEditShowHexEditorOnPopup();
 
 private:
+    // The byte find dialog: made on first use, it keeps its texts until the program ends.
+    TForm9FindReplaceHex* Form9FindReplaceHex = nullptr;
     TForm9FindReplaceHex* hexFindDialog();
     void procSetupHexPage(QVBoxLayout* layout, TZunEditHex* hex);
     void procConnectHexEditor(TZunEditHex* hex);
@@ -463,6 +450,13 @@ private:
     void procSortProjectNode(bool descending);
     void procOnOpenFileProjectNode(bool binary);
     QString m_projectDir; // folder of the project dialogs: the last project opened or saved
+    TForm5PrjProperty* Form5PrjProperty = nullptr;
+    TForm3FileList* Form3FileList = nullptr;
+    // Made on first use; a tool window of this one.
+    TForm8ZunCodeExplorer* Form8ZunCodeExplorer = nullptr;
+    // Index of the current entry of TraceList; -1 until first used, then the last entry
+    // of the list loaded at start.
+    int TraceIndex = -1;
 
 protected:
     void showEvent(QShowEvent* event) override;

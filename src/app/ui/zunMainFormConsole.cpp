@@ -1,34 +1,60 @@
-// The console and the calculator: starting and stopping a document's console from the
-// editor and project popups, the tool menu's items, and what the window does for an editor
-// (the command history, messages, the calculator check). The editor and its command
-// window do the work.
+// The console and the calculator from the main window's side: the popups' and the Tool
+// menu's items, and what the console commands ask of the main window. The console room's
+// control does the work.
 #include "app/ui/zunMainForm.h"
 
-#include "console/ui/zunCommandWindow.h"
+#include "console/ui/zunConsoleControl.h"
 #include "editor/ui/zunEditPage.h"
 #include "projects/core/projectmodel.h"
 #include "projects/core/projectrules.h"
 #include "tools/ui/zunMessage.h"
 
 #include <QAction>
-#include <QFileInfo>
 
 using namespace Zun;
 
 namespace {
 
-// A folder as the console gets it: with a trailing separator, or empty.
-QString withTrailingSeparator(const QString& dir)
-{
-    if (dir.isEmpty() || dir.endsWith(u'/'))
-        return dir;
-    return dir + u'/';
-}
+class MainFormConsoleHost : public ConsoleHost {
+public:
+    explicit MainFormConsoleHost(TForm1Zunfor* form) : m_form(form) {}
+
+    Editors currentEditors() override
+    {
+        m_form->procRefresh();
+        return {m_form->FocusedEdit.data(), m_form->MainEdit.data(), m_form->SubEdit.data()};
+    }
+    ProjectItem selectedProjectItem() const override
+    {
+        const ProjectNode* node = m_form->selectedProjectNode();
+        if (!node)
+            return {};
+        return {true, localPathOf(node->path()), node->isFile()};
+    }
+    bool calculatorChecked() const override
+    {
+        const QAction* a = m_form->menuAction(QStringLiteral("menuToolCalculator"));
+        return a && a->isChecked();
+    }
+    void procAddRecentCommand(const QString& command) override
+    {
+        m_form->procAddRecentCommand(command);
+    }
+    void showMessage(const QString& text) override
+    {
+        Zun::showMessage(m_form, text, QMessageBox::Ok, QMessageBox::Warning);
+    }
+
+private:
+    TForm1Zunfor* m_form;
+};
 
 } // namespace
 
 void TForm1Zunfor::connectConsoleHandlers()
 {
+    Q_ASSERT(!m_console);
+    m_console = new ConsoleControl(std::make_unique<MainFormConsoleHost>(this), this);
     const std::pair<const char*, void (TForm1Zunfor::*)()> items[] = {
         {"popMenuEditDosWindowStart", &TForm1Zunfor::popMenuEditDosWindowStartClick},
         {"popMenuEditDosWindowStop", &TForm1Zunfor::popMenuEditDosWindowStopClick},
@@ -39,25 +65,6 @@ void TForm1Zunfor::connectConsoleHandlers()
             connect(a, &QAction::triggered, this, handler);
     if (QAction* stop = menuAction(QStringLiteral("menuToolDosWindowStop")))
         stop->setChecked(true);
-}
-
-void TForm1Zunfor::connectConsole(TZunEdit* edit)
-{
-    // Shown after the key or timer handler that asked has returned: the box's own event
-    // loop could otherwise close the page under it.
-    connect(
-        edit, &TZunEdit::messageRequested, this,
-        [this](const QString& text) {
-            if (!m_destroying)
-                showMessage(this, text, QMessageBox::Ok, QMessageBox::Warning);
-        },
-        Qt::QueuedConnection);
-    connect(TZunCommandWindow::attach(edit), &TZunCommandWindow::commandSent, this,
-            &TForm1Zunfor::procAddRecentCommand);
-    edit->CalculatorChecked = [this] {
-        const QAction* a = menuAction(QStringLiteral("menuToolCalculator"));
-        return a && a->isChecked();
-    };
 }
 
 bool TForm1Zunfor::dispatchConsoleCommand(const QString& name)
@@ -77,35 +84,19 @@ bool TForm1Zunfor::dispatchConsoleCommand(const QString& name)
 
 void TForm1Zunfor::popMenuEditDosWindowStartClick()
 {
-    procRefresh();
-    if (!FocusedEdit)
-        return;
-    const QString file = FocusedEdit->FileName();
-    FocusedEdit->procStartConsole(
-        file.isEmpty() ? QString() : withTrailingSeparator(QFileInfo(file).absolutePath()));
+    m_console->startInDocumentFolder();
 }
-
 void TForm1Zunfor::popMenuEditDosWindowStopClick()
 {
-    procRefresh();
-    // The next poll ends the console and writes the closing line.
-    if (FocusedEdit)
-        FocusedEdit->ConsoleMode = false;
+    m_console->stopFocused();
 }
-
 void TForm1Zunfor::popMenuProjectsDosWindowStartClick()
 {
-    procRefresh();
-    TZunEdit* edit = FocusedEdit ? FocusedEdit.data() : MainEdit.data();
-    if (!edit)
-        return;
-    const ProjectNode* node = selectedProjectNode();
-    QString dir = node ? localPathOf(node->path()) : QString();
-    if (node && node->isFile() && !dir.isEmpty())
-        dir = QFileInfo(dir).absolutePath();
-    edit->procStartConsole(withTrailingSeparator(dir));
-    if (edit->ConsoleMode)
-        edit->setFocus();
+    m_console->startInProjectItem();
+}
+void TForm1Zunfor::menuToolCalculatorClick()
+{
+    m_console->applyCalculator();
 }
 
 // The tool menu's two items only move their check marks (the action has toggled the one
@@ -122,16 +113,4 @@ void TForm1Zunfor::menuToolDosWindowStopClick()
     QAction* stop = menuAction(QStringLiteral("menuToolDosWindowStop"));
     if (QAction* start = menuAction(QStringLiteral("menuToolDosWindowStart")); start && stop)
         start->setChecked(!stop->isChecked());
-}
-
-void TForm1Zunfor::menuToolCalculatorClick()
-{
-    procRefresh();
-    QAction* a = menuAction(QStringLiteral("menuToolCalculator"));
-    if (!a)
-        return;
-    // Both panes of a divided page show the one document.
-    for (TZunEdit* edit : {MainEdit.data(), SubEdit.data()})
-        if (edit)
-            edit->CalculatorMode = a->isChecked();
 }

@@ -2,6 +2,7 @@
 // applying the editor settings.
 #include "app/ui/zunMainForm.h"
 
+#include "console/ui/zunConsoleControl.h"
 #include "documents/ui/zunAppPage.h"
 #include "editor/core/highlightgroup.h"
 #include "editor/ui/zunEditPage.h"
@@ -14,7 +15,7 @@ using namespace Zun;
 
 void TForm1Zunfor::setUpEditor(TZunEdit* edit)
 {
-    connectConsole(edit);
+    m_console->attach(edit);
     connect(edit, &TZunEdit::statusTextChanged, this, [this, edit](int panel, const QString& text) {
         if (!m_destroying && (edit == FocusedEdit || edit->hasFocus()))
             procSetStatusBarString(panel, text);

@@ -264,15 +264,6 @@ QWidget* TForm1Zunfor::buildRulerPanel(TZunEdit* edit, QWidget* page)
     return panel;
 }
 
-void TForm1Zunfor::procCtrlRulerVisible()
-{
-    procRefresh();
-    if (TZunRulerPanel* panel = TZunRulerPanel::of(MainEdit)) {
-        panel->setVisible(m_settings.rulerVisible);
-        panel->followEditor();
-    }
-}
-
 void TForm1Zunfor::menuViewRulerClick()
 {
     procRefresh();

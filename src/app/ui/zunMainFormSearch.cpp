@@ -357,18 +357,6 @@ void TForm1Zunfor::procOnFindInDirectory()
 {
     procStartInFiles(false, true);
 }
-void TForm1Zunfor::procOnReplaceInDirectory()
-{
-    procStartInFiles(false, true);
-}
-void TForm1Zunfor::procOnFindInProject()
-{
-    procStartInFiles(true, false);
-}
-void TForm1Zunfor::procOnReplaceInProject()
-{
-    procStartInFiles(true, false);
-}
 
 // The whole project or the selected group, as the dialog chose.
 bool TForm1Zunfor::funcProjectRunParams(InFilesParams& params)

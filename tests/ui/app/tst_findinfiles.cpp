@@ -16,10 +16,15 @@ using namespace Zun;
 class TestFindInFiles : public QObject {
     Q_OBJECT
 private:
+    // Made with the window and kept for its whole life.
+    static TForm4FindReplace* dialog(const TForm1Zunfor* form)
+    {
+        return form->findChild<TForm4FindReplace*>(QStringLiteral("Form4FindReplace"));
+    }
     static void startRun(TForm1Zunfor* form, int mode, const QString& directory,
                          const QString& word, const QString& replacement = {})
     {
-        TForm4FindReplace* d = form->Form4FindReplace;
+        TForm4FindReplace* d = dialog(form);
         d->DialogMode = mode;
         d->FindWord = word;
         d->ReplaceWord = replacement;
@@ -48,10 +53,10 @@ private slots:
         const QString b = page.inst.path("tree/b.txt");
         TForm1Zunfor* form = page.form.get();
         startRun(form, TForm4FindReplace::FindInFiles, page.inst.path("tree"), "needle");
-        QVERIFY(form->InFilesRunning);
+        QVERIFY(form->probe().inFilesRunning);
         QTRY_VERIFY(!form->searchThread());
-        QVERIFY(!form->InFilesRunning);
-        QCOMPARE(form->Form4FindReplace->DialogMode, int(TForm4FindReplace::Closed));
+        QVERIFY(!form->probe().inFilesRunning);
+        QCOMPARE(dialog(form)->DialogMode, int(TForm4FindReplace::Closed));
         TZunListBox* results = pane(form);
         QCOMPARE(results->lines(),
                  (QStringList{"ディレクトリから検索", "ファイルを抽出しています。",
@@ -66,7 +71,7 @@ private slots:
         QCOMPARE(form->FocusedEdit->selectedText(), QStringLiteral("needle"));
         // The jump is remembered in the cursor trace as an event where the caret was before
         // it (the file had just opened: its first line).
-        const std::optional<TraceEntry> entry = parseTraceEntry(form->TraceList.last());
+        const std::optional<TraceEntry> entry = parseTraceEntry(form->probe().traceList.last());
         QVERIFY(entry);
         QCOMPARE(entry->path, b);
         QCOMPARE(entry->line, 1);
@@ -102,11 +107,15 @@ private slots:
     {
         ZunTest::OpenedPage page;
         QVERIFY(page.open("a.txt", "one\n"));
+        page.inst.write("tree/b.txt", "one\n");
         TForm1Zunfor* form = page.form.get();
-        form->InFilesRunning = true;
+        // The run's end is reported through the event loop: until then it goes on.
+        startRun(form, TForm4FindReplace::FindInFiles, page.inst.path("tree"), "one");
         QCOMPARE(form->funcMenuState(MenuCategory::Search), int(SearchMenu::InFiles));
         form->procOnStopSearch();
-        QCOMPARE(form->funcMenuState(MenuCategory::Search), int(SearchMenu::Editable));
+        // The run showed its results pane, which took the focus from the editor.
+        page.edit->setFocus();
+        QTRY_COMPARE(form->funcMenuState(MenuCategory::Search), int(SearchMenu::Editable));
     }
 
     void stopEndsTheRun()

@@ -20,6 +20,11 @@ class TestFindReplace : public QObject {
 private:
     ZunTest::MessageBoxes m_boxes{ZunTest::MessageBoxes::Log::CaptionAndText};
     QStringList& m_messages = m_boxes.log;
+    // Made with the window and kept for its whole life.
+    static TForm4FindReplace* dialog(const TForm1Zunfor* form)
+    {
+        return form->findChild<TForm4FindReplace*>(QStringLiteral("Form4FindReplace"));
+    }
     QString lastText() const { return m_messages.last().section(QLatin1Char('|'), -1); }
 
 private slots:
@@ -31,7 +36,7 @@ private slots:
     {
         ZunTest::OpenedPage page;
         QVERIFY(page.open("a.txt", "値 x\n検索 and 検索\n"));
-        TForm4FindReplace* d = page.form->Form4FindReplace;
+        TForm4FindReplace* d = dialog(page.form.get());
         d->FindWord = QStringLiteral("検索");
         page.edit->setCursorPosition(0, 0);
         page.form->menuSearchNextClick();
@@ -64,7 +69,7 @@ private slots:
         // The word collection that opening started writes the same panel: let it finish.
         QTRY_VERIFY(page.edit->ThreadIdle.load());
         QTRY_VERIFY(!page.form->procGetStatusBarString(6).startsWith(QStringLiteral("単語取得中")));
-        page.form->Form4FindReplace->FindWord = QStringLiteral("検索");
+        dialog(page.form.get())->FindWord = QStringLiteral("検索");
         page.edit->setCursorPosition(0, 0);
         QTest::keyClick(page.edit, Qt::Key_F3);
         QCOMPARE(page.edit->selectedText(), QStringLiteral("検索"));
@@ -82,7 +87,7 @@ private slots:
     {
         ZunTest::OpenedPage page;
         QVERIFY(page.open("a.txt", "ab\n"));
-        TForm4FindReplace* d = page.form->Form4FindReplace;
+        TForm4FindReplace* d = dialog(page.form.get());
         d->OptRegExp = true;
         d->FindWord = QStringLiteral("^");
         page.edit->setCursorPosition(0, 0);
@@ -128,7 +133,7 @@ private slots:
     {
         ZunTest::OpenedPage page;
         QVERIFY(page.open("r.txt", "a-a\na\n"));
-        TForm4FindReplace* d = page.form->Form4FindReplace;
+        TForm4FindReplace* d = dialog(page.form.get());
         d->FindWord = ZUN_DATA(QString, find);
         d->ReplaceWord = ZUN_DATA(QString, replace);
         d->OptRegExp = ZUN_DATA(bool, regExp);
@@ -191,7 +196,7 @@ private slots:
             QVERIFY(page.form->SubEdit);
             page.form->SubEdit->setCursorPosition(4, 0);
         }
-        TForm4FindReplace* d = page.form->Form4FindReplace;
+        TForm4FindReplace* d = dialog(page.form.get());
         d->FindWord = ZUN_DATA(QString, find);
         d->ReplaceWord = ZUN_DATA(QString, replace);
         d->OptRegExp = ZUN_DATA(bool, regExp);
@@ -229,7 +234,7 @@ private slots:
         QVERIFY(page.open("u.txt", "ab\nl2\nl3 ab ab\nl4\nab\n"));
         TZunEdit* edit = page.edit;
         edit->setCursorPosition(5, 0);
-        TForm4FindReplace* d = page.form->Form4FindReplace;
+        TForm4FindReplace* d = dialog(page.form.get());
         d->FindWord = QStringLiteral("ab");
         d->ReplaceWord = QStringLiteral("xyz");
         page.form->procOnReplaceAll();
@@ -260,7 +265,7 @@ private slots:
         const QByteArray line = QByteArray(2045, 'x') + "needle" + QByteArray(8000, 'y');
         QVERIFY(page.open("long.txt", line + "\nneedle\n"));
         QVERIFY(page.edit->doc().softBreakRows() > 0);
-        TForm4FindReplace* d = page.form->Form4FindReplace;
+        TForm4FindReplace* d = dialog(page.form.get());
         d->FindWord = QStringLiteral("needle");
         d->ReplaceWord = QStringLiteral("pin");
         page.edit->setCursorPosition(0, 0);
@@ -281,7 +286,7 @@ private slots:
     {
         ZunTest::OpenedPage page;
         QVERIFY(page.open("r.txt", "cat cat cat\n"));
-        TForm4FindReplace* d = page.form->Form4FindReplace;
+        TForm4FindReplace* d = dialog(page.form.get());
         d->FindWord = QStringLiteral("cat");
         d->ReplaceWord = QStringLiteral("dog");
         page.edit->setCursorPosition(0, 0);
@@ -376,7 +381,7 @@ private slots:
         ZunTest::OpenedPage page;
         QVERIFY(page.open("m.txt", "x\r\na\r\nb\r\n"));
         QCOMPARE(page.edit->lineBreak(), QStringLiteral("\r\n"));
-        TForm4FindReplace* d = page.form->Form4FindReplace;
+        TForm4FindReplace* d = dialog(page.form.get());
         d->FindWord = QStringLiteral("a\nb");
         d->ReplaceWord = QStringLiteral("c\nd\ne");
         page.edit->setCursorPosition(0, 0);
@@ -414,7 +419,7 @@ private slots:
         QCOMPARE(page.edit->lineBreak(), QStringLiteral("\r\n"));
         if (page.edit->lines() > 3)
             QVERIFY(page.edit->doc().softBreakRows() > 0);
-        TForm4FindReplace* d = page.form->Form4FindReplace;
+        TForm4FindReplace* d = dialog(page.form.get());
         d->OptRegExp = true;
         d->FindWord = ZUN_DATA(QString, find);
         d->ReplaceWord = ZUN_DATA(QString, replace);
@@ -429,7 +434,7 @@ private slots:
     {
         ZunTest::OpenedPage page;
         QVERIFY(page.open("crlf.txt", "ab\r\ncd\r\n"));
-        TForm4FindReplace* d = page.form->Form4FindReplace;
+        TForm4FindReplace* d = dialog(page.form.get());
         d->OptRegExp = true;
         d->FindWord = QStringLiteral("$");
         page.edit->setCursorPosition(0, 0);
@@ -452,7 +457,7 @@ private slots:
     {
         ZunTest::OpenedPage page;
         QVERIFY(page.open("crlf.txt", "ab\r\ncd\r\n"));
-        TForm4FindReplace* d = page.form->Form4FindReplace;
+        TForm4FindReplace* d = dialog(page.form.get());
         d->OptRegExp = true;
         d->FindWord = QStringLiteral("(.*)");
         d->ReplaceWord = QStringLiteral("<$1>");
@@ -550,7 +555,7 @@ private slots:
         ZunTest::OpenedPage page;
         QVERIFY(page.open("w.txt", "hello world\nworld\n"));
         page.edit->setCursorPosition(0, 8);
-        TForm4FindReplace* d = page.form->Form4FindReplace;
+        TForm4FindReplace* d = dialog(page.form.get());
         QString proposed;
         QTimer::singleShot(0, d, [d, &proposed] {
             proposed = d->ComboBoxFind->currentText();

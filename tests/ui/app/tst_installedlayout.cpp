@@ -37,10 +37,10 @@ private slots:
         o.layout.settingsBaseDir = user + "/bin";
         TForm1Zunfor w(o);
 
-        QCOMPARE(w.RootDir, user);
-        QCOMPARE(w.CfgDir, user + "/cfg/");
-        QCOMPARE(w.ExtDir, user + "/ext/");
-        QCOMPARE(w.PrjDir, user + "/prj/");
+        QCOMPARE(w.probe().rootDir, user);
+        QCOMPARE(w.probe().cfgDir, user + "/cfg/");
+        QCOMPARE(w.probe().extDir, user + "/ext/");
+        QCOMPARE(w.probe().prjDir, user + "/prj/");
         QVERIFY(QFileInfo::exists(user + "/cfg/zunforo.zcf"));
         // "..\ext\java.zkw" of the default settings finds the user's copy; the groups
         // the user does not have are dropped as in any installation.
@@ -67,8 +67,9 @@ private slots:
         // The program's own folders are no place to search in: the run starts at home.
         QString startedIn;
         QTimer::singleShot(0, &w, [&] {
-            startedIn = w.Form4FindReplace->DirectoryText;
-            w.Form4FindReplace->reject();
+            auto* dialog = w.findChild<TForm4FindReplace*>(QStringLiteral("Form4FindReplace"));
+            startedIn = dialog->DirectoryText;
+            dialog->reject();
         });
         w.menuSearchInFilesClick();
         QCOMPARE(startedIn, QDir::toNativeSeparators(QDir::homePath()));

@@ -58,7 +58,7 @@ private slots:
         QVERIFY(form->extGroups()[0].fileExts.contains("*.cpp"));
         QCOMPARE(form->editPages()->count(), 1);
         QCOMPARE(form->editPages()->tabText(0), QStringLiteral("Zunforo0.txt"));
-        QVERIFY(!form->OutputPaneShown);
+        QVERIFY(!form->probe().outputPaneShown);
         QVERIFY(!form->findChild<QWidget*>("PanelZunOutput")->isVisibleTo(form.get()));
         QVERIFY(m_messages.isEmpty());
     }
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(inst.read("cfg/zunforo.zsc.damaged"), shortcuts);
         QCOMPARE(inst.read("cfg/zunforo.zus.damaged"), userTexts);
         QCOMPARE(inst.read("cfg/zunforo.zct.damaged"), trace);
-        QCOMPARE(form->TraceList, QStringList{"/a.txt,1,2,0"});
+        QCOMPARE(form->probe().traceList, QStringList{"/a.txt,1,2,0"});
         QVERIFY(form->procSaveAppOption());
         for (const char* name : {"zunforo.zsc", "zunforo.zus", "zunforo.zct"})
             QCOMPARE(int(readCfgBytes(inst.read(QStringLiteral("cfg/") + name)).problem),
@@ -225,12 +225,12 @@ private slots:
     void projectAreaMakesRoom()
     {
         Install inst;
+        inst.writeConfig({{"edit dim", "width=800;"}});
         auto form = inst.start();
         form->resize(804, 600);
         showActive(form.get());
-        form->EditPaneWidth = 800;
         form->procCtrlProjectViewVisible();
-        QVERIFY(form->ProjectPaneShown);
+        QVERIFY(form->probe().projectPaneShown);
         auto* edit = form->findChild<QWidget*>("PanelZunEdit");
         auto* tree = form->findChild<QWidget*>("PanelZunTree");
         QTRY_COMPARE(edit->width(), 500);
@@ -238,7 +238,7 @@ private slots:
         QVERIFY(tree->x() > edit->x()); // default: project area on the right
         // No project open: the command closes the area again.
         form->procCtrlProjectViewVisible();
-        QVERIFY(!form->ProjectPaneShown);
+        QVERIFY(!form->probe().projectPaneShown);
         QTRY_VERIFY(!tree->isVisible());
     }
 
@@ -269,10 +269,10 @@ private slots:
         auto* search = form->findChild<TZunListBox*>("ListBoxZunSearchResult");
         auto* clip = form->findChild<TZunListBox*>("ListBoxZunClipHistory");
         form->menuViewOutputClick();
-        QVERIFY(form->OutputPaneShown);
+        QVERIFY(form->probe().outputPaneShown);
         QTRY_VERIFY(search->hasFocus());
         form->menuViewOutputClick();
-        QVERIFY(!form->OutputPaneShown);
+        QVERIFY(!form->probe().outputPaneShown);
         // Open, put the focus back in the editor: the command focuses the list instead
         // of closing the area.
         form->menuViewOutputClick();
@@ -281,7 +281,7 @@ private slots:
         QTRY_VERIFY(form->FocusedEdit->hasFocus());
         form->findChild<QTabWidget*>("PageControlZunOutPut")->setCurrentIndex(1);
         form->menuViewOutputClick();
-        QVERIFY(form->OutputPaneShown);
+        QVERIFY(form->probe().outputPaneShown);
         QTRY_VERIFY(clip->hasFocus());
     }
 
@@ -555,7 +555,7 @@ private slots:
         m_boxes.otherwise = ZunTest::always(QMessageBox::Cancel);
         QVERIFY(!form->close());
         QCOMPARE(form->editPages()->count(), 1);
-        QVERIFY(!form->ClosingApp);
+        QVERIFY(!form->probe().closingApp);
         m_boxes.otherwise = ZunTest::always(QMessageBox::No);
         QVERIFY(form->close());
         QCOMPARE(form->editPages()->count(), 0);

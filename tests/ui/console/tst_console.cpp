@@ -396,29 +396,37 @@ private slots:
     }
 
     // The project popup starts the console of the active document in the item's folder.
+    // A group's path is only its name: the console starts where one for an unsaved
+    // document does.
     void projectItemFolder_data()
     {
-        QTest::addColumn<bool>("isFile");
-        QTest::newRow("file item: its folder") << true;
-        QTest::newRow("directory item") << false;
+        QTest::addColumn<QString>("item"); // "file", "directory" or "group"
+        QTest::newRow("file item: its folder") << "file";
+        QTest::newRow("directory item") << "directory";
+        QTest::newRow("group: the program's directory") << "group";
     }
     void projectItemFolder()
     {
-        QFETCH(bool, isFile);
+        const QString item = ZUN_DATA(QString, item);
         ConsolePage w;
         QVERIFY(w.openInFolder());
         w.run("menuProjectsMakePrj");
         ProjectModel* model = w.form->currentProject();
         QVERIFY(model);
-        const QString path = isFile ? w.folder() + "/a.txt" : w.folder();
-        ProjectNode* node = model->addItem(model->root(), path, isFile);
+        ProjectNode* node =
+            item == "file"        ? model->addItem(model->root(), w.folder() + "/a.txt", true)
+            : item == "directory" ? model->addItem(model->root(), w.folder(), false)
+                                  : model->addGroup(model->root(), "no such folder");
         QVERIFY(node);
         w.form->currentProjectTree()->selectNode(node);
         w.run("popMenuProjectsDosWindowStart");
         QVERIFY(w.edit->ConsoleMode);
         QVERIFY(w.waitForPrompt());
-        w.type("pwd");
-        QTRY_VERIFY(w.edit->text().contains("pwd\n" + w.folder() + "\n"));
+        w.type("pwd -P");
+        const QString expected = item == "group" ? QDir::currentPath() : w.folder();
+        QTRY_VERIFY(
+            w.edit->text().contains("pwd -P\n" + QFileInfo(expected).canonicalFilePath() + "\n"));
+        QCOMPARE(w.messages, QStringList());
         QVERIFY(w.nothingPwned());
     }
 

@@ -133,7 +133,7 @@ private slots:
         fx.write("sjis.txt", QByteArray("\x93\xFA\x96\x7B\n\x8C\xEA\n")); // 日本\n語\n
         auto form = fx.start();
         form->procParseFileSpec(fx.path("sjis.txt"));
-        QVERIFY(form->procOpenFile(form->PendingFilePos.fileName));
+        QVERIFY(form->procOpenFile(form->probe().pendingFilePos.fileName));
         form->procRefresh();
         TZunEdit* edit = form->FocusedEdit;
         QCOMPARE(edit->EncodingName(), QStringLiteral("CP932"));
@@ -360,7 +360,7 @@ private slots:
         // A document whose file disappeared is saved under a name chosen from the
         // program's folder.
         if (outcome == "failed")
-            QCOMPARE(m_dialogs.value(0).directory, form->RootDir);
+            QCOMPARE(m_dialogs.value(0).directory, form->probe().rootDir);
     }
 
     // A file opened while the close question is shown (a hand-over) does not take the
@@ -419,7 +419,7 @@ private slots:
         QCOMPARE(fx.read("notes.txt"), QByteArray("hello"));
         QCOMPARE(form->editPages()->tabText(form->editPages()->currentIndex()),
                  QStringLiteral("notes.txt"));
-        QCOMPARE(form->FileHistory.value(0), fx.path("notes.txt"));
+        QCOMPARE(form->probe().fileHistory.value(0), fx.path("notes.txt"));
         // Cancelled dialog: nothing written, the page stays unsaved.
         form->procNewFile();
         typeAtEnd(form->FocusedEdit, "x");

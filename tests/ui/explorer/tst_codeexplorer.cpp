@@ -111,9 +111,12 @@ struct Explorer {
     {
         activate(caption);
         command();
-        return form->Form8ZunCodeExplorer;
+        return window();
     }
-    TForm8ZunCodeExplorer* window() const { return form->Form8ZunCodeExplorer; }
+    TForm8ZunCodeExplorer* window() const
+    {
+        return form->findChild<TForm8ZunCodeExplorer*>(QStringLiteral("Form8ZunCodeExplorer"));
+    }
     QStringList tabs() const
     {
         QStringList out;
@@ -361,7 +364,7 @@ void TestCodeExplorer::jump()
 
     QCOMPARE(e.activeCaption(), active);
     // A jump is remembered in the cursor trace as an event (kind 2) at the new place.
-    const QStringList trace = e.form->TraceList;
+    const QStringList trace = e.form->probe().traceList;
     if (line != 0) {
         QVERIFY(!trace.isEmpty());
         const std::optional<Zun::TraceEntry> entry = Zun::parseTraceEntry(trace.last());

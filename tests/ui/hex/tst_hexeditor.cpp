@@ -90,7 +90,8 @@ class TestHexEditor : public QObject {
                     const std::function<void(TForm9FindReplaceHex*)>& act)
     {
         QTimer::singleShot(0, form, [form, act] {
-            TForm9FindReplaceHex* d = form->Form9FindReplaceHex;
+            TForm9FindReplaceHex* d =
+                form->findChild<TForm9FindReplaceHex*>(QStringLiteral("Form9FindReplaceHex"));
             QVERIFY(d && d->isVisible());
             act(d);
             if (d->isVisible())
@@ -466,7 +467,7 @@ private slots:
         ZunTest::Installation inst;
         inst.write("b.bin", "abc");
         auto form = inst.start();
-        form->PendingFilePos.line = 99;
+        form->procParseFileSpec(inst.path("b.bin") + "[1,99,1]");
         QVERIFY(form->procOpenBinaryFile(inst.path("b.bin")));
         form->procRefresh();
         QCOMPARE(form->HexEdit->caretAddress(), 3);

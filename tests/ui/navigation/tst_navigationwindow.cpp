@@ -54,16 +54,16 @@ private slots:
         Installation inst;
         inst.write("one/A.TXT", numberedLines(20));
         inst.write("two/b.txt", numberedLines(20));
+        // Paths of other folders and other case reach the tab of that name; a path with
+        // commas, a bad entry and a closed file are passed over.
+        inst.write("cfg/zunforo.zct", "/elsewhere/b.txt,1,2,0\r\n/x/a.txt,3,7,0\r\n"
+                                      "/x/c,d.txt,1,1,0\r\nbroken\r\n/x/B.TXT,2,3,2\r\n"
+                                      "/x/gone.txt,1,9,0\r\n");
         auto form = inst.start();
         showActive(form.get());
         QVERIFY(form->procOpenFile(inst.path("one/A.TXT")));
         QVERIFY(form->procOpenFile(inst.path("two/b.txt")));
-        // Paths of other folders and other case reach the tab of that name; a path with
-        // commas, a bad entry and a closed file are passed over.
-        form->TraceList =
-            QStringList{"/elsewhere/b.txt,1,2,0", "/x/a.txt,3,7,0",   "/x/c,d.txt,1,1,0", "broken",
-                        "/x/B.TXT,2,3,2",         "/x/gone.txt,1,9,0"};
-        form->TraceIndex = int(form->TraceList.size()) - 1;
+        QCOMPARE(form->probe().traceList.size(), 6);
         form->procRefresh();
         form->MainEdit->setFocus();
         QTRY_VERIFY(form->MainEdit->hasFocus());
@@ -76,9 +76,9 @@ private slots:
         QStringList visits;
         QString last = state();
         for (int step = 0; step < 8; ++step) {
-            const int before = form->TraceIndex;
+            const int before = form->probe().traceIndex;
             form->menuAction("menuSearchJumpCursorTraceBefore")->trigger();
-            if (form->TraceIndex == before)
+            if (form->probe().traceIndex == before)
                 break;
             if (state() != last)
                 visits << state();
@@ -125,13 +125,14 @@ private slots:
         ZunTest::OpenedPage page;
         page.inst.writeConfig({{"cursol trace", QStringLiteral("num=%1;").arg(limit)}});
         QVERIFY(page.open("a.txt", numberedLines(5)));
-        page.form->TraceList.clear();
+        const qsizetype before = page.form->probe().traceList.size();
         // Two presses at one place make one entry.
         for (int i = 0; i < 2; ++i)
             QTest::mouseClick(page.edit->viewport(), Qt::LeftButton, {}, QPoint(60, 5));
-        QCOMPARE(int(page.form->TraceList.size()), ZUN_DATA(int, entries));
+        const QStringList trace = page.form->probe().traceList;
+        QCOMPARE(int(trace.size() - before), ZUN_DATA(int, entries));
         if (limit > 0)
-            QVERIFY(page.form->TraceList.first().endsWith(u",1,0"));
+            QVERIFY(trace.last().endsWith(u",1,0"));
     }
 
     void bookmarkCommands()

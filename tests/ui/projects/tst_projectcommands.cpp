@@ -48,7 +48,7 @@ private slots:
         QVERIFY(w.model()->isProjectSaved());
         QCOMPARE(tabs->tabText(0), QStringLiteral("mine"));
         QCOMPARE(w.model()->root()->caption(), QStringLiteral("プロジェクト - mine"));
-        QCOMPARE(w.form->ProjectHistory.value(0), prj);
+        QCOMPARE(w.form->probe().projectHistory.value(0), prj);
 
         w.run("menuProjectsClose");
         QCOMPARE(w.form->projectCount(), 0);

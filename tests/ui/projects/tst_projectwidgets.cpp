@@ -204,7 +204,7 @@ private slots:
         w.start();
         const QString a = w.file("a.txt", "12345");
         w.newProjectWithGroup("g", {a});
-        auto* dialog = w.form->Form5PrjProperty;
+        auto* dialog = w.form->findChild<TForm5PrjProperty*>(QStringLiteral("Form5PrjProperty"));
         QString sizeText;
         w.dialog = [&](QDialog* d) {
             if (d == dialog)
@@ -241,7 +241,7 @@ private slots:
         w.newProjectWithGroup("g", {a});
         w.model()->saveToFile(w.inst.path("prj/p.zpr"));
         w.select("a.txt");
-        auto* dialog = w.form->Form5PrjProperty;
+        auto* dialog = w.form->findChild<TForm5PrjProperty*>(QStringLiteral("Form5PrjProperty"));
         const bool update = ZUN_DATA(bool, update);
         w.files << Window::chosen({b});
         w.dialog = [&](QDialog*) {
