@@ -101,7 +101,7 @@ private slots:
         }
         form->procRefresh();
         TZunEdit* edit = form->FocusedEdit;
-        const QString path = form->recoveryKeeper()->fileOf(edit);
+        const QString path = form->recoveryKeeper()->fileOf(edit->docHandle());
         QElapsedTimer clock;
         clock.start();
         typeAtEnd(edit, "a");
@@ -144,7 +144,7 @@ private slots:
         form->procRefresh();
         TZunEdit* edit = form->FocusedEdit;
         const QString session = form->recoveryKeeper()->sessionFolder();
-        const QString path = form->recoveryKeeper()->fileOf(edit);
+        const QString path = form->recoveryKeeper()->fileOf(edit->docHandle());
         typeAtEnd(edit, "more");
         form->recoveryKeeper()->snapshotNow();
         form->recoveryKeeper()->waitWritten();
@@ -225,7 +225,7 @@ private slots:
         restored->redo();
         // The restored pages' files moved into the new session; saving writes the file in
         // its recorded encoding and ends the recovery file.
-        const QString own = form->recoveryKeeper()->fileOf(restored);
+        const QString own = form->recoveryKeeper()->fileOf(restored->docHandle());
         QVERIFY(QFile::exists(own));
         form->FocusedEdit->setFocus();
         form->menuFileSaveClick();
@@ -313,7 +313,7 @@ private slots:
         TZunEdit* edit = form->FocusedEdit;
         RecoveryKeeper* keeper = form->recoveryKeeper();
         const QString session = keeper->sessionFolder();
-        const QString path = keeper->fileOf(edit);
+        const QString path = keeper->fileOf(edit->docHandle());
         bool boxOnWindowThread = true;
         ZunTest::MessageBoxes boxes([&](const MessageRequest&) {
             boxOnWindowThread = boxOnWindowThread && QThread::currentThread() == qApp->thread();
