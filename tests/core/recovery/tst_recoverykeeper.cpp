@@ -466,6 +466,37 @@ private slots:
         QCOMPARE(fx.host.laterWarnings, QStringList());
     }
 
+    // Writes that start failing (here the session folder turned into a file, which fails
+    // for root too) are told once, by a box opened later and the status text; the status
+    // says when the text is protected again.
+    void failingWritesAreToldOnce()
+    {
+        Fixture fx;
+        auto keeper = fx.start();
+        const QString session = keeper->sessionFolder();
+        FakeHost::Page& page = fx.host.addPage("a.txt");
+        QVERIFY(QDir(session).removeRecursively());
+        QVERIFY(!fx.write(QDir(fx.dir.path()).relativeFilePath(session), "not a folder").isEmpty());
+
+        fx.type(*keeper, page, "lost?");
+        keeper->snapshotNow();
+        keeper->waitWritten();
+        QTRY_COMPARE_WITH_TIMEOUT(fx.host.laterWarnings.size(), 1, 3000);
+        QCOMPARE(fx.host.warnings, QStringList());
+        QVERIFY(fx.host.laterWarnings.first().contains(QDir::toNativeSeparators(session)));
+        QVERIFY(fx.host.status.last().contains(QStringLiteral("保護されていません")));
+        fx.type(*keeper, page, " more");
+        keeper->snapshotNow();
+        keeper->waitWritten();
+
+        QVERIFY(QFile::remove(session));
+        QVERIFY(QDir().mkdir(session));
+        QTRY_VERIFY_WITH_TIMEOUT(fx.host.status.last().contains(QStringLiteral("保護されています")),
+                                 10000);
+        QCOMPARE(fx.host.laterWarnings.size(), 1);
+        QCOMPARE(readRecoveryFile(keeper->fileOf(page.doc)).text, page.text);
+    }
+
     // Without a folder for recovery files nothing is kept, and the user hears it once.
     void unusableFolderIsToldOnce()
     {
