@@ -276,6 +276,23 @@ private slots:
         QVERIFY(!QFile::exists(gone)); // nothing is written by itself
     }
 
+    // A file that opens read-only (hidden files do, for root too) still shows the
+    // recovered text, and stays read-only.
+    void restoredOverAReadOnlyFile()
+    {
+        Fixture fx;
+        fx.inst.write(".hidden.txt", "on disk\n");
+        const QString doc = fx.inst.path(".hidden.txt");
+        fx.deadSession({{header(doc, ".hidden.txt", "UTF8"), "recovered\n"}});
+        m_answers << QMessageBox::Yes;
+        auto form = fx.start();
+        QCOMPARE(form->editPages()->count(), 2);
+        TZunEdit* restored = pageEditor(form.get(), 1);
+        QVERIFY(restored->isReadOnly());
+        QCOMPARE(restored->text(), QStringLiteral("recovered\n"));
+        QVERIFY(!restored->IsSaved());
+    }
+
     void onlyDamagedFilesAreReportedAndKept()
     {
         Fixture fx;
