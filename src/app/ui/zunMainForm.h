@@ -38,6 +38,7 @@ class TForm3FileList;
 class TForm5PrjProperty;
 class TForm8ZunCodeExplorer;
 class TZunTree;
+class MainFormRecoveryHost;
 
 namespace Zun {
 class ConsoleControl;
@@ -277,7 +278,7 @@ public slots:
 
     // ---- recovery files (zunMainFormRecovery.cpp) ----
     // Null when Options::recoveryDir was empty.
-    Zun::RecoveryKeeper* recoveryKeeper() const { return m_recovery; }
+    Zun::RecoveryKeeper* recoveryKeeper() const;
 
     // ---- projects (zunMainFormProject.cpp) ----
 public:
@@ -552,7 +553,7 @@ private:
     void startRecovery(const QString& root);
     void watchForRecovery(TZunEdit* edit);
     void endRecovery();
-    Zun::RecoveryKeeper* m_recovery = nullptr;
+    MainFormRecoveryHost* m_recovery = nullptr;
     void checkEncodingItems(const QString& menuName, bool encodings);
     void attachEditor(TZunEdit* edit);
     void updateStatusFromPage();

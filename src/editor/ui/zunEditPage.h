@@ -164,6 +164,10 @@ public:
     // Byte ranges of the text (in order, not overlapping) replaced as one undo step. Only
     // the lines they touch get change marks; bookmarks stay where they are.
     void replaceRanges(const QList<Zun::ByteEdit>& edits);
+    // The whole text replaced by one that came back from a recovery file (UTF-8, without
+    // display breaks), as one undo step, with the display rows a load would give it and
+    // the document's line ending; a read-only editor takes it too.
+    void putRecoveredText(const QByteArray& utf8);
     // Whether the line ends in a display break (a row of a longer line of the file).
     bool isSoftBreakLine(int line) const;
 

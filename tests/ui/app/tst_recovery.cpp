@@ -101,7 +101,7 @@ private slots:
         }
         form->procRefresh();
         TZunEdit* edit = form->FocusedEdit;
-        const QString path = form->recoveryKeeper()->fileOf(edit);
+        const QString path = form->recoveryKeeper()->fileOf(edit->docHandle());
         QElapsedTimer clock;
         clock.start();
         typeAtEnd(edit, "a");
@@ -144,7 +144,7 @@ private slots:
         form->procRefresh();
         TZunEdit* edit = form->FocusedEdit;
         const QString session = form->recoveryKeeper()->sessionFolder();
-        const QString path = form->recoveryKeeper()->fileOf(edit);
+        const QString path = form->recoveryKeeper()->fileOf(edit->docHandle());
         typeAtEnd(edit, "more");
         form->recoveryKeeper()->snapshotNow();
         form->recoveryKeeper()->waitWritten();
@@ -225,7 +225,7 @@ private slots:
         restored->redo();
         // The restored pages' files moved into the new session; saving writes the file in
         // its recorded encoding and ends the recovery file.
-        const QString own = form->recoveryKeeper()->fileOf(restored);
+        const QString own = form->recoveryKeeper()->fileOf(restored->docHandle());
         QVERIFY(QFile::exists(own));
         form->FocusedEdit->setFocus();
         form->menuFileSaveClick();
@@ -276,6 +276,23 @@ private slots:
         QVERIFY(!QFile::exists(gone)); // nothing is written by itself
     }
 
+    // A file that opens read-only (hidden files do, for root too) still shows the
+    // recovered text, and stays read-only.
+    void restoredOverAReadOnlyFile()
+    {
+        Fixture fx;
+        fx.inst.write(".hidden.txt", "on disk\n");
+        const QString doc = fx.inst.path(".hidden.txt");
+        fx.deadSession({{header(doc, ".hidden.txt", "UTF8"), "recovered\n"}});
+        m_answers << QMessageBox::Yes;
+        auto form = fx.start();
+        QCOMPARE(form->editPages()->count(), 2);
+        TZunEdit* restored = pageEditor(form.get(), 1);
+        QVERIFY(restored->isReadOnly());
+        QCOMPARE(restored->text(), QStringLiteral("recovered\n"));
+        QVERIFY(!restored->IsSaved());
+    }
+
     void onlyDamagedFilesAreReportedAndKept()
     {
         Fixture fx;
@@ -313,7 +330,7 @@ private slots:
         TZunEdit* edit = form->FocusedEdit;
         RecoveryKeeper* keeper = form->recoveryKeeper();
         const QString session = keeper->sessionFolder();
-        const QString path = keeper->fileOf(edit);
+        const QString path = keeper->fileOf(edit->docHandle());
         bool boxOnWindowThread = true;
         ZunTest::MessageBoxes boxes([&](const MessageRequest&) {
             boxOnWindowThread = boxOnWindowThread && QThread::currentThread() == qApp->thread();

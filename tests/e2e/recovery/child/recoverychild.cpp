@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     QTest::keyClicks(edit, args[4]);
     QElapsedTimer sinceLastKey;
     sinceLastKey.start();
-    const QString file = window.recoveryKeeper()->fileOf(edit);
+    const QString file = window.recoveryKeeper()->fileOf(edit->docHandle());
     const QByteArray expected = edit->text().toUtf8();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {

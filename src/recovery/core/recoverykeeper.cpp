@@ -1,0 +1,338 @@
+#include "recovery/core/recoverykeeper.h"
+
+#include "documents/core/document.h"
+#include "documents/core/softbreaks.h"
+#include "recovery/core/recoveryfile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QList>
+#include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cstring>
+
+namespace Zun {
+
+namespace {
+
+QString entryName(const RecoveryEntry& e)
+{
+    return e.fileName.isEmpty() ? e.caption + QStringLiteral(" (無題)")
+                                : QDir::toNativeSeparators(e.fileName);
+}
+
+} // namespace
+
+RecoveryKeeper::RecoveryKeeper(RecoveryHost& host, const QString& root, QObject* parent)
+    : QObject(parent), m_host(host), m_store(root), m_writer([this](const QString& problem) {
+          // On the writer's thread: the keeper hears of it from its own event loop.
+          QMetaObject::invokeMethod(
+              this, [this, problem] { protectionChanged(problem); }, Qt::QueuedConnection);
+      })
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(kSnapshotDelayMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] { snapshotNow(); });
+}
+
+RecoveryKeeper::~RecoveryKeeper()
+{
+    end();
+}
+
+bool RecoveryKeeper::open()
+{
+    if (m_open || m_ended)
+        return m_open;
+    m_open = m_store.open();
+    if (!m_open)
+        // Not worth stopping the start for: the user is told that nothing is kept.
+        m_host.warn(m_store.errorString() +
+                    QStringLiteral("\n保存していない変更は、異常終了の際に失われます。"));
+    return m_open;
+}
+
+void RecoveryKeeper::end()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_timer.stop();
+    m_writer.waitIdle();
+    m_store.releaseOrphans();
+    m_store.close();
+}
+
+RecoveryKeeper::Tracked& RecoveryKeeper::track(const std::shared_ptr<Document>& doc)
+{
+    const Document* key = doc.get();
+    auto it = m_docs.find(key);
+    if (it != m_docs.end() && it->handle.expired()) {
+        forget(key);
+        it = m_docs.end();
+    }
+    if (it == m_docs.end()) {
+        it = m_docs.insert(key, Tracked{});
+        it->id = m_nextId++;
+        it->handle = doc;
+    }
+    return *it;
+}
+
+RecoveryKeeper::Tracked* RecoveryKeeper::track(const std::weak_ptr<Document>& handle)
+{
+    const std::shared_ptr<Document> doc = handle.lock();
+    return doc ? &track(doc) : nullptr;
+}
+
+QString RecoveryKeeper::fileOf(const std::weak_ptr<Document>& doc)
+{
+    const Tracked* t = track(doc);
+    return t ? m_store.pathFor(t->id) : QString();
+}
+
+void RecoveryKeeper::noteChange(const std::weak_ptr<Document>& handle)
+{
+    if (!m_open || m_ended)
+        return;
+    const std::shared_ptr<Document> doc = handle.lock();
+    if (!doc)
+        return;
+    Tracked& t = track(doc);
+    t.dirty = true;
+    if (t.buffer.isEmpty() && !t.prepared.isValid()) {
+        const qsizetype length = m_host.textLength(*doc);
+        if (length >= 0) {
+            // Room for some typing before the copy; a larger copy takes a new buffer.
+            const qsizetype room = length + length / 64 + 4096;
+            t.prepared = QtConcurrent::run([room] {
+                QByteArray b(room, Qt::Uninitialized);
+                std::memset(b.data(), 0, size_t(room));
+                return b;
+            });
+        }
+    }
+    // Not restarted by later changes: steady typing must not put the snapshot off.
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
+void RecoveryKeeper::noteSaved(const std::weak_ptr<Document>& handle)
+{
+    if (m_ended)
+        return;
+    const std::shared_ptr<Document> doc = handle.lock();
+    if (!doc)
+        return;
+    auto it = m_docs.find(doc.get());
+    if (it == m_docs.end() || it->handle.expired() || !doc->isSaved())
+        return;
+    if (it->written)
+        m_writer.remove(m_store.pathFor(it->id));
+    it->written = false;
+    it->dirty = false;
+}
+
+void RecoveryKeeper::noteDocumentsGone()
+{
+    // Pages going with the window: end() has removed the whole session already.
+    if (m_ended)
+        return;
+    // Told from inside an editor's destruction, while its page is half torn down: only
+    // the handles are looked at. The other pane of a divided page keeps its document.
+    QList<const Document*> gone;
+    for (auto it = m_docs.cbegin(); it != m_docs.cend(); ++it)
+        if (it->handle.expired())
+            gone << it.key();
+    for (const Document* doc : gone)
+        forget(doc);
+}
+
+void RecoveryKeeper::forget(const Document* doc)
+{
+    const Tracked t = m_docs.take(doc);
+    if (t.written && !m_ended)
+        m_writer.remove(m_store.pathFor(t.id));
+}
+
+qint64 RecoveryKeeper::snapshotNow()
+{
+    QElapsedTimer clock;
+    clock.start();
+    reportWriteErrors();
+    QList<const Document*> orphaned;
+    for (auto it = m_docs.begin(); it != m_docs.end(); ++it) {
+        if (!it->dirty)
+            continue;
+        // A document no editor shows any more is as good as gone.
+        const std::shared_ptr<Document> doc = it->handle.lock();
+        const qsizetype length = doc ? m_host.textLength(*doc) : -1;
+        if (length < 0) {
+            orphaned << it.key();
+            continue;
+        }
+        it->dirty = false;
+        if (doc->isSaved()) {
+            // Saved, or read again from its file, since the change.
+            if (it->written)
+                m_writer.remove(m_store.pathFor(it->id));
+            it->written = false;
+            continue;
+        }
+        if (!snapshot(*it, *doc, length))
+            orphaned << it.key();
+    }
+    for (const Document* doc : orphaned)
+        forget(doc);
+    return clock.nsecsElapsed();
+}
+
+bool RecoveryKeeper::snapshot(Tracked& t, const Document& doc, qsizetype length)
+{
+    // The writer still holds the last copy: a new buffer. Else the old one is filled
+    // again, which costs no fresh pages.
+    if (t.buffer.isEmpty() && t.prepared.isValid() && t.prepared.isFinished()) {
+        t.buffer = t.prepared.result();
+        t.prepared = QFuture<QByteArray>();
+        if (t.buffer.size() < length)
+            t.buffer = QByteArray();
+    }
+    if (!t.buffer.isDetached())
+        t.buffer = QByteArray();
+    if (!m_host.copyText(doc, t.buffer))
+        return false;
+    // The snapshot holds the file's text: display breaks would become line breaks.
+    if (doc.softBreakRows() > 0)
+        stripSoftBreaks(t.buffer);
+    RecoveryHeader header;
+    header.fileName = doc.fileName();
+    header.caption = m_host.caption(doc);
+    header.encodingName = doc.encodingName();
+    header.lineEndingName = doc.lineEndingName();
+    header.written = QDateTime::currentDateTimeUtc();
+    m_writer.write(m_store.pathFor(t.id), header, t.buffer);
+    t.written = true;
+    return true;
+}
+
+void RecoveryKeeper::reportWriteErrors()
+{
+    // From a timer: the status bar, never a box.
+    const QStringList errors = m_writer.takeErrors();
+    if (!errors.isEmpty())
+        m_host.showStatus(errors.last());
+}
+
+void RecoveryKeeper::protectionChanged(const QString& problem)
+{
+    if (m_ended)
+        return;
+    if (problem.isEmpty()) {
+        m_host.showStatus(QStringLiteral("復元ファイルを再び書き込めるようになりました。"
+                                         "保存していない変更は保護されています。"));
+        return;
+    }
+    m_host.showStatus(QStringLiteral("復元ファイルを書き込めません。"
+                                     "保存していない変更は保護されていません。"));
+    // The box runs an event loop of its own, which may close the window and end the
+    // keeper: the host opens it later, from its own loop.
+    m_host.warnLater(QStringLiteral("復元ファイルを書き込めません。保存していない変更は、"
+                                    "異常終了の際に失われます。\n%1\n\n"
+                                    "書き込みは続けて試みます。書き込めるようになったら、"
+                                    "ステータスバーでお知らせします。")
+                         .arg(problem));
+}
+
+// ---- at start ----------------------------------------------------------------------
+
+void RecoveryKeeper::offerOrphans()
+{
+    if (!m_open || m_ended)
+        return;
+    const QList<RecoveryEntry> entries = m_store.claimOrphans();
+    if (entries.isEmpty())
+        return;
+    QList<RecoveryEntry> usable;
+    QStringList damaged;
+    for (const RecoveryEntry& e : entries) {
+        if (e.damaged())
+            damaged
+                << QStringLiteral("  %1\n    %2").arg(QDir::toNativeSeparators(e.path), e.problem);
+        else
+            usable << e;
+    }
+    const QString damagedText =
+        damaged.isEmpty()
+            ? QString()
+            : QStringLiteral("次の復元ファイルは読めません。削除せずに残してあります。\n") +
+                  damaged.join(u'\n');
+    if (usable.isEmpty()) {
+        m_host.warn(damagedText);
+        m_store.releaseOrphans();
+        return;
+    }
+    QStringList names;
+    for (const RecoveryEntry& e : usable)
+        names << QStringLiteral("  ") + entryName(e);
+    QString text = QStringLiteral("前回、保存されていない変更が残ったまま終了しました。\n"
+                                  "次の文書を復元しますか？\n") +
+                   names.join(u'\n') +
+                   QStringLiteral("\n\nはい : 変更した状態のページとして開きます "
+                                  "(ファイルには書き込みません)\n"
+                                  "いいえ : 今回は開かず、次の起動時にもう一度確認します\n"
+                                  "破棄 : 復元ファイルを削除します");
+    if (!damagedText.isEmpty())
+        text += QStringLiteral("\n\n") + damagedText;
+    const OrphanAnswer answer = m_host.askAboutOrphans(text);
+    if (answer == OrphanAnswer::Restore) {
+        QStringList failed;
+        for (const RecoveryEntry& e : usable)
+            if (!restore(e))
+                failed << QStringLiteral("  ") + QDir::toNativeSeparators(e.path);
+        if (!failed.isEmpty())
+            m_host.warn(QStringLiteral("次の復元ファイルを開けませんでした。"
+                                       "削除せずに残してあります。\n") +
+                        failed.join(u'\n'));
+    } else if (answer == OrphanAnswer::Discard) {
+        for (const RecoveryEntry& e : usable)
+            m_store.discard(e.path);
+    }
+    m_store.releaseOrphans();
+}
+
+bool RecoveryKeeper::restore(const RecoveryEntry& entry)
+{
+    // Read again: the listing only checked it, and may be minutes old under the question.
+    const RecoveryRead read = readRecoveryFile(entry.path);
+    if (!read.ok)
+        return false;
+    const RecoveryHeader& h = read.header;
+    // Over the file as it is now, so that undo goes back to it and a save writes it in
+    // place; a file that is gone (or was never saved) gives a page with the name alone.
+    std::shared_ptr<Document> doc;
+    if (!h.fileName.isEmpty() && notOpenableReason(h.fileName).isEmpty())
+        doc = m_host.openFilePage(h.fileName);
+    if (!doc) {
+        doc = m_host.openNewPage();
+        if (doc && !h.fileName.isEmpty()) {
+            doc->adoptRecovered(h.fileName);
+            m_host.fileNameChanged(*doc);
+        }
+    }
+    if (!doc)
+        return false;
+    doc->setEncoding(h.encodingName);
+    doc->setLineEnding(h.lineEndingName);
+    m_host.putRecoveredText(*doc, read.text);
+    doc->adoptRecovered(h.fileName);
+    // The file already holds this text: it becomes the document's own, and the document
+    // is not written again until it changes.
+    Tracked& t = track(doc);
+    t.dirty = false;
+    t.written = m_store.adopt(entry.path, t.id);
+    m_host.restored(*doc);
+    return true;
+}
+
+} // namespace Zun

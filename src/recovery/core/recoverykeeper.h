@@ -1,0 +1,94 @@
+#pragma once
+// Recovery files of unsaved documents: which documents have changes that no file holds
+// yet, taking their text on the caller's thread (a copy, nothing more) and handing it to
+// the writer thread, removing a document's file when it is saved or gone, and the
+// question at start about the files a crash left behind, with the restore that follows.
+// The host tells the keeper of changes, saves and documents that went; everything it
+// does with editors and pages goes through RecoveryHost.
+#include "recovery/core/recoveryhost.h"
+#include "recovery/core/recoverystore.h"
+#include "recovery/core/recoverywriter.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+namespace Zun {
+
+class Document;
+
+class RecoveryKeeper : public QObject {
+public:
+    // A document's changes reach its recovery file at most this long after the first of
+    // them; the writer needs the rest of the two seconds a kill may cost.
+    static constexpr int kSnapshotDelayMs = 1000;
+
+    // The host must outlive the keeper.
+    RecoveryKeeper(RecoveryHost& host, const QString& root, QObject* parent = nullptr);
+    ~RecoveryKeeper() override;
+
+    // Makes this session's folder. When it cannot, the user is warned that nothing is
+    // kept, and the keeper stays idle.
+    bool open();
+    bool isOpen() const { return m_open; }
+    QString sessionFolder() const { return m_store.sessionFolder(); }
+    // The recovery file of the document (whether it exists yet or not); empty for a
+    // document that is gone.
+    QString fileOf(const std::weak_ptr<Document>& doc);
+
+    // ---- what the host reports ----
+    // The document's text changed.
+    void noteChange(const std::weak_ptr<Document>& doc);
+    // The document may have been saved: its file goes when it is.
+    void noteSaved(const std::weak_ptr<Document>& doc);
+    // Documents may have ended (their last editor went): their files go.
+    void noteDocumentsGone();
+
+    // Offers what instances that no longer run left behind: restore, keep, discard.
+    void offerOrphans();
+    // Takes the text of every changed document now (the timer's work); returns the
+    // nanoseconds spent on the caller's thread.
+    qint64 snapshotNow();
+    // Until the writer has done everything asked of it.
+    void waitWritten() { m_writer.waitIdle(); }
+    // An orderly end: what is queued is done, then the session folder goes.
+    void end();
+
+private:
+    struct Tracked {
+        quint64 id = 0;
+        // Expires with the last editor of the document; the key (its address) may be
+        // taken by a new document after that.
+        std::weak_ptr<Document> handle;
+        bool dirty = false;   // changed since its text was last taken
+        bool written = false; // a write of its file was asked for
+        QByteArray buffer;    // reused for the next copy once the writer lets go
+        // A buffer whose pages a worker touched in advance: the first copy of a large
+        // document then costs the caller's thread no page faults.
+        QFuture<QByteArray> prepared;
+    };
+    Tracked* track(const std::weak_ptr<Document>& handle);
+    Tracked& track(const std::shared_ptr<Document>& doc);
+    // False when no editor gave the text.
+    bool snapshot(Tracked& t, const Document& doc, qsizetype length);
+    void forget(const Document* doc);
+    void reportWriteErrors();
+    // The writer could not write a recovery file (`problem` says why), or can again (empty).
+    void protectionChanged(const QString& problem);
+    bool restore(const RecoveryEntry& entry);
+
+    RecoveryHost& m_host;
+    RecoveryStore m_store;
+    RecoveryWriter m_writer;
+    bool m_open = false;
+    bool m_ended = false;
+    quint64 m_nextId = 1;
+    QHash<const Document*, Tracked> m_docs;
+    QTimer m_timer;
+};
+
+} // namespace Zun

@@ -1,0 +1,518 @@
+#include "documents/core/document.h"
+#include "recovery/core/recoveryfile.h"
+#include "recovery/core/recoverykeeper.h"
+
+#include "zuntest.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <memory>
+
+using namespace Zun;
+
+namespace {
+
+// Pages as the window keeps them, without editors: each holds its document and its text.
+class FakeHost : public RecoveryHost {
+public:
+    struct Page {
+        std::shared_ptr<Document> doc;
+        QByteArray text;
+        QString caption;
+        QByteArray beforeRecovered; // what an undo of the recovered text brings back
+    };
+    std::vector<std::shared_ptr<Page>> pages;
+    int copies = 0;
+    qint64 firstCopyAt = -1; // ms on `clock`
+    QElapsedTimer clock;
+    QStringList status, warnings, laterWarnings, questions;
+    QStringList calls; // the restore's requests, in order
+    OrphanAnswer answer = OrphanAnswer::Keep;
+    RecoveryKeeper* keeper = nullptr; // told of changes, as the editors tell it
+    bool refuseFilePages = false;
+    bool refuseNewPages = false;
+
+    Page& addPage(const QString& caption, const QByteArray& text = {})
+    {
+        auto p = std::make_shared<Page>();
+        p->doc = std::make_shared<Document>();
+        p->caption = caption;
+        p->text = text;
+        pages.push_back(p);
+        return *p;
+    }
+    Page* pageOf(const Document& doc)
+    {
+        for (auto& p : pages)
+            if (p->doc.get() == &doc)
+                return p.get();
+        return nullptr;
+    }
+    // The page goes, and with it the document unless another view still holds it.
+    void closePage(const Document& doc)
+    {
+        std::erase_if(pages, [&](const auto& p) { return p->doc.get() == &doc; });
+    }
+
+    qsizetype textLength(const Document& doc) override
+    {
+        const Page* p = pageOf(doc);
+        return p ? p->text.size() : -1;
+    }
+    bool copyText(const Document& doc, QByteArray& out) override
+    {
+        const Page* p = pageOf(doc);
+        if (!p)
+            return false;
+        if (copies++ == 0 && clock.isValid())
+            firstCopyAt = clock.elapsed();
+        out.resize(p->text.size());
+        std::memcpy(out.data(), p->text.constData(), size_t(p->text.size()));
+        return true;
+    }
+    QString caption(const Document& doc) override
+    {
+        const Page* p = pageOf(doc);
+        return p ? p->caption : QString();
+    }
+    void showStatus(const QString& text) override { status << text; }
+    void warn(const QString& text) override { warnings << text; }
+    void warnLater(const QString& text) override { laterWarnings << text; }
+    OrphanAnswer askAboutOrphans(const QString& text) override
+    {
+        questions << text;
+        return answer;
+    }
+    std::shared_ptr<Document> openFilePage(const QString& fileName) override
+    {
+        calls << "file page " + QFileInfo(fileName).fileName();
+        if (refuseFilePages)
+            return nullptr;
+        Page& p = addPage(QFileInfo(fileName).fileName());
+        const LoadOutcome loaded = p.doc->load(fileName);
+        if (!loaded.ok()) {
+            closePage(*p.doc);
+            return nullptr;
+        }
+        p.text = loaded.text;
+        return p.doc;
+    }
+    std::shared_ptr<Document> openNewPage() override
+    {
+        calls << "new page";
+        if (refuseNewPages)
+            return nullptr;
+        Page& p = addPage(QStringLiteral("Zunforo%1.txt").arg(pages.size() + 1));
+        p.doc->markUnsaved();
+        return p.doc;
+    }
+    void fileNameChanged(const Document& doc) override
+    {
+        calls << "named " + QFileInfo(doc.fileName()).fileName();
+        pageOf(doc)->caption = QFileInfo(doc.fileName()).fileName();
+    }
+    void putRecoveredText(const Document& doc, const QByteArray& text) override
+    {
+        calls << "text";
+        Page* p = pageOf(doc);
+        p->beforeRecovered = p->text;
+        p->text = text;
+        p->doc->markUnsaved();
+        keeper->noteChange(p->doc);
+    }
+    void restored(const Document& doc) override
+    {
+        calls << "restored";
+        QVERIFY(!doc.isSaved());
+    }
+};
+
+struct Fixture {
+    QTemporaryDir dir;
+    FakeHost host;
+    QString root() const { return dir.filePath("recovery"); }
+    std::unique_ptr<RecoveryKeeper> start()
+    {
+        auto keeper = std::make_unique<RecoveryKeeper>(host, root());
+        host.keeper = keeper.get();
+        keeper->open();
+        return keeper;
+    }
+    // Typing into a page, as its editor reports it.
+    void type(RecoveryKeeper& keeper, FakeHost::Page& page, const QByteArray& text)
+    {
+        page.text += text;
+        page.doc->markUnsaved();
+        keeper.noteChange(page.doc);
+    }
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return QString();
+        return QFileInfo(f).absoluteFilePath();
+    }
+    // A folder as an instance that was killed leaves it.
+    QString deadSession(const QList<std::pair<RecoveryHeader, QByteArray>>& files)
+    {
+        const QString folder = root() + "/999-killed";
+        QDir().mkpath(folder);
+        int n = 1;
+        for (const auto& [h, text] : files)
+            writeRecoveryFile(folder + QStringLiteral("/%1.zrec").arg(n++), h, text);
+        return folder;
+    }
+};
+
+RecoveryHeader header(const QString& fileName, const QString& caption)
+{
+    RecoveryHeader h;
+    h.fileName = fileName;
+    h.caption = caption;
+    h.encodingName = QStringLiteral("EUC-JP");
+    h.lineEndingName = QStringLiteral("LF");
+    h.written = QDateTime::currentDateTimeUtc();
+    return h;
+}
+
+QStringList zrecFiles(const QString& folder)
+{
+    return QDir(folder).entryList({"*.zrec"}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TestRecoveryKeeper : public QObject {
+    Q_OBJECT
+private slots:
+    // The first change is taken after the delay, not before; nothing is taken again until
+    // the next change.
+    void changeIsWrittenOnceAfterTheDelay()
+    {
+        Fixture fx;
+        auto keeper = fx.start();
+        QVERIFY(keeper->isOpen());
+        FakeHost::Page& page = fx.host.addPage("Zunforo1.txt");
+        const QString path = keeper->fileOf(page.doc);
+        fx.host.clock.start();
+        fx.type(*keeper, page, "typed");
+        QCoreApplication::processEvents();
+        QCOMPARE(fx.host.copies, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(fx.host.copies, 1, 5000);
+        // Timers may fire a little early.
+        QVERIFY2(fx.host.firstCopyAt >= RecoveryKeeper::kSnapshotDelayMs * 9 / 10,
+                 qPrintable(QString::number(fx.host.firstCopyAt)));
+        keeper->waitWritten();
+        RecoveryRead r = readRecoveryFile(path);
+        QVERIFY(r.ok);
+        QCOMPARE(r.text, QByteArray("typed"));
+        QCOMPARE(r.header.caption, QStringLiteral("Zunforo1.txt"));
+
+        QTest::qWait(RecoveryKeeper::kSnapshotDelayMs + 300);
+        keeper->snapshotNow();
+        QCOMPARE(fx.host.copies, 1);
+
+        fx.type(*keeper, page, " more");
+        QTRY_COMPARE_WITH_TIMEOUT(fx.host.copies, 2, 5000);
+        keeper->waitWritten();
+        r = readRecoveryFile(path);
+        QCOMPARE(r.text, QByteArray("typed more"));
+    }
+
+    // Steady typing does not put the snapshot off until a pause.
+    void steadyTypingIsTakenWithoutAPause()
+    {
+        Fixture fx;
+        auto keeper = fx.start();
+        FakeHost::Page& page = fx.host.addPage("Zunforo1.txt");
+        fx.host.clock.start();
+        while (fx.host.clock.elapsed() < 3 * RecoveryKeeper::kSnapshotDelayMs) {
+            fx.type(*keeper, page, "k");
+            QTest::qWait(100);
+        }
+        QVERIFY(fx.host.copies > 0);
+        QVERIFY2(fx.host.firstCopyAt < 2 * RecoveryKeeper::kSnapshotDelayMs,
+                 qPrintable(QString::number(fx.host.firstCopyAt)));
+    }
+
+    // A save ends the recovery file, whether the keeper hears of it or finds it; the next
+    // change makes it again.
+    void saveRemovesTheFileUntilTheNextChange_data()
+    {
+        QTest::addColumn<bool>("told");
+        QTest::newRow("saved after the write, told") << true;
+        QTest::newRow("saved before the next snapshot, not told") << false;
+    }
+    void saveRemovesTheFileUntilTheNextChange()
+    {
+        QFETCH(bool, told);
+        Fixture fx;
+        auto keeper = fx.start();
+        FakeHost::Page& page = fx.host.addPage("a.txt", "text\n");
+        const QString path = keeper->fileOf(page.doc);
+        fx.type(*keeper, page, "one");
+        keeper->snapshotNow();
+        keeper->waitWritten();
+        QVERIFY(QFile::exists(path));
+
+        if (told) {
+            page.doc->markSaved();
+            keeper->noteSaved(page.doc);
+        } else {
+            fx.type(*keeper, page, "two");
+            page.doc->markSaved();
+        }
+        keeper->snapshotNow();
+        keeper->waitWritten();
+        QVERIFY(!QFile::exists(path));
+
+        fx.type(*keeper, page, "three");
+        keeper->snapshotNow();
+        keeper->waitWritten();
+        const RecoveryRead r = readRecoveryFile(path);
+        QVERIFY(r.ok);
+        QCOMPARE(r.text, page.text);
+    }
+
+    // A document whose last view went takes its file along; one still shown keeps it.
+    void documentThatGoesLosesItsFile_data()
+    {
+        QTest::addColumn<bool>("otherView");
+        QTest::addColumn<bool>("told");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("gone, told") << false << true << false;
+        QTest::newRow("gone with changes, found by the next snapshot") << false << false << false;
+        QTest::newRow("other pane still shows it") << true << true << true;
+    }
+    void documentThatGoesLosesItsFile()
+    {
+        QFETCH(bool, otherView);
+        QFETCH(bool, told);
+        QFETCH(bool, kept);
+        Fixture fx;
+        auto keeper = fx.start();
+        FakeHost::Page& page = fx.host.addPage("a.txt");
+        std::shared_ptr<Document> pane = otherView ? page.doc : nullptr;
+        const QString path = keeper->fileOf(page.doc);
+        fx.type(*keeper, page, "one");
+        keeper->snapshotNow();
+        keeper->waitWritten();
+        QVERIFY(QFile::exists(path));
+
+        if (!told)
+            fx.type(*keeper, page, "two");
+        fx.host.closePage(*page.doc);
+        if (otherView)
+            fx.host.addPage("a.txt", "one").doc = pane;
+        if (told)
+            keeper->noteDocumentsGone();
+        keeper->snapshotNow();
+        keeper->waitWritten();
+        QCOMPARE(QFile::exists(path), kept);
+    }
+
+    // One question lists what a killed instance left; each answer does its part, and a
+    // damaged file is reported and kept whatever the answer.
+    void orphansAnswered_data()
+    {
+        QTest::addColumn<OrphanAnswer>("answer");
+        QTest::addColumn<QStringList>("leftInOrphan");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("restore") << OrphanAnswer::Restore << QStringList{"3.zrec"} << 2;
+        QTest::newRow("keep") << OrphanAnswer::Keep << QStringList{"1.zrec", "2.zrec", "3.zrec"}
+                              << 0;
+        QTest::newRow("discard") << OrphanAnswer::Discard << QStringList{"3.zrec"} << 0;
+    }
+    void orphansAnswered()
+    {
+        QFETCH(OrphanAnswer, answer);
+        QFETCH(QStringList, leftInOrphan);
+        QFETCH(int, pages);
+        Fixture fx;
+        const QString doc = fx.write("doc.txt", "on disk\n");
+        const QString orphan = fx.deadSession({{header(doc, "doc.txt"), "recovered\n"},
+                                               {header(QString(), "Zunforo3.txt"), "untitled"}});
+        QFile damaged(orphan + "/3.zrec");
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("ZunforoEE-Recovery 1\n{}");
+        damaged.close();
+
+        fx.host.answer = answer;
+        auto keeper = fx.start();
+        keeper->offerOrphans();
+        QCOMPARE(fx.host.questions.size(), 1);
+        const QString question = fx.host.questions.first();
+        QVERIFY(question.contains(QDir::toNativeSeparators(doc)));
+        QVERIFY(question.contains(QStringLiteral("Zunforo3.txt (無題)")));
+        QVERIFY(question.contains(QDir::toNativeSeparators(orphan + "/3.zrec")));
+        QCOMPARE(fx.host.warnings, QStringList());
+        QCOMPARE(zrecFiles(orphan), leftInOrphan);
+        QCOMPARE(int(fx.host.pages.size()), pages);
+        if (answer != OrphanAnswer::Restore)
+            return;
+        // The restored documents own the files now: not written again until they change,
+        // and a save ends them.
+        for (const auto& p : fx.host.pages) {
+            const RecoveryRead r = readRecoveryFile(keeper->fileOf(p->doc));
+            QVERIFY(r.ok);
+            QCOMPARE(r.text, p->text);
+        }
+        keeper->snapshotNow();
+        QCOMPARE(fx.host.copies, 0);
+        const auto restored = fx.host.pages.front();
+        restored->doc->markSaved();
+        keeper->noteSaved(restored->doc);
+        keeper->waitWritten();
+        QVERIFY(!QFile::exists(keeper->fileOf(restored->doc)));
+    }
+
+    // Over the file as it is on disk when it can be opened, so that undo goes back to it;
+    // else an untitled page that bears the file's name.
+    void restoreOverTheFileOrUntitled_data()
+    {
+        QTest::addColumn<QString>("file"); // "" untitled, "disk", "gone", "folder"
+        QTest::addColumn<bool>("refuseFilePage");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("file on disk")
+            << "disk" << false << QStringList{"file page doc.txt", "text", "restored"};
+        QTest::newRow("file on disk, the page refuses it")
+            << "disk" << true
+            << QStringList{"file page doc.txt", "new page", "named doc.txt", "text", "restored"};
+        QTest::newRow("file gone")
+            << "gone" << false << QStringList{"new page", "named doc.txt", "text", "restored"};
+        QTest::newRow("a folder where the file was")
+            << "folder" << false << QStringList{"new page", "named doc.txt", "text", "restored"};
+        QTest::newRow("untitled") << "" << false << QStringList{"new page", "text", "restored"};
+    }
+    void restoreOverTheFileOrUntitled()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, refuseFilePage);
+        QFETCH(QStringList, calls);
+        Fixture fx;
+        QString fileName;
+        if (file == "disk") {
+            fileName = fx.write("doc.txt", "on disk\n");
+        } else if (file == "gone") {
+            fileName = fx.dir.filePath("doc.txt");
+        } else if (file == "folder") {
+            fileName = fx.dir.filePath("doc.txt");
+            QVERIFY(QDir().mkdir(fileName));
+        }
+        fx.deadSession({{header(fileName, "Zunforo3.txt"), "recovered 日本\n"}});
+        fx.host.answer = OrphanAnswer::Restore;
+        fx.host.refuseFilePages = refuseFilePage;
+        auto keeper = fx.start();
+        keeper->offerOrphans();
+        QCOMPARE(fx.host.calls, calls);
+        QCOMPARE(fx.host.warnings, QStringList());
+        QCOMPARE(int(fx.host.pages.size()), 1);
+        const FakeHost::Page& page = *fx.host.pages.front();
+        QCOMPARE(page.text, QByteArray("recovered 日本\n"));
+        QCOMPARE(page.beforeRecovered,
+                 file == "disk" && !refuseFilePage ? QByteArray("on disk\n") : QByteArray());
+        QCOMPARE(page.doc->fileName(), fileName);
+        QCOMPARE(page.doc->encodingName(), QStringLiteral("EUC-JP"));
+        QCOMPARE(page.doc->lineEndingName(), QStringLiteral("LF"));
+        QVERIFY(!page.doc->isSaved());
+        if (file == "disk")
+            QCOMPARE(QFile(fileName).size(), qint64(8)); // nothing is written by itself
+    }
+
+    void restoreWithoutAPageKeepsTheFile()
+    {
+        Fixture fx;
+        const QString orphan = fx.deadSession({{header(QString(), "Zunforo3.txt"), "text"}});
+        fx.host.answer = OrphanAnswer::Restore;
+        fx.host.refuseNewPages = true;
+        auto keeper = fx.start();
+        keeper->offerOrphans();
+        QCOMPARE(fx.host.warnings.size(), 1);
+        QVERIFY(fx.host.warnings.first().contains(QDir::toNativeSeparators(orphan + "/1.zrec")));
+        QCOMPARE(zrecFiles(orphan), QStringList{"1.zrec"});
+    }
+
+    // An orderly end leaves no session folder, even with a write still on its way.
+    void endLeavesNoSessionFolder_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("nothing changed") << false;
+        QTest::newRow("a write still queued") << true;
+    }
+    void endLeavesNoSessionFolder()
+    {
+        QFETCH(bool, changed);
+        Fixture fx;
+        auto keeper = fx.start();
+        const QString session = keeper->sessionFolder();
+        QVERIFY(QFileInfo(session).isDir());
+        FakeHost::Page& page = fx.host.addPage("a.txt");
+        if (changed) {
+            fx.type(*keeper, page, QByteArray(4 << 20, 'x'));
+            keeper->snapshotNow();
+        }
+        keeper->end();
+        QVERIFY(!QFileInfo::exists(session));
+        // Changes after the end make no file and no folder.
+        fx.type(*keeper, page, "late");
+        QTest::qWait(RecoveryKeeper::kSnapshotDelayMs + 300);
+        QVERIFY(!QFileInfo::exists(session));
+        keeper.reset();
+        QVERIFY(!QFileInfo::exists(session));
+        QCOMPARE(fx.host.laterWarnings, QStringList());
+    }
+
+    // Writes that start failing (here the session folder turned into a file, which fails
+    // for root too) are told once, by a box opened later and the status text; the status
+    // says when the text is protected again.
+    void failingWritesAreToldOnce()
+    {
+        Fixture fx;
+        auto keeper = fx.start();
+        const QString session = keeper->sessionFolder();
+        FakeHost::Page& page = fx.host.addPage("a.txt");
+        QVERIFY(QDir(session).removeRecursively());
+        QVERIFY(!fx.write(QDir(fx.dir.path()).relativeFilePath(session), "not a folder").isEmpty());
+
+        fx.type(*keeper, page, "lost?");
+        keeper->snapshotNow();
+        keeper->waitWritten();
+        QTRY_COMPARE_WITH_TIMEOUT(fx.host.laterWarnings.size(), 1, 3000);
+        QCOMPARE(fx.host.warnings, QStringList());
+        QVERIFY(fx.host.laterWarnings.first().contains(QDir::toNativeSeparators(session)));
+        QVERIFY(fx.host.status.last().contains(QStringLiteral("保護されていません")));
+        fx.type(*keeper, page, " more");
+        keeper->snapshotNow();
+        keeper->waitWritten();
+
+        QVERIFY(QFile::remove(session));
+        QVERIFY(QDir().mkdir(session));
+        QTRY_VERIFY_WITH_TIMEOUT(fx.host.status.last().contains(QStringLiteral("保護されています")),
+                                 10000);
+        QCOMPARE(fx.host.laterWarnings.size(), 1);
+        QCOMPARE(readRecoveryFile(keeper->fileOf(page.doc)).text, page.text);
+    }
+
+    // Without a folder for recovery files nothing is kept, and the user hears it once.
+    void unusableFolderIsToldOnce()
+    {
+        Fixture fx;
+        QVERIFY(!fx.write("recovery", "a file where the folder should be").isEmpty());
+        auto keeper = fx.start();
+        QVERIFY(!keeper->isOpen());
+        QCOMPARE(fx.host.warnings.size(), 1);
+        QVERIFY(fx.host.warnings.first().contains(QStringLiteral("失われます")));
+        FakeHost::Page& page = fx.host.addPage("a.txt");
+        fx.type(*keeper, page, "x");
+        keeper->snapshotNow();
+        QCOMPARE(fx.host.copies, 0);
+        QCOMPARE(fx.host.warnings.size(), 1);
+    }
+};
+
+ZUN_TEST(TestRecoveryKeeper)
+#include "tst_recoverykeeper.moc"
