@@ -18,6 +18,8 @@ public:
     // The collector of `edit`, made on first use and owned by the editor; it starts with a
     // full collection.
     static TZunWordListThread* attach(TZunEdit* edit);
+    // The first collection has reported its end (it starts at the first poll, not at once).
+    bool firstCollectionDone() const { return !m_first; }
 
     // The source text of a collection: `full` takes what the editor shows, otherwise the
     // line entered last (keyword sources give their lists either way).

@@ -1,6 +1,7 @@
 // Find and replace in a document: the window's commands with the dialog's texts and
 // options, and the dialog's own checks.
 #include "app/ui/zunMainForm.h"
+#include "editor/ui/zunWordListThread.h"
 #include "search/ui/zunFindReplaceForm.h"
 #include "tools/ui/zunInputBox.h"
 #include "tools/ui/zunMessage.h"
@@ -66,9 +67,9 @@ private slots:
     {
         ZunTest::OpenedPage page;
         QVERIFY(page.open("a.txt", "x\n検索 y\nz\n"));
-        // The word collection that opening started writes the same panel: let it finish.
-        QTRY_VERIFY(page.edit->ThreadIdle.load());
-        QTRY_VERIFY(!page.form->procGetStatusBarString(6).startsWith(QStringLiteral("単語取得中")));
+        // The word collection that opening starts at its first poll writes the same panel:
+        // let it start and finish.
+        QTRY_VERIFY(TZunWordListThread::attach(page.edit)->firstCollectionDone());
         dialog(page.form.get())->FindWord = QStringLiteral("検索");
         page.edit->setCursorPosition(0, 0);
         QTest::keyClick(page.edit, Qt::Key_F3);
