@@ -1,5 +1,6 @@
 // Start-up, single instance and shutdown of the main window.
 #include "app/ui/zunMainForm.h"
+#include "documents/ui/zunDocPage.h"
 
 #include "app/core/handedoverfiles.h"
 #include "config/core/cfgstore.h"
@@ -119,7 +120,6 @@ QString TForm1Zunfor::funcStartDir() const
 
 void TForm1Zunfor::procInitState()
 {
-    CurrentPageIndex = -1;
     SaveAllAnswer = kSaveAllAsk;
     ClosingAll = ClosingApp = WindowActivated = false;
     FirstShowPending = true;
@@ -190,8 +190,8 @@ void TForm1Zunfor::procOnHandOverMessage(const QStringList& names)
     while (!m_handOverQueue.isEmpty()) {
         const QStringList next = m_handOverQueue.takeFirst();
         procRefresh();
-        if (FocusedEdit)
-            FocusedEdit->rememberCaret();
+        if (focusedEdit())
+            focusedEdit()->rememberCaret();
         if (!isMinimized())
             showNormal();
         raise();
@@ -270,7 +270,7 @@ void TForm1Zunfor::FormActivate()
 {
     WindowActivated = true;
     procRefresh();
-    if (CurrentPageIndex >= 0)
+    if (currentPageIndex() >= 0)
         procCtrlSetFocus();
     if (StartedUntitled) {
         procSetTitle(TitleMode::Caption);
@@ -295,16 +295,17 @@ void TForm1Zunfor::ApplicationPropertiesZunModalEnd()
 {
     // The dialog has just gone: the editor gets the keyboard back with the window's
     // activation, so ask whether it is the window's focus child rather than focused now.
-    if (FocusedEdit && focusWidget() == FocusedEdit)
-        FocusedEdit->restoreImeState();
+    if (focusedEdit() && focusWidget() == focusedEdit())
+        focusedEdit()->restoreImeState();
 }
 
 bool TForm1Zunfor::funcAllWordListsIdle()
 {
     AllWordListsIdle = true;
-    for (TZunEdit* e : PageControlZunEdit->findChildren<TZunEdit*>(QStringLiteral("zunEditS")))
-        if (!e->ThreadIdle.load())
-            AllWordListsIdle = false;
+    for (int i = 0; i < PageControlZunEdit->count(); ++i)
+        if (auto* page = qobject_cast<TZunDocPage*>(PageControlZunEdit->widget(i)))
+            if (TZunEdit* e = page->mainEdit(); e && !e->ThreadIdle.load())
+                AllWordListsIdle = false;
     return AllWordListsIdle;
 }
 
@@ -338,8 +339,6 @@ bool TForm1Zunfor::FormCloseQuery()
         ClosingApp = false;
         return false;
     }
-    if (PageControlZunEdit->count() == 0)
-        FocusedEdit = nullptr;
     // A project whose save was wanted but did not happen keeps the program running.
     if (!procCloseProjectsAtExit()) {
         ClosingApp = false;
@@ -394,9 +393,9 @@ void TForm1Zunfor::FormDropFiles(const QStringList& names)
 void TForm1Zunfor::menuFileCloseClick()
 {
     procRefresh();
-    if (CurrentPageIndex < 0)
+    if (currentPageIndex() < 0)
         return;
-    if (!HexEdit && FocusedEdit && !FocusedEdit->ThreadIdle.load())
+    if (!hexView() && focusedEdit() && !focusedEdit()->ThreadIdle.load())
         return;
     SaveAllAnswer = kSaveAllAsk;
     ClosingAll = false;

@@ -29,6 +29,7 @@ class QSplitter;
 class QWidget;
 class TZunEdit;
 class TZunEditHex;
+class TZunDocPage;
 class TZunListBox;
 class TZunPageControl;
 class TForm4FindReplace;
@@ -138,6 +139,8 @@ public:
     const QList<Zun::ExtGroup>& extGroups() const { return m_extGroups; }
     const QStringList& userTexts() const { return UserTexts; }
     TZunPageControl* editPages() const { return PageControlZunEdit; }
+    // The page of the current document tab; null without one.
+    TZunDocPage* currentPage() const;
 
     QString RootDir, CfgDir, ExtDir, PrjDir, LocalAppDir;
     QStringList CfgList, ShortcutList, UserTextList, TraceList;
@@ -145,15 +148,10 @@ public:
     QStringList ExtFiles, UserTexts;
     Zun::FileSpec PendingFilePos;
 
-    QPointer<QWidget> CurrentPage;
-    QPointer<TZunEdit> FocusedEdit, MainEdit, SubEdit;
-    QPointer<TZunEditHex> HexEdit;
     // The find and replace dialog: created once, it keeps the last texts and options.
     TForm4FindReplace* Form4FindReplace = nullptr;
     // Runs in files: true from the in-files dialog's opening until its run has ended.
     bool InFilesRunning = false;
-    int CurrentPageIndex = -1;
-    QString CurrentCaption, CurrentDir;
 
     // The save questions of closing pages; the three names are the fields they drive.
     Zun::SaveQuestionState SaveQuestions;
@@ -541,7 +539,18 @@ private:
     void showEditPopup(const QPoint& pos);
 
     // pages
-    QWidget* buildTextPage(TZunEdit** editOut);
+    // The current page's views and facts, asked afresh each time: null or empty without
+    // a page (or without that view).
+    TZunEdit* focusedEdit() const;
+    TZunEdit* mainEdit() const;
+    TZunEdit* subEdit() const;
+    TZunEditHex* hexView() const;
+    int currentPageIndex() const;
+    QString currentCaption() const;
+    // The folder of the current page's file; "." for an untitled page, the start folder
+    // without a page.
+    QString currentDir() const;
+    TZunDocPage* buildTextPage(TZunEdit** editOut);
     bool saveEditorAs(TZunEdit* edit, const QString& path);
     QString askSaveName(const QString& proposed, int filterIndex, const QString& directory);
     // Reports why a file cannot become a page; a file too large for the editor is offered

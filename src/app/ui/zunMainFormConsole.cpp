@@ -78,10 +78,10 @@ bool TForm1Zunfor::dispatchConsoleCommand(const QString& name)
 void TForm1Zunfor::popMenuEditDosWindowStartClick()
 {
     procRefresh();
-    if (!FocusedEdit)
+    if (!focusedEdit())
         return;
-    const QString file = FocusedEdit->FileName();
-    FocusedEdit->procStartConsole(
+    const QString file = focusedEdit()->FileName();
+    focusedEdit()->procStartConsole(
         file.isEmpty() ? QString() : withTrailingSeparator(QFileInfo(file).absolutePath()));
 }
 
@@ -89,14 +89,14 @@ void TForm1Zunfor::popMenuEditDosWindowStopClick()
 {
     procRefresh();
     // The next poll ends the console and writes the closing line.
-    if (FocusedEdit)
-        FocusedEdit->ConsoleMode = false;
+    if (focusedEdit())
+        focusedEdit()->ConsoleMode = false;
 }
 
 void TForm1Zunfor::popMenuProjectsDosWindowStartClick()
 {
     procRefresh();
-    TZunEdit* edit = FocusedEdit ? FocusedEdit.data() : MainEdit.data();
+    TZunEdit* edit = focusedEdit() ? focusedEdit() : mainEdit();
     if (!edit)
         return;
     const ProjectNode* node = selectedProjectNode();
@@ -131,7 +131,7 @@ void TForm1Zunfor::menuToolCalculatorClick()
     if (!a)
         return;
     // Both panes of a divided page show the one document.
-    for (TZunEdit* edit : {MainEdit.data(), SubEdit.data()})
+    for (TZunEdit* edit : {mainEdit(), subEdit()})
         if (edit)
             edit->CalculatorMode = a->isChecked();
 }

@@ -16,7 +16,7 @@ void TForm1Zunfor::setUpEditor(TZunEdit* edit)
 {
     connectConsole(edit);
     connect(edit, &TZunEdit::statusTextChanged, this, [this, edit](int panel, const QString& text) {
-        if (!m_destroying && (edit == FocusedEdit || edit->hasFocus()))
+        if (!m_destroying && (edit == focusedEdit() || edit->hasFocus()))
             procSetStatusBarString(panel, text);
     });
     connect(edit, &TZunEdit::pageSelectRequested, this, &TForm1Zunfor::selectPageStep);
@@ -53,8 +53,8 @@ void TForm1Zunfor::refreshPageEditors()
 {
     applyPageColours();
     procApplyOutputFonts();
-    if (FocusedEdit)
-        FocusedEdit->restoreImeState();
+    if (focusedEdit())
+        focusedEdit()->restoreImeState();
 }
 
 void TForm1Zunfor::prepareEditorForFile(TZunEdit* edit)
@@ -110,11 +110,11 @@ void TForm1Zunfor::selectPageStep(int step)
 void TForm1Zunfor::menuEditHilightWordAtCursolClick()
 {
     procRefresh();
-    if (!FocusedEdit)
+    if (!focusedEdit())
         return;
-    FocusedEdit->toggleWordHighlight();
+    focusedEdit()->toggleWordHighlight();
     // Both panes of a divided page draw the one document's styles.
-    TZunEdit* other = FocusedEdit == SubEdit ? MainEdit : SubEdit;
-    if (other && other != FocusedEdit)
-        other->setWordHighlight(FocusedEdit->WordHighlightOn, FocusedEdit->highlightWords());
+    TZunEdit* other = focusedEdit() == subEdit() ? mainEdit() : subEdit();
+    if (other && other != focusedEdit())
+        other->setWordHighlight(focusedEdit()->WordHighlightOn, focusedEdit()->highlightWords());
 }

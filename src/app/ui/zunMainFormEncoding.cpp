@@ -29,7 +29,8 @@ void TForm1Zunfor::buildEncodingMenus()
         const bool needsFocus = QLatin1String(holder) == QLatin1String("menuFileConvertEncoding");
         connect(menu, &QMenu::aboutToShow, this, [this, holder, needsFocus] {
             procRefresh();
-            if (!needsFocus || (CurrentPageIndex >= 0 && funcGetFocusedEditObj() == FocusedEdit))
+            if (!needsFocus ||
+                (currentPageIndex() >= 0 && funcGetFocusedEditObj() == focusedEdit()))
                 checkEncodingItems(QLatin1String(holder), true);
         });
     }
@@ -47,7 +48,8 @@ void TForm1Zunfor::buildEncodingMenus()
         const bool needsFocus = QLatin1String(holder) == QLatin1String("menuFileConvertLineEnding");
         connect(menu, &QMenu::aboutToShow, this, [this, holder, needsFocus] {
             procRefresh();
-            if (!needsFocus || (CurrentPageIndex >= 0 && funcGetFocusedEditObj() == FocusedEdit))
+            if (!needsFocus ||
+                (currentPageIndex() >= 0 && funcGetFocusedEditObj() == focusedEdit()))
                 checkEncodingItems(QLatin1String(holder), false);
         });
     }
@@ -67,10 +69,10 @@ void TForm1Zunfor::buildReopenEncodingMenu()
     // Only a page with a file can be read again; the mark shows how it was read.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         procRefresh();
-        const bool file = FocusedEdit && !FocusedEdit->FileName().isEmpty();
+        const bool file = focusedEdit() && !focusedEdit()->FileName().isEmpty();
         for (QAction* a : menu->actions()) {
             a->setEnabled(file);
-            a->setChecked(file && a->data().toString() == FocusedEdit->EncodingName());
+            a->setChecked(file && a->data().toString() == focusedEdit()->EncodingName());
         }
     });
 }
@@ -78,12 +80,12 @@ void TForm1Zunfor::buildReopenEncodingMenu()
 void TForm1Zunfor::menuFileReopenEncodingClick(int choice)
 {
     procRefresh();
-    if (!FocusedEdit || FocusedEdit->FileName().isEmpty() || choice < 0 ||
+    if (!focusedEdit() || focusedEdit()->FileName().isEmpty() || choice < 0 ||
         choice >= int(ReopenEncodingChoices.size()))
         return;
-    TZunEdit* edit = FocusedEdit;
+    TZunEdit* edit = focusedEdit();
     const QString encoding = QLatin1String(ReopenEncodingChoices[choice].shortName);
-    const QString caption = QStringLiteral("エンコード指定で開き直す : ") + CurrentCaption;
+    const QString caption = QStringLiteral("エンコード指定で開き直す : ") + currentCaption();
     if (!funcEditObjectSaved() &&
         showMessage(this,
                     QStringLiteral("ファイルが変更されています。\n"
@@ -107,9 +109,9 @@ void TForm1Zunfor::checkEncodingItems(const QString& menuName, bool encodings)
     QMenu* menu = popupMenu(menuName);
     if (!menu)
         return;
-    const QString current = !FocusedEdit ? QString()
-                            : encodings  ? FocusedEdit->EncodingName()
-                                         : FocusedEdit->LineEndingName();
+    const QString current = !focusedEdit() ? QString()
+                            : encodings    ? focusedEdit()->EncodingName()
+                                           : focusedEdit()->LineEndingName();
     for (QAction* a : menu->actions())
         a->setChecked(a->data().toString().compare(current, Qt::CaseInsensitive) == 0);
 }
@@ -129,28 +131,28 @@ bool refuseReadOnly(TForm1Zunfor* form, TZunEdit* edit)
 void TForm1Zunfor::menuFileEncodingOnPopupClick(int tag)
 {
     procRefresh();
-    if (!FocusedEdit || tag < 0 || tag >= int(EncodingNames.size()))
+    if (!focusedEdit() || tag < 0 || tag >= int(EncodingNames.size()))
         return;
-    if (refuseReadOnly(this, FocusedEdit))
+    if (refuseReadOnly(this, focusedEdit()))
         return;
     const QString target = QString::fromLatin1(EncodingNames[tag]);
-    if (target.compare(FocusedEdit->EncodingName(), Qt::CaseInsensitive) == 0)
+    if (target.compare(focusedEdit()->EncodingName(), Qt::CaseInsensitive) == 0)
         return;
-    if (procChangeEncoding(FocusedEdit, target, this) == SaveOutcome::Saved)
+    if (procChangeEncoding(focusedEdit(), target, this) == SaveOutcome::Saved)
         updateStatusFromPage();
 }
 
 void TForm1Zunfor::menuFileConvertLineEndingOnPopupClick(int tag)
 {
     procRefresh();
-    if (!FocusedEdit || tag < 0 || tag >= int(LineEndingNames.size()))
+    if (!focusedEdit() || tag < 0 || tag >= int(LineEndingNames.size()))
         return;
-    if (refuseReadOnly(this, FocusedEdit))
+    if (refuseReadOnly(this, focusedEdit()))
         return;
     const QString name = QString::fromLatin1(LineEndingNames[tag]);
-    if (FocusedEdit->length() == 0 ||
-        name.compare(FocusedEdit->LineEndingName(), Qt::CaseInsensitive) == 0)
+    if (focusedEdit()->length() == 0 ||
+        name.compare(focusedEdit()->LineEndingName(), Qt::CaseInsensitive) == 0)
         return;
-    if (procChangeLineEnding(FocusedEdit, name, this) == SaveOutcome::Saved)
+    if (procChangeLineEnding(focusedEdit(), name, this) == SaveOutcome::Saved)
         updateStatusFromPage();
 }

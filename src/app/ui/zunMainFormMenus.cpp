@@ -168,20 +168,20 @@ QMenu* TForm1Zunfor::popupMenu(const QString& objectName) const
 PageFacts TForm1Zunfor::funcPageFacts() const
 {
     PageFacts f;
-    f.page = CurrentPageIndex >= 0;
-    f.mainEdit = MainEdit;
-    f.subEdit = SubEdit;
-    f.hexEdit = HexEdit;
-    f.editFocused = focused(FocusedEdit);
-    f.mainFocused = focused(MainEdit);
-    f.subFocused = focused(SubEdit);
-    f.hexFocused = focused(HexEdit);
-    f.editReadOnly = FocusedEdit && FocusedEdit->isReadOnly();
-    f.hexReadOnly = HexEdit && HexEdit->ReadOnlyView;
+    f.page = currentPageIndex() >= 0;
+    f.mainEdit = mainEdit();
+    f.subEdit = subEdit();
+    f.hexEdit = hexView();
+    f.editFocused = focused(focusedEdit());
+    f.mainFocused = focused(mainEdit());
+    f.subFocused = focused(subEdit());
+    f.hexFocused = focused(hexView());
+    f.editReadOnly = focusedEdit() && focusedEdit()->isReadOnly();
+    f.hexReadOnly = hexView() && hexView()->ReadOnlyView;
     f.projectOpen = PageControlZunTree->count() > 0;
     f.projectNodeState = projectCommandState(currentProject(), selectedProjectNode());
     f.inFilesRunning = InFilesRunning;
-    f.console = FocusedEdit && FocusedEdit->ConsoleMode;
+    f.console = focusedEdit() && focusedEdit()->ConsoleMode;
     return f;
 }
 
@@ -197,13 +197,13 @@ bool TForm1Zunfor::funcCommandAllowed(MenuCategory category, int index) const
         return false;
     const int state = funcMenuState(category);
     bool enabled = commandEnabled(defs[index], state);
-    if (category == MenuCategory::Edit && CurrentPageIndex >= 0 && FocusedEdit) {
+    if (category == MenuCategory::Edit && currentPageIndex() >= 0 && focusedEdit()) {
         if (index == 0)
-            enabled = FocusedEdit->isUndoAvailable();
+            enabled = focusedEdit()->isUndoAvailable();
         else if (index == 1)
-            enabled = FocusedEdit->isRedoAvailable();
+            enabled = focusedEdit()->isRedoAvailable();
         else if (index >= 26 && index <= 31)
-            enabled = enabled && FocusedEdit->hasSelectedText();
+            enabled = enabled && focusedEdit()->hasSelectedText();
         else if (defs[index].name == std::string_view("menuEditSortAscend") ||
                  defs[index].name == std::string_view("menuEditSortDescend"))
             enabled = funcSortAllowed();
@@ -309,28 +309,28 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
         procConvertTabSpace(m.hasCaptured(1), (m.captured(1) + m.captured(2)).toInt());
     else if (const auto m = userText.match(name); m.hasMatch())
         menuEditInsUserText(m.captured(1).toInt());
-    else if (name == QLatin1String("menuEditUndo") && FocusedEdit)
-        FocusedEdit->undo();
-    else if (name == QLatin1String("menuEditRedo") && FocusedEdit)
-        FocusedEdit->redo();
-    else if (name == QLatin1String("menuEditCopy") && FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmCopy);
-    else if (name == QLatin1String("menuEditPaste") && FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmPaste);
-    else if (name == QLatin1String("menuEditSelWord") && FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmSelectWord);
-    else if (name == QLatin1String("menuEditSelWordEx") && FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmSelectWordEx);
-    else if (name == QLatin1String("menuEditSelWordCopy") && FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmSelectWordCopy);
-    else if (name == QLatin1String("menuEditConvertStrToLineComment") && FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmLineComment);
-    else if (name == QLatin1String("menuEditConvertStrToDelLineComment") && FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmDeleteLineComment);
-    else if (name == QLatin1String("menuEditConvertStrToBlockComment") && FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmBlockComment);
-    else if (name == QLatin1String("menuEditConvertStrToDelBlockComment") && FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmDeleteBlockComment);
+    else if (name == QLatin1String("menuEditUndo") && focusedEdit())
+        focusedEdit()->undo();
+    else if (name == QLatin1String("menuEditRedo") && focusedEdit())
+        focusedEdit()->redo();
+    else if (name == QLatin1String("menuEditCopy") && focusedEdit())
+        focusedEdit()->CommandDispatcher(TZunEdit::cmCopy);
+    else if (name == QLatin1String("menuEditPaste") && focusedEdit())
+        focusedEdit()->CommandDispatcher(TZunEdit::cmPaste);
+    else if (name == QLatin1String("menuEditSelWord") && focusedEdit())
+        focusedEdit()->CommandDispatcher(TZunEdit::cmSelectWord);
+    else if (name == QLatin1String("menuEditSelWordEx") && focusedEdit())
+        focusedEdit()->CommandDispatcher(TZunEdit::cmSelectWordEx);
+    else if (name == QLatin1String("menuEditSelWordCopy") && focusedEdit())
+        focusedEdit()->CommandDispatcher(TZunEdit::cmSelectWordCopy);
+    else if (name == QLatin1String("menuEditConvertStrToLineComment") && focusedEdit())
+        focusedEdit()->CommandDispatcher(TZunEdit::cmLineComment);
+    else if (name == QLatin1String("menuEditConvertStrToDelLineComment") && focusedEdit())
+        focusedEdit()->CommandDispatcher(TZunEdit::cmDeleteLineComment);
+    else if (name == QLatin1String("menuEditConvertStrToBlockComment") && focusedEdit())
+        focusedEdit()->CommandDispatcher(TZunEdit::cmBlockComment);
+    else if (name == QLatin1String("menuEditConvertStrToDelBlockComment") && focusedEdit())
+        focusedEdit()->CommandDispatcher(TZunEdit::cmDeleteBlockComment);
     else if (dispatchProjectCommand(name)) {
     } else if (dispatchConsoleCommand(name)) {
     } else if (dispatchHexCommand(name)) {
@@ -418,9 +418,9 @@ void TForm1Zunfor::popMenuEditConvertReadOnlyClick()
 {
     procRefresh();
     QAction* a = menuAction(QStringLiteral("popMenuEditConvertReadOnly"));
-    if (!FocusedEdit || !a)
+    if (!focusedEdit() || !a)
         return;
-    FocusedEdit->setReadOnly(a->isChecked());
+    focusedEdit()->setReadOnly(a->isChecked());
     procSetStatusBarString(StatusPanel::ReadOnly,
                            a->isChecked() ? QString::fromUtf8(ReadOnlyStatusText) : QString());
 }
@@ -451,10 +451,10 @@ QStringList TForm1Zunfor::funcShortcutListLines() const
         if (QMenu* m = top->menu())
             listMenuChildren(m, out);
     out << QStringLiteral("\r\n--- System Level --------------------");
-    if (FocusedEdit) {
+    if (focusedEdit()) {
         const QString tabs(6, QLatin1Char('\t'));
         int i = 0;
-        for (QsciCommand* cmd : FocusedEdit->standardCommands()->commands())
+        for (QsciCommand* cmd : focusedEdit()->standardCommands()->commands())
             for (int key : {cmd->key(), cmd->alternateKey()}) {
                 if (!key)
                     continue;

@@ -4,6 +4,7 @@
 #include "app/ui/zunMainForm.h"
 #include "documents/core/softbreaks.h"
 #include "documents/ui/zunAppPage.h"
+#include "documents/ui/zunDocPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "recovery/core/recoveryfile.h"
 #include "tools/core/windowparts.h"
@@ -389,7 +390,7 @@ bool RecoveryKeeper::restore(const RecoveryEntry& entry)
     // place; a file that is gone (or was never saved) gives a page with the name alone.
     if (!h.fileName.isEmpty() && notOpenableReason(h.fileName).isEmpty() &&
         m_form->procOpenTextPage(h.fileName)) {
-        edit = m_form->MainEdit;
+        edit = m_form->currentPage()->mainEdit();
     } else {
         edit = m_form->procNewFile();
         if (edit && !h.fileName.isEmpty()) {
