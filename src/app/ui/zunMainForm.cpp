@@ -270,7 +270,7 @@ void TForm1Zunfor::FormActivate()
 {
     WindowActivated = true;
     procRefresh();
-    if (currentPageIndex() >= 0)
+    if (currentPage())
         procCtrlSetFocus();
     if (StartedUntitled) {
         procSetTitle(TitleMode::Caption);
@@ -293,10 +293,11 @@ bool TForm1Zunfor::event(QEvent* event)
 
 void TForm1Zunfor::ApplicationPropertiesZunModalEnd()
 {
+    TZunEdit* edit = focusedEdit();
     // The dialog has just gone: the editor gets the keyboard back with the window's
     // activation, so ask whether it is the window's focus child rather than focused now.
-    if (focusedEdit() && focusWidget() == focusedEdit())
-        focusedEdit()->restoreImeState();
+    if (edit && focusWidget() == edit)
+        edit->restoreImeState();
 }
 
 bool TForm1Zunfor::funcAllWordListsIdle()
@@ -393,9 +394,10 @@ void TForm1Zunfor::FormDropFiles(const QStringList& names)
 void TForm1Zunfor::menuFileCloseClick()
 {
     procRefresh();
-    if (currentPageIndex() < 0)
+    TZunEdit* edit = focusedEdit();
+    if (!currentPage())
         return;
-    if (!hexView() && focusedEdit() && !focusedEdit()->ThreadIdle.load())
+    if (!hexView() && edit && !edit->ThreadIdle.load())
         return;
     SaveAllAnswer = kSaveAllAsk;
     ClosingAll = false;

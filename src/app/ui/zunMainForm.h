@@ -545,10 +545,8 @@ private:
     TZunEdit* mainEdit() const;
     TZunEdit* subEdit() const;
     TZunEditHex* hexView() const;
-    int currentPageIndex() const;
-    QString currentCaption() const;
-    // The folder of the current page's file; "." for an untitled page, the start folder
-    // without a page.
+    // Where file dialogs start: the folder of the current page's file, else the start
+    // folder.
     QString currentDir() const;
     TZunDocPage* buildTextPage(TZunEdit** editOut);
     bool saveEditorAs(TZunEdit* edit, const QString& path);

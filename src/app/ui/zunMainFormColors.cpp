@@ -89,7 +89,7 @@ void TForm1Zunfor::applyPageColours()
         applyEditorColours(subEdit());
     if (mainEdit())
         applyEditorColours(mainEdit());
-    else if (currentPageIndex() < 0)
+    else if (!currentPage())
         procSelectColor(kDefaultColourSet);
     procApplyOutputColors();
     procApplyProjectColors();

@@ -78,19 +78,20 @@ bool TForm1Zunfor::dispatchConsoleCommand(const QString& name)
 void TForm1Zunfor::popMenuEditDosWindowStartClick()
 {
     procRefresh();
-    if (!focusedEdit())
+    TZunEdit* edit = focusedEdit();
+    if (!edit)
         return;
-    const QString file = focusedEdit()->FileName();
-    focusedEdit()->procStartConsole(
-        file.isEmpty() ? QString() : withTrailingSeparator(QFileInfo(file).absolutePath()));
+    const QString file = edit->FileName();
+    edit->procStartConsole(file.isEmpty() ? QString()
+                                          : withTrailingSeparator(QFileInfo(file).absolutePath()));
 }
 
 void TForm1Zunfor::popMenuEditDosWindowStopClick()
 {
     procRefresh();
     // The next poll ends the console and writes the closing line.
-    if (focusedEdit())
-        focusedEdit()->ConsoleMode = false;
+    if (TZunEdit* edit = focusedEdit())
+        edit->ConsoleMode = false;
 }
 
 void TForm1Zunfor::popMenuProjectsDosWindowStartClick()

@@ -65,14 +65,15 @@ bool sortRowsSelected(const TZunEdit* edit)
 // The sort commands are offered for three rows or more with some text.
 bool TForm1Zunfor::funcSortAllowed() const
 {
-    if (!sortRowsSelected(focusedEdit()))
+    TZunEdit* edit = focusedEdit();
+    if (!sortRowsSelected(edit))
         return false;
     // Some text besides line breaks: the sort has lines to order. Read in place, as the
     // first byte that is no break is almost always the first one.
-    const long start = focusedEdit()->SendScintilla(Sci::SCI_GETSELECTIONSTART);
-    const long length = focusedEdit()->SendScintilla(Sci::SCI_GETSELECTIONEND) - start;
-    const auto* bytes = reinterpret_cast<const char*>(
-        focusedEdit()->SendScintilla(Sci::SCI_GETRANGEPOINTER, start, length));
+    const long start = edit->SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    const long length = edit->SendScintilla(Sci::SCI_GETSELECTIONEND) - start;
+    const auto* bytes =
+        reinterpret_cast<const char*>(edit->SendScintilla(Sci::SCI_GETRANGEPOINTER, start, length));
     return std::any_of(bytes, bytes + length, [](char c) { return c != '\n' && c != '\r'; });
 }
 
@@ -107,21 +108,23 @@ void TForm1Zunfor::menuEditSortDescendClick() { procSortLines(true); }
 void TForm1Zunfor::procSortLines(bool descending)
 {
     procRefresh();
-    if (!sortRowsSelected(focusedEdit()))
+    TZunEdit* edit = focusedEdit();
+    if (!sortRowsSelected(edit))
         return;
-    const QString selected = focusedEdit()->selectedText();
+    const QString selected = edit->selectedText();
     const QString sorted = sortedLines(selected, descending);
     if (sorted == selected)
         return;
-    UndoStep step(focusedEdit());
-    focusedEdit()->replaceSelectedText(sorted);
+    UndoStep step(edit);
+    edit->replaceSelectedText(sorted);
 }
 
 void TForm1Zunfor::procConvertTabSpace(bool toSpaces, int width)
 {
     procRefresh();
+    TZunEdit* edit = focusedEdit();
     // The conversion is saved at once, as the save command would.
-    if (focusedEdit() && focusedEdit()->convertTabsAndSpaces(toSpaces, width))
+    if (edit && edit->convertTabsAndSpaces(toSpaces, width))
         menuFileSaveClick();
 }
 
@@ -147,38 +150,39 @@ void TForm1Zunfor::menuEditInsUserText(int index)
 void TForm1Zunfor::menuEditDuplicateLineClick()
 {
     procRefresh();
-    if (focusedEdit())
-        focusedEdit()->duplicateLine();
+    if (TZunEdit* edit = focusedEdit())
+        edit->duplicateLine();
 }
 
 void TForm1Zunfor::menuEditInsIndentClick()
 {
     procRefresh();
-    if (focusedEdit() && !focusedEdit()->isReadOnly())
-        focusedEdit()->SendScintilla(Sci::SCI_TAB);
+    if (TZunEdit* edit = focusedEdit(); edit && !edit->isReadOnly())
+        edit->SendScintilla(Sci::SCI_TAB);
 }
 
 void TForm1Zunfor::menuEditInsUnIndentClick()
 {
     procRefresh();
-    if (focusedEdit() && !focusedEdit()->isReadOnly())
-        focusedEdit()->SendScintilla(Sci::SCI_BACKTAB);
+    if (TZunEdit* edit = focusedEdit(); edit && !edit->isReadOnly())
+        edit->SendScintilla(Sci::SCI_BACKTAB);
 }
 
 void TForm1Zunfor::popMenuEditCopyClick()
 {
     procRefresh();
-    if (focusedEdit())
-        focusedEdit()->CommandDispatcher(TZunEdit::cmCopy);
+    if (TZunEdit* edit = focusedEdit())
+        edit->CommandDispatcher(TZunEdit::cmCopy);
 }
 
 void TForm1Zunfor::popMenuEditOpenURLClick()
 {
     procRefresh();
-    if (!focusedEdit())
+    TZunEdit* edit = focusedEdit();
+    if (!edit)
         return;
     // Only a web address goes to the system: a path or another scheme would be run.
-    const QUrl url = webAddressIn(focusedEdit()->selectedText());
+    const QUrl url = webAddressIn(edit->selectedText());
     if (url.isValid())
         QDesktopServices::openUrl(url);
 }
@@ -196,7 +200,8 @@ QString TForm1Zunfor::procZunInputQuery(const QString& caption, const QString& p
 void TForm1Zunfor::procZunJumpInputQuery(const QString& caption, const QString& prompt)
 {
     procRefresh();
-    if (!focusedEdit())
+    TZunEdit* edit = focusedEdit();
+    if (!edit)
         return; // the address jump of the hex editor comes with it
     const auto text = runInputBox(this, InputRequest{caption, prompt, QString()});
     if (!text || text->isEmpty())
@@ -204,13 +209,13 @@ void TForm1Zunfor::procZunJumpInputQuery(const QString& caption, const QString& 
     // Anything but a number of an existing line is refused, never taken as line 0.
     // The number entry rules of the address jump: "3", "3h" and "0x3" are all line 3.
     const std::optional<qint64> line = parseJumpNumber(*text);
-    if (!line || *line < 1 || *line > focusedEdit()->lines()) {
+    if (!line || *line < 1 || *line > edit->lines()) {
         showMessage(this, QStringLiteral("行番号は不正です。"), QMessageBox::Ok,
                     QMessageBox::Warning, QStringLiteral("行番号ジャンプ : ") + *text);
         return;
     }
-    focusedEdit()->setCaretAndTop(int(*line), 1, qMax(1, int(*line) - 5));
-    focusedEdit()->setFocus();
+    edit->setCaretAndTop(int(*line), 1, qMax(1, int(*line) - 5));
+    edit->setFocus();
 }
 
 void TForm1Zunfor::menuSearchJumpLineNumberClick()
@@ -285,8 +290,8 @@ void TForm1Zunfor::menuEditInsStringToEndClick() { procInsertString(2); }
 void TForm1Zunfor::procMoveLine(bool up)
 {
     procRefresh();
-    if (focusedEdit())
-        focusedEdit()->moveLine(up);
+    if (TZunEdit* edit = focusedEdit())
+        edit->moveLine(up);
 }
 
 void TForm1Zunfor::menuEditSortOneUpClick() { procMoveLine(true); }

@@ -110,11 +110,12 @@ void TForm1Zunfor::selectPageStep(int step)
 void TForm1Zunfor::menuEditHilightWordAtCursolClick()
 {
     procRefresh();
-    if (!focusedEdit())
+    TZunEdit* edit = focusedEdit();
+    if (!edit)
         return;
-    focusedEdit()->toggleWordHighlight();
+    edit->toggleWordHighlight();
     // Both panes of a divided page draw the one document's styles.
-    TZunEdit* other = focusedEdit() == subEdit() ? mainEdit() : subEdit();
-    if (other && other != focusedEdit())
-        other->setWordHighlight(focusedEdit()->WordHighlightOn, focusedEdit()->highlightWords());
+    TZunEdit* other = edit == subEdit() ? mainEdit() : subEdit();
+    if (other && other != edit)
+        other->setWordHighlight(edit->WordHighlightOn, edit->highlightWords());
 }

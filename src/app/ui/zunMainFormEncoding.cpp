@@ -1,5 +1,6 @@
 // The encoding and line-ending submenus of the File menu and the editor popup.
 #include "app/ui/zunMainForm.h"
+#include "documents/ui/zunDocPage.h"
 
 #include "documents/core/encoding.h"
 #include "editor/ui/zunDocumentIo.h"
@@ -29,8 +30,7 @@ void TForm1Zunfor::buildEncodingMenus()
         const bool needsFocus = QLatin1String(holder) == QLatin1String("menuFileConvertEncoding");
         connect(menu, &QMenu::aboutToShow, this, [this, holder, needsFocus] {
             procRefresh();
-            if (!needsFocus ||
-                (currentPageIndex() >= 0 && funcGetFocusedEditObj() == focusedEdit()))
+            if (!needsFocus || (currentPage() && funcGetFocusedEditObj() == focusedEdit()))
                 checkEncodingItems(QLatin1String(holder), true);
         });
     }
@@ -48,8 +48,7 @@ void TForm1Zunfor::buildEncodingMenus()
         const bool needsFocus = QLatin1String(holder) == QLatin1String("menuFileConvertLineEnding");
         connect(menu, &QMenu::aboutToShow, this, [this, holder, needsFocus] {
             procRefresh();
-            if (!needsFocus ||
-                (currentPageIndex() >= 0 && funcGetFocusedEditObj() == focusedEdit()))
+            if (!needsFocus || (currentPage() && funcGetFocusedEditObj() == focusedEdit()))
                 checkEncodingItems(QLatin1String(holder), false);
         });
     }
@@ -80,12 +79,13 @@ void TForm1Zunfor::buildReopenEncodingMenu()
 void TForm1Zunfor::menuFileReopenEncodingClick(int choice)
 {
     procRefresh();
-    if (!focusedEdit() || focusedEdit()->FileName().isEmpty() || choice < 0 ||
+    TZunDocPage* page = currentPage();
+    TZunEdit* edit = page ? page->focusedEdit() : nullptr;
+    if (!edit || edit->FileName().isEmpty() || choice < 0 ||
         choice >= int(ReopenEncodingChoices.size()))
         return;
-    TZunEdit* edit = focusedEdit();
     const QString encoding = QLatin1String(ReopenEncodingChoices[choice].shortName);
-    const QString caption = QStringLiteral("エンコード指定で開き直す : ") + currentCaption();
+    const QString caption = QStringLiteral("エンコード指定で開き直す : ") + page->caption();
     if (!funcEditObjectSaved() &&
         showMessage(this,
                     QStringLiteral("ファイルが変更されています。\n"
@@ -106,12 +106,13 @@ void TForm1Zunfor::menuFileReopenEncodingClick(int choice)
 
 void TForm1Zunfor::checkEncodingItems(const QString& menuName, bool encodings)
 {
+    TZunEdit* edit = focusedEdit();
     QMenu* menu = popupMenu(menuName);
     if (!menu)
         return;
-    const QString current = !focusedEdit() ? QString()
-                            : encodings    ? focusedEdit()->EncodingName()
-                                           : focusedEdit()->LineEndingName();
+    const QString current = !edit       ? QString()
+                            : encodings ? edit->EncodingName()
+                                        : edit->LineEndingName();
     for (QAction* a : menu->actions())
         a->setChecked(a->data().toString().compare(current, Qt::CaseInsensitive) == 0);
 }
@@ -131,28 +132,29 @@ bool refuseReadOnly(TForm1Zunfor* form, TZunEdit* edit)
 void TForm1Zunfor::menuFileEncodingOnPopupClick(int tag)
 {
     procRefresh();
-    if (!focusedEdit() || tag < 0 || tag >= int(EncodingNames.size()))
+    TZunEdit* edit = focusedEdit();
+    if (!edit || tag < 0 || tag >= int(EncodingNames.size()))
         return;
-    if (refuseReadOnly(this, focusedEdit()))
+    if (refuseReadOnly(this, edit))
         return;
     const QString target = QString::fromLatin1(EncodingNames[tag]);
-    if (target.compare(focusedEdit()->EncodingName(), Qt::CaseInsensitive) == 0)
+    if (target.compare(edit->EncodingName(), Qt::CaseInsensitive) == 0)
         return;
-    if (procChangeEncoding(focusedEdit(), target, this) == SaveOutcome::Saved)
+    if (procChangeEncoding(edit, target, this) == SaveOutcome::Saved)
         updateStatusFromPage();
 }
 
 void TForm1Zunfor::menuFileConvertLineEndingOnPopupClick(int tag)
 {
     procRefresh();
-    if (!focusedEdit() || tag < 0 || tag >= int(LineEndingNames.size()))
+    TZunEdit* edit = focusedEdit();
+    if (!edit || tag < 0 || tag >= int(LineEndingNames.size()))
         return;
-    if (refuseReadOnly(this, focusedEdit()))
+    if (refuseReadOnly(this, edit))
         return;
     const QString name = QString::fromLatin1(LineEndingNames[tag]);
-    if (focusedEdit()->length() == 0 ||
-        name.compare(focusedEdit()->LineEndingName(), Qt::CaseInsensitive) == 0)
+    if (edit->length() == 0 || name.compare(edit->LineEndingName(), Qt::CaseInsensitive) == 0)
         return;
-    if (procChangeLineEnding(focusedEdit(), name, this) == SaveOutcome::Saved)
+    if (procChangeLineEnding(edit, name, this) == SaveOutcome::Saved)
         updateStatusFromPage();
 }

@@ -53,7 +53,7 @@ void TForm1Zunfor::menuToolCodeExplolerClick()
 {
     procRefresh();
     TZunEdit* edit = focusedEdit() ? focusedEdit() : mainEdit();
-    if (currentPageIndex() < 0 || !edit || edit->length() == 0)
+    if (!currentPage() || !edit || edit->length() == 0)
         return;
     if (!Form8ZunCodeExplorer)
         Form8ZunCodeExplorer =

@@ -251,24 +251,13 @@ TZunEditHex* TForm1Zunfor::hexView() const
     return page ? page->hexView() : nullptr;
 }
 
-int TForm1Zunfor::currentPageIndex() const
-{
-    return currentPage() ? PageControlZunEdit->currentIndex() : -1;
-}
-
-QString TForm1Zunfor::currentCaption() const
-{
-    TZunDocPage* page = currentPage();
-    return page ? page->caption() : QString();
-}
-
 QString TForm1Zunfor::currentDir() const
 {
     TZunDocPage* page = currentPage();
-    if (!page)
-        return funcStartDir();
-    const QString& file = page->document().fileName();
-    return file.isEmpty() ? QStringLiteral(".") : QFileInfo(file).absolutePath();
+    const QString& file = page ? page->document().fileName() : QString();
+    const QString dir = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+    // A root folder counts as none, as an untitled page does.
+    return dir.size() > 2 ? dir : funcStartDir();
 }
 
 void TForm1Zunfor::procRefresh()
@@ -355,8 +344,7 @@ void TForm1Zunfor::procCheckEditObjectUpdated(bool refresh)
 {
     if (refresh)
         procRefresh();
-    TZunEdit* edit = focusedEdit();
-    if (edit && procCheckFileStamp(edit))
+    if (TZunEdit* edit = focusedEdit(); edit && procCheckFileStamp(edit))
         updateStatusFromPage();
 }
 
@@ -442,10 +430,9 @@ void TForm1Zunfor::menuFileSaveAsClick()
     if (!edit && !binary)
         return;
     const QString ext = QFileInfo(page->caption()).suffix().toLower();
-    const QString dir = currentDir();
     const QString name =
         askSaveName(page->caption(), saveFilterForExtension(ext.isEmpty() ? QString() : "." + ext),
-                    dir.size() > 2 ? dir : funcStartDir());
+                    currentDir());
     if (name.isEmpty())
         return;
     if (binary) {
@@ -477,11 +464,11 @@ void TForm1Zunfor::openWithDialog(bool binary)
     procRefresh();
     FileDialogRequest req;
     req.title = binary ? QStringLiteral("バイナリモード") : QStringLiteral("テキストモード");
-    req.directory = currentDir().size() > 2 ? currentDir() : funcStartDir();
+    req.directory = currentDir();
     req.filters = dialogFilters(false);
     req.multiple = true;
-    if (!binary && currentPageIndex() >= 0)
-        req.filterIndex = openFilterForExtension(QFileInfo(currentCaption()).suffix().toLower());
+    if (TZunDocPage* page = currentPage(); page && !binary)
+        req.filterIndex = openFilterForExtension(QFileInfo(page->caption()).suffix().toLower());
     const FileDialogAnswer a = runFileDialog(this, req);
     if (!a.accepted)
         return;
@@ -570,12 +557,12 @@ void TForm1Zunfor::rebuildHistoryMenus()
 bool TForm1Zunfor::procClosePage()
 {
     procRefresh();
-    if (!currentPage())
-        return true;
     // The page is fixed now: a question below runs its own event loop, in which a
     // hand-over may open pages and change the current index.
-    const QPointer<QWidget> page = currentPage();
-    const QString caption = currentCaption();
+    const QPointer<TZunDocPage> page = currentPage();
+    if (!page)
+        return true;
+    const QString caption = page->caption();
     SaveQuestionSteps steps;
     steps.askSave = [this, &caption] {
         return modalResult(showMessage(
@@ -615,9 +602,9 @@ bool TForm1Zunfor::procClosePage()
 void TForm1Zunfor::popMenuTabCloseAnotherTabClick()
 {
     procRefresh();
-    if (currentPageIndex() < 0)
+    if (!currentPage())
         return;
-    PageControlZunEdit->movePage(currentPageIndex(), 0);
+    PageControlZunEdit->movePage(PageControlZunEdit->currentIndex(), 0);
     PageControlZunEdit->setCurrentIndex(PageControlZunEdit->count() - 1);
     while (PageControlZunEdit->count() > 1) {
         procRefresh();
@@ -634,20 +621,23 @@ void TForm1Zunfor::popMenuTabCloseAnotherTabClick()
 void TForm1Zunfor::popMenuEditCopyFileNameClick()
 {
     procRefresh();
-    QApplication::clipboard()->setText(currentCaption());
-    if (focusedEdit())
-        focusedEdit()->setFocus();
+    TZunDocPage* page = currentPage();
+    QApplication::clipboard()->setText(page ? page->caption() : QString());
+    if (TZunEdit* edit = focusedEdit())
+        edit->setFocus();
 }
 
 void TForm1Zunfor::popMenuEditCopyPathClick()
 {
     procRefresh();
+    // Text editors only: with the byte view focused, the clipboard gets nothing.
+    TZunEdit* edit = focusedEdit();
     QString dir;
-    if (TZunEdit* edit = focusedEdit(); edit && !edit->FileName().isEmpty())
+    if (edit && !edit->FileName().isEmpty())
         dir = QDir::toNativeSeparators(QFileInfo(edit->FileName()).absolutePath());
     QApplication::clipboard()->setText(dir);
-    if (focusedEdit())
-        focusedEdit()->setFocus();
+    if (edit)
+        edit->setFocus();
 }
 
 void TForm1Zunfor::menuFileNewFileClick()

@@ -144,8 +144,8 @@ void TForm1Zunfor::procCloseProjectArea()
     ProjectPaneShown = false;
     procArrangeAreas();
     procRefresh();
-    if (currentPageIndex() >= 0 && !ClosingApp && focusedEdit())
-        focusedEdit()->setFocus();
+    if (TZunEdit* edit = focusedEdit(); edit && !ClosingApp)
+        edit->setFocus();
 }
 
 void TForm1Zunfor::procCtrlProjectViewVisible()

@@ -123,8 +123,8 @@ void TForm1Zunfor::menuToolSetBookMarksClick(int number)
 void TForm1Zunfor::menuToolSetBookMarkListClick()
 {
     procRefresh();
-    if (focusedEdit())
-        showMessage(this, focusedEdit()->BookmarkText, QMessageBox::Ok, QMessageBox::NoIcon);
+    if (TZunEdit* edit = focusedEdit())
+        showMessage(this, edit->BookmarkText, QMessageBox::Ok, QMessageBox::NoIcon);
 }
 
 void TForm1Zunfor::menuToolRestoreBookMarksClick()
@@ -290,6 +290,6 @@ void TForm1Zunfor::menuViewRulerClick()
 void TForm1Zunfor::popOnMenuEditWordList()
 {
     procRefresh();
-    if (focusedEdit() && !focusedEdit()->isReadOnly())
-        TZunWordList::of(focusedEdit())->popOn();
+    if (TZunEdit* edit = focusedEdit(); edit && !edit->isReadOnly())
+        TZunWordList::of(edit)->popOn();
 }

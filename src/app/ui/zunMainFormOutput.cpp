@@ -86,18 +86,18 @@ void TForm1Zunfor::procAddRecentCommand(const QString& text)
 void TForm1Zunfor::insertHistoryLine(TZunListBox* list)
 {
     procRefresh();
-    if (!focusedEdit() || !list->hasFocus() || list->lineCount() == 0 ||
-        focusedEdit()->isReadOnly())
+    TZunEdit* edit = focusedEdit();
+    if (!edit || !list->hasFocus() || list->lineCount() == 0 || edit->isReadOnly())
         return;
-    const long start = focusedEdit()->hasSelectedText()
-                           ? focusedEdit()->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART)
-                           : focusedEdit()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long start = edit->hasSelectedText()
+                           ? edit->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART)
+                           : edit->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
     {
-        TZunEdit::UndoStep step(focusedEdit());
-        focusedEdit()->replaceSelectedText(list->caretLineText());
+        TZunEdit::UndoStep step(edit);
+        edit->replaceSelectedText(list->caretLineText());
     }
     // The caret stays at the beginning of what was inserted.
-    focusedEdit()->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, start);
+    edit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, start);
 }
 
 void TForm1Zunfor::procOnListBoxZunClipHistoryDblClick()

@@ -490,6 +490,7 @@ void TForm1Zunfor::popMenuEditAddFileProjectClick()
 void TForm1Zunfor::procAddOpenedFile(bool save)
 {
     procRefresh();
+    TZunEdit* edit = focusedEdit();
     TZunTree* tree = currentProjectTree();
     if (!tree)
         return;
@@ -504,8 +505,8 @@ void TForm1Zunfor::procAddOpenedFile(bool save)
     ProjectNode* node = model->addItem(tree->selectedNode(), path, QFileInfo(path).isFile());
     if (!node)
         return;
-    if (focusedEdit()) {
-        Document& doc = focusedEdit()->doc();
+    if (edit) {
+        Document& doc = edit->doc();
         doc.linkToProject(node->itemNo(),
                           wasSaved ? model->bookmarkFileName() : doc.projectBookmarkFile());
     }
@@ -531,7 +532,7 @@ void TForm1Zunfor::procAddFiles(bool save)
         return;
     FileDialogRequest req;
     req.title = QStringLiteral("ファイルを開く");
-    req.directory = currentDir().size() > 2 ? currentDir() : funcStartDir();
+    req.directory = currentDir();
     req.filters = dialogFilters(false);
     req.multiple = true;
     const FileDialogAnswer a = runFileDialog(this, req);
@@ -561,7 +562,7 @@ void TForm1Zunfor::procAddDirectory(bool save)
         return;
     FileDialogRequest req;
     req.title = QStringLiteral("ディレクトリ選択");
-    req.directory = currentDir().size() > 2 ? currentDir() : funcStartDir();
+    req.directory = currentDir();
     req.chooseFolder = true;
     const FileDialogAnswer a = runFileDialog(this, req);
     if (!a.accepted || a.files.isEmpty() || !tree || !tree->selectedNode())
@@ -826,10 +827,11 @@ void TForm1Zunfor::popMenuEditLinkProjectOnPopup(TZunEdit* edit)
 void TForm1Zunfor::popMenuEditProjectLinkClick()
 {
     procRefresh();
+    TZunEdit* edit = focusedEdit();
     QAction* link = menuAction(QStringLiteral("popMenuEditProjectLink"));
-    if (!focusedEdit() || !link || link->text() == tr8("プロジェクト"))
+    if (!edit || !link || link->text() == tr8("プロジェクト"))
         return;
-    const Document& doc = focusedEdit()->doc();
+    const Document& doc = edit->doc();
     if (doc.projectName().isEmpty() || doc.projectName() == tr8("プロジェクト"))
         return;
     for (int i = 0; i < projectCount(); ++i) {
@@ -846,9 +848,10 @@ void TForm1Zunfor::popMenuEditProjectLinkClick()
 void TForm1Zunfor::popMenuEditOpenDocumentClick()
 {
     procRefresh();
-    if (!focusedEdit())
+    TZunEdit* edit = focusedEdit();
+    if (!edit)
         return;
-    const QString text = focusedEdit()->selectedText();
+    const QString text = edit->selectedText();
     if (text.isEmpty())
         return;
     // The file items of every open project whose path holds the selected name.

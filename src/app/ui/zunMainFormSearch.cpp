@@ -90,11 +90,12 @@ void TForm1Zunfor::connectFindDialog()
 // The word at the caret (or the selection) starts the dialog.
 QString TForm1Zunfor::funcInitialFindWord()
 {
+    TZunEdit* edit = focusedEdit();
     int line = 0, index = 0;
-    focusedEdit()->getCursorPosition(&line, &index);
-    if (!focusedEdit()->hasSelectedText() && focusedEdit()->text(line).trimmed().size() > 2)
-        focusedEdit()->CommandDispatcher(TZunEdit::cmSelectWord);
-    return focusedEdit()->selectedText();
+    edit->getCursorPosition(&line, &index);
+    if (!edit->hasSelectedText() && edit->text(line).trimmed().size() > 2)
+        edit->CommandDispatcher(TZunEdit::cmSelectWord);
+    return edit->selectedText();
 }
 
 void TForm1Zunfor::procShowFindDialog(bool replace)
@@ -280,10 +281,10 @@ void TForm1Zunfor::procShowInFilesDialog(bool replace)
     QString directory =
         QDir::toNativeSeparators(m_homeStartDir.isEmpty() ? m_programDir : m_homeStartDir);
     QString word;
-    if (currentPageIndex() >= 0 && focusedEdit()) {
+    if (TZunEdit* edit = focusedEdit()) {
         word = funcInitialFindWord();
-        if (!focusedEdit()->FileName().isEmpty())
-            directory = QFileInfo(focusedEdit()->FileName()).absolutePath();
+        if (!edit->FileName().isEmpty())
+            directory = QFileInfo(edit->FileName()).absolutePath();
     }
     procSetStatusBarString(StatusPanel::Message, QString());
     if (replace)
