@@ -727,6 +727,9 @@ private slots:
         QCOMPARE(hex->selectionEnd(), offset + 1);
         // With the view focused, the page is as saved as its text: an edit makes closing ask.
         QTRY_VERIFY(hex->hasFocus());
+        // The bytes of a text page are only shown, whatever the file allows.
+        QCOMPARE(form->procGetStatusBarString(4), QStringLiteral("BIN"));
+        QCOMPARE(form->procGetStatusBarString(5), QStringLiteral("読み取り専用"));
         QVERIFY(form->funcEditObjectSaved());
         page.edit->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, 1UL, "z");
         form->procRefresh();
