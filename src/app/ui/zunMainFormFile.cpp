@@ -383,13 +383,15 @@ QString TForm1Zunfor::askSaveName(const QString& proposed, int filterIndex,
 bool TForm1Zunfor::procSaveCurrentPage()
 {
     procRefresh();
-    TZunDocPage* page = currentPage();
+    // Held weakly: the name dialog below runs an event loop in which a hand-over may
+    // close pages.
+    const QPointer<TZunDocPage> page = currentPage();
     if (!page)
         return false;
     if (page->kind() == PageKind::Binary)
         return page->hexView() && procSaveHexPage(page->hexView());
     // The hex view of a text page shows the file: saving saves the text.
-    TZunEdit* edit = page->focusedEdit();
+    QPointer<TZunEdit> edit = page->focusedEdit();
     if (!edit)
         edit = page->mainEdit();
     if (!edit)
@@ -399,7 +401,7 @@ bool TForm1Zunfor::procSaveCurrentPage()
         return saveEditorAs(edit, file);
     // No file yet, or it disappeared: ask for a name, starting in the program's folder (the home folder when installed).
     const QString name = askSaveName(page->caption(), 0, funcStartDir());
-    if (name.isEmpty())
+    if (name.isEmpty() || !page || !edit)
         return false;
     if (!saveEditorAs(edit, name))
         return false;
@@ -421,19 +423,22 @@ void TForm1Zunfor::menuFileSaveClick()
 void TForm1Zunfor::menuFileSaveAsClick()
 {
     procRefresh();
-    TZunDocPage* page = currentPage();
+    // Held weakly: the name dialog below runs an event loop in which a hand-over may
+    // close pages.
+    const QPointer<TZunDocPage> page = currentPage();
     if (!page)
         return;
-    TZunEditHex* binary = page->kind() == PageKind::Binary ? page->hexView() : nullptr;
+    const QPointer<TZunEditHex> binary =
+        page->kind() == PageKind::Binary ? page->hexView() : nullptr;
     // A text page is saved from its text: not while its byte view has the focus.
-    TZunEdit* edit = page->focusedEdit();
+    const QPointer<TZunEdit> edit = page->focusedEdit();
     if (!edit && !binary)
         return;
     const QString ext = QFileInfo(page->caption()).suffix().toLower();
     const QString name =
         askSaveName(page->caption(), saveFilterForExtension(ext.isEmpty() ? QString() : "." + ext),
                     currentDir());
-    if (name.isEmpty())
+    if (name.isEmpty() || !page || (!edit && !binary))
         return;
     if (binary) {
         if (procSaveHexPageAs(binary, name)) {
