@@ -441,7 +441,7 @@ void TForm1Zunfor::menuFileSaveAsClick()
     if (name.isEmpty() || !page || (!edit && !binary))
         return;
     if (binary) {
-        if (procSaveHexPageAs(binary, name)) {
+        if (procSaveHexPageAs(binary, name) && page == currentPage()) {
             procRefresh();
             updateStatusFromPage();
             procSetTitle(TitleMode::File, page->document().fileName());
@@ -454,6 +454,9 @@ void TForm1Zunfor::menuFileSaveAsClick()
     page->document().dropReadOnlyMark();
     page->setCaption(QFileInfo(name).fileName());
     procAddFileHistory(page->document().fileName());
+    // The title names the page shown, which may be another one by now.
+    if (page != currentPage())
+        return;
     procRefresh();
     updateStatusFromPage();
     procSetTitle(TitleMode::File, page->document().fileName());

@@ -429,6 +429,45 @@ private slots:
         QVERIFY(!form->funcEditObjectSaved());
     }
 
+    // The name dialog runs an event loop: a hand-over may open another page meanwhile. The
+    // page that asked for the name is written and renamed, not the one current after.
+    void saveWritesThePageThatAskedForTheName_data()
+    {
+        QTest::addColumn<bool>("untitled");
+        QTest::newRow("save as of a file") << false;
+        QTest::newRow("first save of an untitled page") << true;
+    }
+    void saveWritesThePageThatAskedForTheName()
+    {
+        Fixture fx;
+        fx.write("a.txt", "first");
+        fx.write("other.txt", "other\n");
+        auto form = fx.start();
+        if (ZUN_DATA(bool, untitled)) {
+            form->procNewFile();
+            typeAtEnd(ZunTest::focusedEdit(form), "first");
+        } else {
+            QVERIFY(form->procOpenFile(fx.path("a.txt")));
+        }
+        const int asking = form->editPages()->currentIndex();
+        TForm1Zunfor* window = form.get();
+        setFileDialogHook([&](const FileDialogRequest&) {
+            window->procOpenFile(fx.path("other.txt"));
+            return FileDialogAnswer{true, {fx.path("named.txt")}, 0};
+        });
+        if (ZUN_DATA(bool, untitled))
+            form->menuFileSaveClick();
+        else
+            form->menuFileSaveAsClick();
+        QCOMPARE(fx.read("named.txt"), QByteArray("first"));
+        QCOMPARE(fx.read("other.txt"), QByteArray("other\n"));
+        QCOMPARE(form->editPages()->tabText(asking), QStringLiteral("named.txt"));
+        const int other = form->editPages()->count() - 1;
+        QVERIFY(other != asking);
+        QCOMPARE(form->editPages()->tabText(other), QStringLiteral("other.txt"));
+        QCOMPARE(ZunTest::pageAt(form, other)->document().fileName(), fx.path("other.txt"));
+    }
+
     void extensionRules_data()
     {
         QTest::addColumn<QString>("typed");
