@@ -390,8 +390,9 @@ void TForm1Zunfor::popMenuEditShowHexEditorOnPopup()
 {
     procRefresh();
     // The hex view entries belong to text pages; a binary page has nothing to toggle.
-    const bool textPage = mainEdit() != nullptr;
-    const bool shown = textPage && hexView();
+    TZunDocPage* page = currentPage();
+    const bool textPage = page && page->kind() == PageKind::Text;
+    const bool shown = textPage && page->hexView();
     for (const char* name : {"popMenuEditShowHexEditor", "popMenuHexEditOpenClose"})
         if (QAction* a = menuAction(QString::fromLatin1(name))) {
             a->setEnabled(textPage);

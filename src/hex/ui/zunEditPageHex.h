@@ -39,8 +39,8 @@ public:
     // cannot be read, and the document stays as it was.
     bool loadFromFile(const QString& path);
     bool procLoadFile(const QString& path) { return loadFromFile(path); }
-    // Shows bytes read-only without touching the document: a text page's file as it is on
-    // disk, or its unsaved text encoded.
+    // Show bytes read-only without touching the document: a text page's file as it is on
+    // disk, or (procLoadText) its text encoded when there is no file to show.
     bool showFileBytes(const QString& path);
     void procLoadText(const QByteArray& bytes);
     // Writes first; the document counts as saved, under `path`, only when the whole file
