@@ -7,6 +7,7 @@
 //                          BENCH replace_all_50mb (the command), replace_all_50mb_to_idle
 //                          (until the window is idle again), regex_find_all_50mb (s)
 #include "benchwindow.h"
+#include "documents/ui/zunDocPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "search/core/textsearch.h"
 #include "search/ui/zunFindReplaceForm.h"
@@ -66,7 +67,7 @@ int main(int argc, char** argv)
     if (!form->procOpenFile(window.path("big.txt")))
         return 1;
     form->procRefresh();
-    TZunEdit* edit = form->FocusedEdit;
+    TZunEdit* edit = form->currentPage()->focusedEdit();
     edit->setFocus();
     QCoreApplication::processEvents();
 

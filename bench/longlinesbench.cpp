@@ -11,6 +11,7 @@
 // A step that would run longer than a minute is cut short: the figures then say so
 // (a value of -1 for what was not reached).
 #include "benchwindow.h"
+#include "documents/ui/zunDocPage.h"
 #include "editor/ui/zunEditPage.h"
 
 #include <QApplication>
@@ -122,7 +123,7 @@ int run(const QString& file)
     if (!form->procOpenFile(file))
         return 1;
     form->procRefresh();
-    TZunEdit* edit = form->FocusedEdit;
+    TZunEdit* edit = form->currentPage()->focusedEdit();
     edit->setFocus();
     settle(edit);
     const double openToIdle = t.nsecsElapsed() / 1e9;

@@ -9,6 +9,7 @@
 //     recovery_typing_100mb_max_ms         the slowest of those keys
 #include "app/ui/zunMainFormRecovery.h"
 #include "benchwindow.h"
+#include "documents/ui/zunDocPage.h"
 #include "editor/ui/zunEditPage.h"
 
 #include <QApplication>
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
     if (!form->procOpenFile(window.path("big.txt")))
         return 1;
     form->procRefresh();
-    TZunEdit* edit = form->FocusedEdit;
+    TZunEdit* edit = form->currentPage()->focusedEdit();
     edit->setFocus();
     edit->SendScintilla(Sci::SCI_DOCUMENTEND);
     QCoreApplication::processEvents();

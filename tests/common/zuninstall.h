@@ -7,6 +7,7 @@
 #include "editor/ui/zunEditPage.h"
 
 #include "zunfiles.h"
+#include "zunpages.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,7 +88,7 @@ struct OpenedPage {
         if (!form->procOpenFile(inst.path(rel)))
             return false;
         form->procRefresh();
-        edit = form->FocusedEdit;
+        edit = ZunTest::focusedEdit(form);
         edit->setFocus();
         return QTest::qWaitFor([this] { return edit->hasFocus(); });
     }

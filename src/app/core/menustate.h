@@ -12,8 +12,8 @@ struct PageFacts {
     bool subEdit = false;        // it is divided
     bool hexEdit = false;        // it has a hex editor (binary page or hex pane)
     bool editFocused = false;    // the focused text editor has the keyboard focus
-    bool mainFocused = false;    // MainEdit has the keyboard focus
-    bool subFocused = false;     // SubEdit has the keyboard focus
+    bool mainFocused = false;    // the main text editor has the keyboard focus
+    bool subFocused = false;     // the lower pane has the keyboard focus
     bool hexFocused = false;     // the hex editor has the keyboard focus
     bool editReadOnly = false;   // the focused text editor is read-only
     bool hexReadOnly = false;    // the hex editor only shows

@@ -1,5 +1,6 @@
 // Start-up, single instance and shutdown of the main window.
 #include "app/ui/zunMainForm.h"
+#include "documents/ui/zunDocPage.h"
 
 #include "app/core/handedoverfiles.h"
 #include "config/core/cfgstore.h"
@@ -141,7 +142,6 @@ QString TForm1Zunfor::funcStartDir() const
 
 void TForm1Zunfor::procInitState()
 {
-    CurrentPageIndex = -1;
     SaveAllAnswer = kSaveAllAsk;
     ClosingAll = ClosingApp = WindowActivated = false;
     FirstShowPending = true;
@@ -212,8 +212,8 @@ void TForm1Zunfor::procOnHandOverMessage(const QStringList& names)
     while (!m_handOverQueue.isEmpty()) {
         const QStringList next = m_handOverQueue.takeFirst();
         procRefresh();
-        if (FocusedEdit)
-            FocusedEdit->rememberCaret();
+        if (focusedEdit())
+            focusedEdit()->rememberCaret();
         if (!isMinimized())
             showNormal();
         raise();
@@ -292,7 +292,7 @@ void TForm1Zunfor::FormActivate()
 {
     WindowActivated = true;
     procRefresh();
-    if (CurrentPageIndex >= 0)
+    if (currentPage())
         procCtrlSetFocus();
     if (StartedUntitled) {
         procSetTitle(TitleMode::Caption);
@@ -315,18 +315,20 @@ bool TForm1Zunfor::event(QEvent* event)
 
 void TForm1Zunfor::ApplicationPropertiesZunModalEnd()
 {
+    TZunEdit* edit = focusedEdit();
     // The dialog has just gone: the editor gets the keyboard back with the window's
     // activation, so ask whether it is the window's focus child rather than focused now.
-    if (FocusedEdit && focusWidget() == FocusedEdit)
-        FocusedEdit->restoreImeState();
+    if (edit && focusWidget() == edit)
+        edit->restoreImeState();
 }
 
 bool TForm1Zunfor::funcAllWordListsIdle()
 {
     AllWordListsIdle = true;
-    for (TZunEdit* e : PageControlZunEdit->findChildren<TZunEdit*>(QStringLiteral("zunEditS")))
-        if (!e->ThreadIdle.load())
-            AllWordListsIdle = false;
+    for (int i = 0; i < PageControlZunEdit->count(); ++i)
+        if (auto* page = qobject_cast<TZunDocPage*>(PageControlZunEdit->widget(i)))
+            if (TZunEdit* e = page->mainEdit(); e && !e->ThreadIdle.load())
+                AllWordListsIdle = false;
     return AllWordListsIdle;
 }
 
@@ -360,8 +362,6 @@ bool TForm1Zunfor::FormCloseQuery()
         ClosingApp = false;
         return false;
     }
-    if (PageControlZunEdit->count() == 0)
-        FocusedEdit = nullptr;
     // A project whose save was wanted but did not happen keeps the program running.
     if (!procCloseProjectsAtExit()) {
         ClosingApp = false;
@@ -416,9 +416,10 @@ void TForm1Zunfor::FormDropFiles(const QStringList& names)
 void TForm1Zunfor::menuFileCloseClick()
 {
     procRefresh();
-    if (CurrentPageIndex < 0)
+    TZunEdit* edit = focusedEdit();
+    if (!currentPage())
         return;
-    if (!HexEdit && FocusedEdit && !FocusedEdit->ThreadIdle.load())
+    if (!hexView() && edit && !edit->ThreadIdle.load())
         return;
     SaveAllAnswer = kSaveAllAsk;
     ClosingAll = false;

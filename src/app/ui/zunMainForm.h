@@ -29,6 +29,7 @@ class QSplitter;
 class QWidget;
 class TZunEdit;
 class TZunEditHex;
+class TZunDocPage;
 class TZunListBox;
 class TZunPageControl;
 class TForm4FindReplace;
@@ -118,6 +119,8 @@ public:
     const QList<Zun::ExtGroup>& extGroups() const { return m_extGroups; }
     const QStringList& userTexts() const { return UserTexts; }
     TZunPageControl* editPages() const { return PageControlZunEdit; }
+    // The page of the current document tab; null without one.
+    TZunDocPage* currentPage() const;
 
     // A copy of the state tests look at; nothing changes the window through it.
     struct Probe {
@@ -131,12 +134,6 @@ public:
         bool outputPaneShown = false;
     };
     Probe probe() const;
-
-    QPointer<QWidget> CurrentPage;
-    QPointer<TZunEdit> FocusedEdit, MainEdit, SubEdit;
-    QPointer<TZunEditHex> HexEdit;
-    int CurrentPageIndex = -1;
-    QString CurrentCaption, CurrentDir;
 
 private:
     QString RootDir, CfgDir, ExtDir, PrjDir, LocalAppDir;
@@ -536,7 +533,16 @@ private:
     void showEditPopup(const QPoint& pos);
 
     // pages
-    QWidget* buildTextPage(TZunEdit** editOut);
+    // The current page's views and facts, asked afresh each time: null or empty without
+    // a page (or without that view).
+    TZunEdit* focusedEdit() const;
+    TZunEdit* mainEdit() const;
+    TZunEdit* subEdit() const;
+    TZunEditHex* hexView() const;
+    // Where file dialogs start: the folder of the current page's file, else the start
+    // folder.
+    QString currentDir() const;
+    TZunDocPage* buildTextPage(TZunEdit** editOut);
     bool saveEditorAs(TZunEdit* edit, const QString& path);
     QString askSaveName(const QString& proposed, int filterIndex, const QString& directory);
     // Reports why a file cannot become a page; a file too large for the editor is offered

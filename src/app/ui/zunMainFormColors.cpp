@@ -85,11 +85,11 @@ void TForm1Zunfor::applyEditorColours(TZunEdit* edit)
 void TForm1Zunfor::applyPageColours()
 {
     procRefresh();
-    if (SubEdit)
-        applyEditorColours(SubEdit);
-    if (MainEdit)
-        applyEditorColours(MainEdit);
-    else if (CurrentPageIndex < 0)
+    if (subEdit())
+        applyEditorColours(subEdit());
+    if (mainEdit())
+        applyEditorColours(mainEdit());
+    else if (!currentPage())
         procSelectColor(kDefaultColourSet);
     procApplyOutputColors();
     procApplyProjectColors();

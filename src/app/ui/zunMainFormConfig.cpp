@@ -1,5 +1,6 @@
 // Settings files of the main window: reading, applying, writing back.
 #include "app/ui/zunMainForm.h"
+#include "documents/ui/zunDocPage.h"
 
 #include "app/core/windowgeometry.h"
 #include "config/core/cfgstore.h"
@@ -155,19 +156,15 @@ void TForm1Zunfor::procWriteRunState()
     for (int i = 0; i < PageControlZunEdit->count() && i < 10; ++i) {
         PageEntry e;
         e.exists = true;
-        QWidget* focus = PageControlZunEdit->FocusChildList.value(i);
-        QWidget* page = PageControlZunEdit->widget(i);
-        if (!focus)
-            focus = page->findChild<TZunEditHex*>(QStringLiteral("zunEditH"));
-        if (!focus)
-            focus = page->findChild<TZunEdit*>(QStringLiteral("zunEditS"));
+        auto* page = qobject_cast<TZunDocPage*>(PageControlZunEdit->widget(i));
+        QWidget* focus = page ? page->focusedView() : nullptr;
         if (auto* edit = qobject_cast<TZunEdit*>(focus)) {
             e.fileName = edit->FileName();
             e.a = edit->caretColumn();
             e.b = edit->caretLine();
             e.c = edit->topLine();
         } else if (auto* hex = qobject_cast<TZunEditHex*>(focus)) {
-            e.fileName = hex->FileName;
+            e.fileName = hex->doc().fileName();
             e.a = 0;
             e.b = int(hex->SelStart);
             e.c = int(hex->TopRow);

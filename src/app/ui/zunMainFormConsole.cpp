@@ -4,6 +4,7 @@
 #include "app/ui/zunMainForm.h"
 
 #include "console/ui/zunConsoleControl.h"
+#include "documents/ui/zunDocPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "projects/core/projectmodel.h"
 #include "projects/core/projectrules.h"
@@ -22,7 +23,10 @@ public:
     Editors currentEditors() override
     {
         m_form->procRefresh();
-        return {m_form->FocusedEdit.data(), m_form->MainEdit.data(), m_form->SubEdit.data()};
+        const TZunDocPage* page = m_form->currentPage();
+        if (!page)
+            return {};
+        return {page->focusedEdit(), page->mainEdit(), page->subEdit()};
     }
     ProjectItem selectedProjectItem() const override
     {

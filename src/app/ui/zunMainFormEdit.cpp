@@ -65,26 +65,42 @@ bool sortRowsSelected(const TZunEdit* edit)
 // The sort commands are offered for three rows or more with some text.
 bool TForm1Zunfor::funcSortAllowed() const
 {
-    if (!sortRowsSelected(FocusedEdit))
+    TZunEdit* edit = focusedEdit();
+    if (!sortRowsSelected(edit))
         return false;
     // Some text besides line breaks: the sort has lines to order. Read in place, as the
     // first byte that is no break is almost always the first one.
-    const long start = FocusedEdit->SendScintilla(Sci::SCI_GETSELECTIONSTART);
-    const long length = FocusedEdit->SendScintilla(Sci::SCI_GETSELECTIONEND) - start;
-    const auto* bytes = reinterpret_cast<const char*>(
-        FocusedEdit->SendScintilla(Sci::SCI_GETRANGEPOINTER, start, length));
+    const long start = edit->SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    const long length = edit->SendScintilla(Sci::SCI_GETSELECTIONEND) - start;
+    const auto* bytes =
+        reinterpret_cast<const char*>(edit->SendScintilla(Sci::SCI_GETRANGEPOINTER, start, length));
     return std::any_of(bytes, bytes + length, [](char c) { return c != '\n' && c != '\r'; });
 }
 
-void TForm1Zunfor::menuEditConvertToLowerClick() { transformSelection(FocusedEdit, &toLowerAscii); }
+void TForm1Zunfor::menuEditConvertToLowerClick()
+{
+    transformSelection(focusedEdit(), &toLowerAscii);
+}
 void TForm1Zunfor::menuEditConvertToUpperClick()
 {
-    transformSelection(FocusedEdit, &toUpperLatinCyrillic);
+    transformSelection(focusedEdit(), &toUpperLatinCyrillic);
 }
-void TForm1Zunfor::menuEditConvertToZenClick() { transformSelection(FocusedEdit, &toFullWidth); }
-void TForm1Zunfor::menuEditConvertToHanClick() { transformSelection(FocusedEdit, &toHalfWidth); }
-void TForm1Zunfor::menuEditConvertToHiraClick() { transformSelection(FocusedEdit, &toHiragana); }
-void TForm1Zunfor::menuEditConvertToKataClick() { transformSelection(FocusedEdit, &toKatakana); }
+void TForm1Zunfor::menuEditConvertToZenClick()
+{
+    transformSelection(focusedEdit(), &toFullWidth);
+}
+void TForm1Zunfor::menuEditConvertToHanClick()
+{
+    transformSelection(focusedEdit(), &toHalfWidth);
+}
+void TForm1Zunfor::menuEditConvertToHiraClick()
+{
+    transformSelection(focusedEdit(), &toHiragana);
+}
+void TForm1Zunfor::menuEditConvertToKataClick()
+{
+    transformSelection(focusedEdit(), &toKatakana);
+}
 
 void TForm1Zunfor::menuEditSortAscendClick() { procSortLines(false); }
 void TForm1Zunfor::menuEditSortDescendClick() { procSortLines(true); }
@@ -92,78 +108,81 @@ void TForm1Zunfor::menuEditSortDescendClick() { procSortLines(true); }
 void TForm1Zunfor::procSortLines(bool descending)
 {
     procRefresh();
-    if (!sortRowsSelected(FocusedEdit))
+    TZunEdit* edit = focusedEdit();
+    if (!sortRowsSelected(edit))
         return;
-    const QString selected = FocusedEdit->selectedText();
+    const QString selected = edit->selectedText();
     const QString sorted = sortedLines(selected, descending);
     if (sorted == selected)
         return;
-    UndoStep step(FocusedEdit);
-    FocusedEdit->replaceSelectedText(sorted);
+    UndoStep step(edit);
+    edit->replaceSelectedText(sorted);
 }
 
 void TForm1Zunfor::procConvertTabSpace(bool toSpaces, int width)
 {
     procRefresh();
+    TZunEdit* edit = focusedEdit();
     // The conversion is saved at once, as the save command would.
-    if (FocusedEdit && FocusedEdit->convertTabsAndSpaces(toSpaces, width))
+    if (edit && edit->convertTabsAndSpaces(toSpaces, width))
         menuFileSaveClick();
 }
 
 void TForm1Zunfor::menuEditInsDateClick()
 {
     procRefresh();
-    insertAtCaret(FocusedEdit, dateText(QDate::currentDate(), m_settings.weekdayMode != 0,
-                                        m_settings.weekdayLang == 1));
+    insertAtCaret(focusedEdit(), dateText(QDate::currentDate(), m_settings.weekdayMode != 0,
+                                          m_settings.weekdayLang == 1));
 }
 
 void TForm1Zunfor::menuEditInsTimeClick()
 {
     procRefresh();
-    insertAtCaret(FocusedEdit, timeText(QTime::currentTime()));
+    insertAtCaret(focusedEdit(), timeText(QTime::currentTime()));
 }
 
 void TForm1Zunfor::menuEditInsUserText(int index)
 {
     procRefresh();
-    insertAtCaret(FocusedEdit, UserTexts.value(index));
+    insertAtCaret(focusedEdit(), UserTexts.value(index));
 }
 
 void TForm1Zunfor::menuEditDuplicateLineClick()
 {
     procRefresh();
-    if (FocusedEdit)
-        FocusedEdit->duplicateLine();
+    if (TZunEdit* edit = focusedEdit())
+        edit->duplicateLine();
 }
 
 void TForm1Zunfor::menuEditInsIndentClick()
 {
     procRefresh();
-    if (FocusedEdit && !FocusedEdit->isReadOnly())
-        FocusedEdit->SendScintilla(Sci::SCI_TAB);
+    if (TZunEdit* edit = focusedEdit(); edit && !edit->isReadOnly())
+        edit->SendScintilla(Sci::SCI_TAB);
 }
 
 void TForm1Zunfor::menuEditInsUnIndentClick()
 {
     procRefresh();
-    if (FocusedEdit && !FocusedEdit->isReadOnly())
-        FocusedEdit->SendScintilla(Sci::SCI_BACKTAB);
+    if (TZunEdit* edit = focusedEdit(); edit && !edit->isReadOnly())
+        edit->SendScintilla(Sci::SCI_BACKTAB);
 }
 
 void TForm1Zunfor::popMenuEditCopyClick()
 {
     procRefresh();
-    if (FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmCopy);
+    if (TZunEdit* edit = focusedEdit())
+        edit->CommandDispatcher(TZunEdit::cmCopy);
 }
 
 void TForm1Zunfor::popMenuEditOpenURLClick()
 {
     procRefresh();
-    if (!FocusedEdit)
+    TZunEdit* edit = focusedEdit();
+    if (!edit)
         return;
     // Only a web address goes to the system: a path or another scheme would be run.
-    const QUrl url = webAddressIn(FocusedEdit->selectedText());
+    const QUrl url = webAddressIn(edit->selectedText());
     if (url.isValid())
         QDesktopServices::openUrl(url);
 }
@@ -181,7 +200,8 @@ QString TForm1Zunfor::procZunInputQuery(const QString& caption, const QString& p
 void TForm1Zunfor::procZunJumpInputQuery(const QString& caption, const QString& prompt)
 {
     procRefresh();
-    if (!FocusedEdit)
+    TZunEdit* edit = focusedEdit();
+    if (!edit)
         return; // the address jump of the hex editor comes with it
     const auto text = runInputBox(this, InputRequest{caption, prompt, QString()});
     if (!text || text->isEmpty())
@@ -189,13 +209,13 @@ void TForm1Zunfor::procZunJumpInputQuery(const QString& caption, const QString& 
     // Anything but a number of an existing line is refused, never taken as line 0.
     // The number entry rules of the address jump: "3", "3h" and "0x3" are all line 3.
     const std::optional<qint64> line = parseJumpNumber(*text);
-    if (!line || *line < 1 || *line > FocusedEdit->lines()) {
+    if (!line || *line < 1 || *line > edit->lines()) {
         showMessage(this, QStringLiteral("行番号は不正です。"), QMessageBox::Ok,
                     QMessageBox::Warning, QStringLiteral("行番号ジャンプ : ") + *text);
         return;
     }
-    FocusedEdit->setCaretAndTop(int(*line), 1, qMax(1, int(*line) - 5));
-    FocusedEdit->setFocus();
+    edit->setCaretAndTop(int(*line), 1, qMax(1, int(*line) - 5));
+    edit->setFocus();
 }
 
 void TForm1Zunfor::menuSearchJumpLineNumberClick()
@@ -229,7 +249,7 @@ void selectWholeRows(TZunEdit* edit)
 void TForm1Zunfor::procInsertString(int where)
 {
     procRefresh();
-    TZunEdit* edit = FocusedEdit;
+    TZunEdit* edit = focusedEdit();
     if (!edit || edit->isReadOnly())
         return;
     static const char* prompts[] = {"行頭に挿入する文字列", "行中に挿入する文字列",
@@ -270,8 +290,8 @@ void TForm1Zunfor::menuEditInsStringToEndClick() { procInsertString(2); }
 void TForm1Zunfor::procMoveLine(bool up)
 {
     procRefresh();
-    if (FocusedEdit)
-        FocusedEdit->moveLine(up);
+    if (TZunEdit* edit = focusedEdit())
+        edit->moveLine(up);
 }
 
 void TForm1Zunfor::menuEditSortOneUpClick() { procMoveLine(true); }

@@ -17,7 +17,7 @@ void TForm1Zunfor::setUpEditor(TZunEdit* edit)
 {
     m_console->attach(edit);
     connect(edit, &TZunEdit::statusTextChanged, this, [this, edit](int panel, const QString& text) {
-        if (!m_destroying && (edit == FocusedEdit || edit->hasFocus()))
+        if (!m_destroying && (edit == focusedEdit() || edit->hasFocus()))
             procSetStatusBarString(panel, text);
     });
     connect(edit, &TZunEdit::pageSelectRequested, this, &TForm1Zunfor::selectPageStep);
@@ -54,8 +54,8 @@ void TForm1Zunfor::refreshPageEditors()
 {
     applyPageColours();
     procApplyOutputFonts();
-    if (FocusedEdit)
-        FocusedEdit->restoreImeState();
+    if (focusedEdit())
+        focusedEdit()->restoreImeState();
 }
 
 void TForm1Zunfor::prepareEditorForFile(TZunEdit* edit)
@@ -111,11 +111,12 @@ void TForm1Zunfor::selectPageStep(int step)
 void TForm1Zunfor::menuEditHilightWordAtCursolClick()
 {
     procRefresh();
-    if (!FocusedEdit)
+    TZunEdit* edit = focusedEdit();
+    if (!edit)
         return;
-    FocusedEdit->toggleWordHighlight();
+    edit->toggleWordHighlight();
     // Both panes of a divided page draw the one document's styles.
-    TZunEdit* other = FocusedEdit == SubEdit ? MainEdit : SubEdit;
-    if (other && other != FocusedEdit)
-        other->setWordHighlight(FocusedEdit->WordHighlightOn, FocusedEdit->highlightWords());
+    TZunEdit* other = edit == subEdit() ? mainEdit() : subEdit();
+    if (other && other != edit)
+        other->setWordHighlight(edit->WordHighlightOn, edit->highlightWords());
 }

@@ -1,5 +1,6 @@
 // The encoding and line-ending submenus of the File menu and the editor popup.
 #include "app/ui/zunMainForm.h"
+#include "documents/ui/zunDocPage.h"
 
 #include "documents/core/encoding.h"
 #include "editor/ui/zunDocumentIo.h"
@@ -29,7 +30,7 @@ void TForm1Zunfor::buildEncodingMenus()
         const bool needsFocus = QLatin1String(holder) == QLatin1String("menuFileConvertEncoding");
         connect(menu, &QMenu::aboutToShow, this, [this, holder, needsFocus] {
             procRefresh();
-            if (!needsFocus || (CurrentPageIndex >= 0 && funcGetFocusedEditObj() == FocusedEdit))
+            if (!needsFocus || (currentPage() && funcGetFocusedEditObj() == focusedEdit()))
                 checkEncodingItems(QLatin1String(holder), true);
         });
     }
@@ -47,7 +48,7 @@ void TForm1Zunfor::buildEncodingMenus()
         const bool needsFocus = QLatin1String(holder) == QLatin1String("menuFileConvertLineEnding");
         connect(menu, &QMenu::aboutToShow, this, [this, holder, needsFocus] {
             procRefresh();
-            if (!needsFocus || (CurrentPageIndex >= 0 && funcGetFocusedEditObj() == FocusedEdit))
+            if (!needsFocus || (currentPage() && funcGetFocusedEditObj() == focusedEdit()))
                 checkEncodingItems(QLatin1String(holder), false);
         });
     }
@@ -67,10 +68,10 @@ void TForm1Zunfor::buildReopenEncodingMenu()
     // Only a page with a file can be read again; the mark shows how it was read.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         procRefresh();
-        const bool file = FocusedEdit && !FocusedEdit->FileName().isEmpty();
+        const bool file = focusedEdit() && !focusedEdit()->FileName().isEmpty();
         for (QAction* a : menu->actions()) {
             a->setEnabled(file);
-            a->setChecked(file && a->data().toString() == FocusedEdit->EncodingName());
+            a->setChecked(file && a->data().toString() == focusedEdit()->EncodingName());
         }
     });
 }
@@ -78,12 +79,13 @@ void TForm1Zunfor::buildReopenEncodingMenu()
 void TForm1Zunfor::menuFileReopenEncodingClick(int choice)
 {
     procRefresh();
-    if (!FocusedEdit || FocusedEdit->FileName().isEmpty() || choice < 0 ||
+    TZunDocPage* page = currentPage();
+    TZunEdit* edit = page ? page->focusedEdit() : nullptr;
+    if (!edit || edit->FileName().isEmpty() || choice < 0 ||
         choice >= int(ReopenEncodingChoices.size()))
         return;
-    TZunEdit* edit = FocusedEdit;
     const QString encoding = QLatin1String(ReopenEncodingChoices[choice].shortName);
-    const QString caption = QStringLiteral("エンコード指定で開き直す : ") + CurrentCaption;
+    const QString caption = QStringLiteral("エンコード指定で開き直す : ") + page->caption();
     if (!funcEditObjectSaved() &&
         showMessage(this,
                     QStringLiteral("ファイルが変更されています。\n"
@@ -104,12 +106,13 @@ void TForm1Zunfor::menuFileReopenEncodingClick(int choice)
 
 void TForm1Zunfor::checkEncodingItems(const QString& menuName, bool encodings)
 {
+    TZunEdit* edit = focusedEdit();
     QMenu* menu = popupMenu(menuName);
     if (!menu)
         return;
-    const QString current = !FocusedEdit ? QString()
-                            : encodings  ? FocusedEdit->EncodingName()
-                                         : FocusedEdit->LineEndingName();
+    const QString current = !edit       ? QString()
+                            : encodings ? edit->EncodingName()
+                                        : edit->LineEndingName();
     for (QAction* a : menu->actions())
         a->setChecked(a->data().toString().compare(current, Qt::CaseInsensitive) == 0);
 }
@@ -129,28 +132,29 @@ bool refuseReadOnly(TForm1Zunfor* form, TZunEdit* edit)
 void TForm1Zunfor::menuFileEncodingOnPopupClick(int tag)
 {
     procRefresh();
-    if (!FocusedEdit || tag < 0 || tag >= int(EncodingNames.size()))
+    TZunEdit* edit = focusedEdit();
+    if (!edit || tag < 0 || tag >= int(EncodingNames.size()))
         return;
-    if (refuseReadOnly(this, FocusedEdit))
+    if (refuseReadOnly(this, edit))
         return;
     const QString target = QString::fromLatin1(EncodingNames[tag]);
-    if (target.compare(FocusedEdit->EncodingName(), Qt::CaseInsensitive) == 0)
+    if (target.compare(edit->EncodingName(), Qt::CaseInsensitive) == 0)
         return;
-    if (procChangeEncoding(FocusedEdit, target, this) == SaveOutcome::Saved)
+    if (procChangeEncoding(edit, target, this) == SaveOutcome::Saved)
         updateStatusFromPage();
 }
 
 void TForm1Zunfor::menuFileConvertLineEndingOnPopupClick(int tag)
 {
     procRefresh();
-    if (!FocusedEdit || tag < 0 || tag >= int(LineEndingNames.size()))
+    TZunEdit* edit = focusedEdit();
+    if (!edit || tag < 0 || tag >= int(LineEndingNames.size()))
         return;
-    if (refuseReadOnly(this, FocusedEdit))
+    if (refuseReadOnly(this, edit))
         return;
     const QString name = QString::fromLatin1(LineEndingNames[tag]);
-    if (FocusedEdit->length() == 0 ||
-        name.compare(FocusedEdit->LineEndingName(), Qt::CaseInsensitive) == 0)
+    if (edit->length() == 0 || name.compare(edit->LineEndingName(), Qt::CaseInsensitive) == 0)
         return;
-    if (procChangeLineEnding(FocusedEdit, name, this) == SaveOutcome::Saved)
+    if (procChangeLineEnding(edit, name, this) == SaveOutcome::Saved)
         updateStatusFromPage();
 }

@@ -1,6 +1,7 @@
 // The code explorer from the main window's side: the Tool menu command and what the
 // explorer window asks of the main window.
 #include "app/ui/zunMainForm.h"
+#include "documents/ui/zunDocPage.h"
 
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
@@ -16,9 +17,11 @@ public:
     {
         m_form->procRefresh();
         ActiveDocument d;
-        d.index = m_form->CurrentPageIndex;
-        d.caption = m_form->CurrentCaption;
-        d.editor = m_form->FocusedEdit ? m_form->FocusedEdit.data() : m_form->MainEdit.data();
+        if (TZunDocPage* page = m_form->currentPage()) {
+            d.index = m_form->editPages()->indexOf(page);
+            d.caption = page->caption();
+            d.editor = page->focusedEdit() ? page->focusedEdit() : page->mainEdit();
+        }
         return d;
     }
     TZunPageControl* documentPages() const override { return m_form->editPages(); }
@@ -49,8 +52,8 @@ private:
 void TForm1Zunfor::menuToolCodeExplolerClick()
 {
     procRefresh();
-    TZunEdit* edit = FocusedEdit ? FocusedEdit.data() : MainEdit.data();
-    if (CurrentPageIndex < 0 || !edit || edit->length() == 0)
+    TZunEdit* edit = focusedEdit() ? focusedEdit() : mainEdit();
+    if (!currentPage() || !edit || edit->length() == 0)
         return;
     if (!Form8ZunCodeExplorer)
         Form8ZunCodeExplorer =

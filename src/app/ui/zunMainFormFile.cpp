@@ -3,6 +3,7 @@
 
 #include "documents/core/filetypes.h"
 #include "documents/ui/zunAppPage.h"
+#include "documents/ui/zunDocPage.h"
 #include "editor/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
 #include "editor/ui/zunEditRuler.h"
@@ -44,15 +45,15 @@ int modalResult(QMessageBox::StandardButton button)
 }
 } // namespace
 
-QWidget* TForm1Zunfor::buildTextPage(TZunEdit** editOut)
+TZunDocPage* TForm1Zunfor::buildTextPage(TZunEdit** editOut)
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("TabSheetZunEdit"));
+    auto* edit = new TZunEdit;
+    auto* page = new TZunDocPage(PageKind::Text, edit->sharedDoc());
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* edit = new TZunEdit(page);
     layout->addWidget(edit);
+    page->setMainEdit(edit);
     attachEditor(edit);
     layout->insertWidget(0, buildRulerPanel(edit, page));
     layout->insertWidget(0, buildSoftBreakBanner(edit, page));
@@ -93,7 +94,7 @@ void TForm1Zunfor::attachEditor(TZunEdit* edit)
     connect(TZunWordListThread::attach(edit), &TZunWordListThread::statusText, this,
             [this](const QString& text) { procSetStatusBarString(StatusPanel::Message, text); });
     connect(edit, &QsciScintilla::modificationChanged, this, [this, edit] {
-        if (edit == FocusedEdit || edit == MainEdit)
+        if (edit == focusedEdit() || edit == mainEdit())
             procSetStatusBarString(StatusPanel::Unsaved,
                                    edit->IsSaved() ? QString() : QStringLiteral("*"));
     });
@@ -107,7 +108,7 @@ void TForm1Zunfor::attachEditor(TZunEdit* edit)
 bool TForm1Zunfor::procOpenTextPage(QString fileName, bool newDocument)
 {
     TZunEdit* edit = nullptr;
-    QWidget* page = buildTextPage(&edit);
+    TZunDocPage* page = buildTextPage(&edit);
     const FileSpec pos = PendingFilePos;
     PendingFilePos = FileSpec{};
     QString caption;
@@ -137,13 +138,11 @@ bool TForm1Zunfor::procOpenTextPage(QString fileName, bool newDocument)
             edit->SendScintilla(QsciScintillaBase::SCI_CHOOSECARETX);
         edit->setFirstVisibleLine(qMax(0, pos.top - 1));
     }
+    page->setCaption(caption);
     const int i = PageControlZunEdit->addPage(page, caption);
     PageControlZunEdit->setTabIcon(i, pageIcon(PageKind::Text));
-    PageControlZunEdit->FocusChildList[i] = edit;
-    CurrentCaption = caption;
     PageControlZunEdit->setCurrentIndex(i);
     procRefresh();
-    FocusedEdit = edit;
     updateStatusFromPage();
     if (WindowActivated)
         procSetTitle(newDocument ? TitleMode::Caption : TitleMode::File, edit->FileName());
@@ -166,11 +165,12 @@ bool TForm1Zunfor::reportOpenFailure(const QString& fileName, const LoadError er
 
 bool TForm1Zunfor::procOpenBinaryPage(QString fileName, bool titleMode1)
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("TabSheetZunEdit"));
+    auto doc = std::make_shared<Document>();
+    auto* page = new TZunDocPage(PageKind::Binary, doc);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* hex = new TZunEditHex(page);
+    auto* hex = new TZunEditHex(doc, page);
+    page->setHexView(hex);
     const QString why = notOpenableReason(fileName);
     if (!why.isEmpty() || !hex->loadFromFile(fileName)) {
         const QString reason = why.isEmpty() ? hex->lastError() : why;
@@ -186,13 +186,13 @@ bool TForm1Zunfor::procOpenBinaryPage(QString fileName, bool titleMode1)
     hex->TopRow = PendingFilePos.top;
     procSetupHexPage(layout, hex);
     hex->installEventFilter(this);
-    const int i = PageControlZunEdit->addPage(page, QFileInfo(fileName).fileName());
+    page->setCaption(QFileInfo(fileName).fileName());
+    const int i = PageControlZunEdit->addPage(page, page->caption());
     PageControlZunEdit->setTabIcon(i, pageIcon(PageKind::Binary));
-    PageControlZunEdit->FocusChildList[i] = hex;
     PageControlZunEdit->setCurrentIndex(i);
     procRefresh();
     if (WindowActivated)
-        procSetTitle(titleMode1 ? TitleMode::Caption : TitleMode::File, hex->FileName);
+        procSetTitle(titleMode1 ? TitleMode::Caption : TitleMode::File, doc->fileName());
     return true;
 }
 
@@ -200,7 +200,7 @@ TZunEdit* TForm1Zunfor::procNewFile()
 {
     if (!procOpenTextPage(QString(), true))
         return nullptr;
-    return MainEdit;
+    return mainEdit();
 }
 
 bool TForm1Zunfor::procOpenFile(QString fileName, int itemNumber)
@@ -221,35 +221,59 @@ bool TForm1Zunfor::procOpenBinaryFile(QString fileName)
 
 // ---- the active page ----------------------------------------------------------------
 
+TZunDocPage* TForm1Zunfor::currentPage() const
+{
+    return PageControlZunEdit ? qobject_cast<TZunDocPage*>(PageControlZunEdit->currentWidget())
+                              : nullptr;
+}
+
+TZunEdit* TForm1Zunfor::focusedEdit() const
+{
+    TZunDocPage* page = currentPage();
+    return page ? page->focusedEdit() : nullptr;
+}
+
+TZunEdit* TForm1Zunfor::mainEdit() const
+{
+    TZunDocPage* page = currentPage();
+    return page ? page->mainEdit() : nullptr;
+}
+
+TZunEdit* TForm1Zunfor::subEdit() const
+{
+    TZunDocPage* page = currentPage();
+    return page ? page->subEdit() : nullptr;
+}
+
+TZunEditHex* TForm1Zunfor::hexView() const
+{
+    TZunDocPage* page = currentPage();
+    return page ? page->hexView() : nullptr;
+}
+
+QString TForm1Zunfor::currentDir() const
+{
+    TZunDocPage* page = currentPage();
+    const QString& file = page ? page->document().fileName() : QString();
+    const QString dir = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+    // A root folder counts as none, as an untitled page does.
+    return dir.size() > 2 ? dir : funcStartDir();
+}
+
 void TForm1Zunfor::procRefresh()
 {
-    CurrentPageIndex = PageControlZunEdit->currentIndex();
-    CurrentPage = PageControlZunEdit->currentWidget();
-    MainEdit = SubEdit = FocusedEdit = nullptr;
-    HexEdit = nullptr;
-    if (!CurrentPage) {
-        CurrentCaption.clear();
-        CurrentDir = funcStartDir();
+    TZunDocPage* page = currentPage();
+    if (!page) {
         procSetStatusBarString(StatusPanel::Caret, QStringLiteral("Line :  - Col :  Total : "));
         for (int p : {StatusPanel::Unsaved, StatusPanel::LineEnding, StatusPanel::Encoding,
                       StatusPanel::Message})
             procSetStatusBarString(p, QString());
         return;
     }
-    CurrentCaption = PageControlZunEdit->tabText(CurrentPageIndex);
-    MainEdit = CurrentPage->findChild<TZunEdit*>(QStringLiteral("zunEditS"));
-    SubEdit = CurrentPage->findChild<TZunEdit*>(QStringLiteral("zunEditD"));
-    HexEdit = CurrentPage->findChild<TZunEditHex*>(QStringLiteral("zunEditH"));
-    QWidget* focus = PageControlZunEdit->FocusChildList.value(CurrentPageIndex);
-    if (auto* e = qobject_cast<TZunEdit*>(focus))
-        FocusedEdit = e;
-    else if (!qobject_cast<TZunEditHex*>(focus))
-        FocusedEdit = MainEdit;
     // The two panes of a divided page share one ruler: its marker follows the focused one.
-    if (TZunRulerPanel* panel = TZunRulerPanel::of(FocusedEdit))
-        panel->watch(FocusedEdit);
-    const QString file = FocusedEdit ? FocusedEdit->FileName() : HexEdit ? HexEdit->FileName : QString();
-    CurrentDir = file.isEmpty() ? QStringLiteral(".") : QFileInfo(file).absolutePath();
+    TZunEdit* edit = page->focusedEdit();
+    if (TZunRulerPanel* panel = TZunRulerPanel::of(edit))
+        panel->watch(edit);
 }
 
 QWidget* TForm1Zunfor::funcGetFocusedEditObj() const
@@ -262,66 +286,65 @@ QWidget* TForm1Zunfor::funcGetFocusedEditObj() const
 
 bool TForm1Zunfor::funcEditObjectSaved() const
 {
-    // MainEdit: a text page whose hex view has the focus is as saved as its text.
-    if (TZunEdit* edit = FocusedEdit ? FocusedEdit : MainEdit)
-        return edit->IsSaved();
-    if (HexEdit)
-        return !HexEdit->FileName.isEmpty() && !HexEdit->Modified;
-    return true;
+    // The hex view of a text page shows the page's document: it is as saved as the text.
+    TZunDocPage* page = currentPage();
+    return !page || page->document().isSaved();
 }
 
 void TForm1Zunfor::updateStatusFromPage()
 {
-    if (FocusedEdit) {
-        FocusedEdit->procUpdateStatusLine();
-        procSetStatusBarString(StatusPanel::Unsaved,
-                               funcEditObjectSaved() ? QString() : QStringLiteral("*"));
-        procSetStatusBarString(StatusPanel::LineEnding, FocusedEdit->LineEndingName());
-        procSetStatusBarString(StatusPanel::Encoding, FocusedEdit->EncodingName());
-        procSetStatusBarString(StatusPanel::ReadOnly,
-                               FocusedEdit->isReadOnly() ? QString::fromUtf8(ReadOnlyStatusText)
-                                                         : QString());
-    } else if (HexEdit) {
-        procSetStatusBarString(StatusPanel::Unsaved,
-                               HexEdit->Modified ? QStringLiteral("*") : QString());
+    TZunDocPage* page = currentPage();
+    if (!page)
+        return;
+    const Document& doc = page->document();
+    procSetStatusBarString(StatusPanel::Unsaved, doc.isSaved() ? QString() : QStringLiteral("*"));
+    if (TZunEdit* edit = page->focusedEdit()) {
+        edit->procUpdateStatusLine();
+        procSetStatusBarString(StatusPanel::LineEnding, doc.lineEndingName());
+        procSetStatusBarString(StatusPanel::Encoding, doc.encodingName());
+        procSetStatusBarString(StatusPanel::ReadOnly, edit->isReadOnly()
+                                                          ? QString::fromUtf8(ReadOnlyStatusText)
+                                                          : QString());
+    } else if (TZunEditHex* hex = page->hexView()) {
         procSetStatusBarString(StatusPanel::LineEnding, QString());
-        procSetStatusBarString(StatusPanel::Caret, HexEdit->procShowAddress());
-        procSetStatusBarString(StatusPanel::Encoding, HexEdit->EncodingName);
-        procSetStatusBarString(StatusPanel::ReadOnly, HexEdit->ReadOnlyText);
+        procSetStatusBarString(StatusPanel::Caret, hex->procShowAddress());
+        procSetStatusBarString(StatusPanel::Encoding, QString::fromLatin1(BinaryEncodingName));
+        // A text page's byte view is never edited, whatever its document allows.
+        procSetStatusBarString(StatusPanel::ReadOnly, page->kind() == PageKind::Binary
+                                                          ? doc.readOnlyText()
+                                                          : QString::fromUtf8(ReadOnlyStatusText));
     }
 }
 
 void TForm1Zunfor::PageControlZunEditChange(int)
 {
     procRefresh();
-    if (CurrentDir.isEmpty())
-        CurrentDir = QStringLiteral(".");
     updateStatusFromPage();
     // Colours follow the page even before the first activation (pages reopened at start).
     refreshPageEditors();
-    if (!WindowActivated)
+    TZunDocPage* page = currentPage();
+    if (!WindowActivated || !page)
         return;
-    if (HexEdit && !FocusedEdit) {
-        HexEdit->setFocus();
-        if (!HexEdit->FileName.isEmpty())
-            procSetTitle(TitleMode::File, HexEdit->FileName);
+    const QString& file = page->document().fileName();
+    TZunEdit* edit = page->focusedEdit();
+    if (!edit) {
+        if (TZunEditHex* hex = page->hexView()) {
+            hex->setFocus();
+            if (!file.isEmpty())
+                procSetTitle(TitleMode::File, file);
+        }
         return;
     }
-    if (!FocusedEdit)
-        return;
-    FocusedEdit->setFocus();
+    edit->setFocus();
     procCheckEditObjectUpdated(false);
-    procSetTitle(FocusedEdit->FileName().isEmpty() ? TitleMode::Caption : TitleMode::File,
-                 FocusedEdit->FileName());
+    procSetTitle(file.isEmpty() ? TitleMode::Caption : TitleMode::File, file);
 }
 
 void TForm1Zunfor::procCheckEditObjectUpdated(bool refresh)
 {
     if (refresh)
         procRefresh();
-    if (CurrentPageIndex < 0 || !FocusedEdit)
-        return;
-    if (procCheckFileStamp(FocusedEdit))
+    if (TZunEdit* edit = focusedEdit(); edit && procCheckFileStamp(edit))
         updateStatusFromPage();
 }
 
@@ -335,7 +358,7 @@ bool TForm1Zunfor::saveEditorAs(TZunEdit* edit, const QString& path)
     // A new name can mean another file type: highlighter and colours follow it in every
     // pane that shows the document.
     if (renamed)
-        for (TZunEdit* e : {MainEdit.data(), SubEdit.data()})
+        for (TZunEdit* e : {mainEdit(), subEdit()})
             if (e && &e->doc() == &edit->doc())
                 prepareEditorForFile(e);
     return true;
@@ -360,26 +383,30 @@ QString TForm1Zunfor::askSaveName(const QString& proposed, int filterIndex,
 bool TForm1Zunfor::procSaveCurrentPage()
 {
     procRefresh();
-    QWidget* focus = PageControlZunEdit->FocusChildList.value(CurrentPageIndex);
-    if (CurrentPageIndex < 0 || !focus)
+    // Held weakly: the name dialog below runs an event loop in which a hand-over may
+    // close pages.
+    const QPointer<TZunDocPage> page = currentPage();
+    if (!page)
         return false;
-    if (auto* hex = qobject_cast<TZunEditHex*>(focus); hex && !MainEdit)
-        return procSaveHexPage(hex);
+    if (page->kind() == PageKind::Binary)
+        return page->hexView() && procSaveHexPage(page->hexView());
     // The hex view of a text page shows the file: saving saves the text.
-    if (!FocusedEdit)
-        FocusedEdit = MainEdit;
-    if (!FocusedEdit)
+    QPointer<TZunEdit> edit = page->focusedEdit();
+    if (!edit)
+        edit = page->mainEdit();
+    if (!edit)
         return false;
-    if (!FocusedEdit->FileName().isEmpty() && QFileInfo(FocusedEdit->FileName()).isFile())
-        return saveEditorAs(FocusedEdit, FocusedEdit->FileName());
+    const QString& file = page->document().fileName();
+    if (!file.isEmpty() && QFileInfo(file).isFile())
+        return saveEditorAs(edit, file);
     // No file yet, or it disappeared: ask for a name, starting in the program's folder (the home folder when installed).
-    const QString name = askSaveName(CurrentCaption, 0, funcStartDir());
-    if (name.isEmpty())
+    const QString name = askSaveName(page->caption(), 0, funcStartDir());
+    if (name.isEmpty() || !page || !edit)
         return false;
-    if (!saveEditorAs(FocusedEdit, name))
+    if (!saveEditorAs(edit, name))
         return false;
-    PageControlZunEdit->setTabText(CurrentPageIndex, QFileInfo(name).fileName());
-    procAddFileHistory(FocusedEdit->FileName());
+    page->setCaption(QFileInfo(name).fileName());
+    procAddFileHistory(page->document().fileName());
     return true;
 }
 
@@ -388,41 +415,51 @@ void TForm1Zunfor::menuFileSaveClick()
     if (procSaveCurrentPage()) {
         procRefresh();
         updateStatusFromPage();
-        procSetTitle(TitleMode::File, FocusedEdit ? FocusedEdit->FileName()
-                                      : HexEdit   ? HexEdit->FileName
-                                                  : QString());
+        TZunDocPage* page = currentPage();
+        procSetTitle(TitleMode::File, page ? page->document().fileName() : QString());
     }
 }
 
 void TForm1Zunfor::menuFileSaveAsClick()
 {
     procRefresh();
-    TZunEditHex* binary = MainEdit ? nullptr : HexEdit.data();
-    if (CurrentPageIndex < 0 || (!FocusedEdit && !binary))
+    // Held weakly: the name dialog below runs an event loop in which a hand-over may
+    // close pages.
+    const QPointer<TZunDocPage> page = currentPage();
+    if (!page)
         return;
-    const QString ext = QFileInfo(CurrentCaption).suffix().toLower();
+    const QPointer<TZunEditHex> binary =
+        page->kind() == PageKind::Binary ? page->hexView() : nullptr;
+    // A text page is saved from its text: not while its byte view has the focus.
+    const QPointer<TZunEdit> edit = page->focusedEdit();
+    if (!edit && !binary)
+        return;
+    const QString ext = QFileInfo(page->caption()).suffix().toLower();
     const QString name =
-        askSaveName(CurrentCaption, saveFilterForExtension(ext.isEmpty() ? QString() : "." + ext),
-                    CurrentDir.size() > 2 ? CurrentDir : funcStartDir());
-    if (name.isEmpty())
+        askSaveName(page->caption(), saveFilterForExtension(ext.isEmpty() ? QString() : "." + ext),
+                    currentDir());
+    if (name.isEmpty() || !page || (!edit && !binary))
         return;
     if (binary) {
-        if (procSaveHexPageAs(binary, name)) {
+        if (procSaveHexPageAs(binary, name) && page == currentPage()) {
             procRefresh();
             updateStatusFromPage();
-            procSetTitle(TitleMode::File, binary->FileName);
+            procSetTitle(TitleMode::File, page->document().fileName());
         }
         return;
     }
-    if (!saveEditorAs(FocusedEdit, name))
+    if (!saveEditorAs(edit, name))
         return;
-    FocusedEdit->setReadOnly(false);
-    FocusedEdit->doc().dropReadOnlyMark();
-    PageControlZunEdit->setTabText(CurrentPageIndex, QFileInfo(name).fileName());
-    procAddFileHistory(FocusedEdit->FileName());
+    edit->setReadOnly(false);
+    page->document().dropReadOnlyMark();
+    page->setCaption(QFileInfo(name).fileName());
+    procAddFileHistory(page->document().fileName());
+    // The title names the page shown, which may be another one by now.
+    if (page != currentPage())
+        return;
     procRefresh();
     updateStatusFromPage();
-    procSetTitle(TitleMode::File, FocusedEdit->FileName());
+    procSetTitle(TitleMode::File, page->document().fileName());
 }
 
 // ---- opening from the menus ---------------------------------------------------------
@@ -435,11 +472,11 @@ void TForm1Zunfor::openWithDialog(bool binary)
     procRefresh();
     FileDialogRequest req;
     req.title = binary ? QStringLiteral("バイナリモード") : QStringLiteral("テキストモード");
-    req.directory = CurrentDir.size() > 2 ? CurrentDir : funcStartDir();
+    req.directory = currentDir();
     req.filters = dialogFilters(false);
     req.multiple = true;
-    if (!binary && CurrentPageIndex >= 0)
-        req.filterIndex = openFilterForExtension(QFileInfo(CurrentCaption).suffix().toLower());
+    if (TZunDocPage* page = currentPage(); page && !binary)
+        req.filterIndex = openFilterForExtension(QFileInfo(page->caption()).suffix().toLower());
     const FileDialogAnswer a = runFileDialog(this, req);
     if (!a.accepted)
         return;
@@ -528,12 +565,12 @@ void TForm1Zunfor::rebuildHistoryMenus()
 bool TForm1Zunfor::procClosePage()
 {
     procRefresh();
-    if (CurrentPageIndex < 0 || (!MainEdit && !HexEdit))
-        return true;
     // The page is fixed now: a question below runs its own event loop, in which a
     // hand-over may open pages and change the current index.
-    const QPointer<QWidget> page = CurrentPage;
-    const QString caption = CurrentCaption;
+    const QPointer<TZunDocPage> page = currentPage();
+    if (!page)
+        return true;
+    const QString caption = page->caption();
     SaveQuestionSteps steps;
     steps.askSave = [this, &caption] {
         return modalResult(showMessage(
@@ -565,7 +602,6 @@ bool TForm1Zunfor::procClosePage()
     delete page.data();
     if (PageControlZunEdit->count() == 0) {
         procSetTitle(TitleMode::Plain);
-        PageControlZunEdit->FocusChildList.clear();
     }
     procRefresh();
     return true;
@@ -574,9 +610,9 @@ bool TForm1Zunfor::procClosePage()
 void TForm1Zunfor::popMenuTabCloseAnotherTabClick()
 {
     procRefresh();
-    if (CurrentPageIndex < 0)
+    if (!currentPage())
         return;
-    PageControlZunEdit->movePage(CurrentPageIndex, 0);
+    PageControlZunEdit->movePage(PageControlZunEdit->currentIndex(), 0);
     PageControlZunEdit->setCurrentIndex(PageControlZunEdit->count() - 1);
     while (PageControlZunEdit->count() > 1) {
         procRefresh();
@@ -593,20 +629,23 @@ void TForm1Zunfor::popMenuTabCloseAnotherTabClick()
 void TForm1Zunfor::popMenuEditCopyFileNameClick()
 {
     procRefresh();
-    QApplication::clipboard()->setText(CurrentCaption);
-    if (FocusedEdit)
-        FocusedEdit->setFocus();
+    TZunDocPage* page = currentPage();
+    QApplication::clipboard()->setText(page ? page->caption() : QString());
+    if (TZunEdit* edit = focusedEdit())
+        edit->setFocus();
 }
 
 void TForm1Zunfor::popMenuEditCopyPathClick()
 {
     procRefresh();
+    // Text editors only: with the byte view focused, the clipboard gets nothing.
+    TZunEdit* edit = focusedEdit();
     QString dir;
-    if (FocusedEdit && !FocusedEdit->FileName().isEmpty())
-        dir = QDir::toNativeSeparators(QFileInfo(FocusedEdit->FileName()).absolutePath());
+    if (edit && !edit->FileName().isEmpty())
+        dir = QDir::toNativeSeparators(QFileInfo(edit->FileName()).absolutePath());
     QApplication::clipboard()->setText(dir);
-    if (FocusedEdit)
-        FocusedEdit->setFocus();
+    if (edit)
+        edit->setFocus();
 }
 
 void TForm1Zunfor::menuFileNewFileClick()
@@ -620,19 +659,16 @@ void TForm1Zunfor::menuFileNewFileClick()
 bool TForm1Zunfor::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && !m_destroying) {
-        // Remember per page which control last had the focus.
+        // Each page remembers which of its views last had the focus.
         auto* w = qobject_cast<QWidget*>(watched);
-        for (int i = 0; w && i < PageControlZunEdit->count() &&
-                        i < PageControlZunEdit->FocusChildList.size();
-             ++i)
-            if (PageControlZunEdit->widget(i)->isAncestorOf(w)) {
-                PageControlZunEdit->FocusChildList[i] = w;
-                if (i == PageControlZunEdit->currentIndex()) {
-                    procRefresh();
-                    updateStatusFromPage();
-                }
-                break;
+        if (TZunDocPage* page = TZunDocPage::of(w);
+            page && PageControlZunEdit->indexOf(page) >= 0) {
+            page->setFocusedView(w);
+            if (page == currentPage()) {
+                procRefresh();
+                updateStatusFromPage();
             }
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 
 #include "documents/core/softbreaks.h"
 #include "documents/ui/zunAppPage.h"
+#include "documents/ui/zunDocPage.h"
 #include "editor/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
 #include "hex/core/hexentry.h"
@@ -37,7 +38,8 @@ void TForm1Zunfor::procConnectHexEditor(TZunEditHex* hex)
 {
     connect(hex, &TZunEditHex::contentChanged, this, &TForm1Zunfor::procOnHEditChanged);
     connect(hex, &TZunEditHex::caretMoved, this, [this, hex] {
-        if (hex == HexEdit && !FocusedEdit)
+        if (TZunDocPage* page = currentPage();
+            page && hex == page->hexView() && !page->focusedEdit())
             procSetStatusBarString(StatusPanel::Caret, hex->procShowAddress());
     });
     connect(hex, &TZunEditHex::tabSwitchRequested, this, [this](bool forward) {
@@ -53,7 +55,7 @@ void TForm1Zunfor::procConnectHexEditor(TZunEditHex* hex)
         const QString why = hex->store().sourceLostMessage(check);
         procSetStatusBarString(StatusPanel::Message, why);
         showMessage(this, why, QMessageBox::Ok, QMessageBox::Warning,
-                    QFileInfo(hex->FileName).fileName());
+                    QFileInfo(hex->doc().fileName()).fileName());
     });
     connect(hex, &TZunEditHex::popupRequested, this, [this, hex] {
         popMenuEditShowHexEditorOnPopup();
@@ -65,9 +67,10 @@ void TForm1Zunfor::procConnectHexEditor(TZunEditHex* hex)
 void TForm1Zunfor::procOnHEditChanged()
 {
     auto* hex = qobject_cast<TZunEditHex*>(sender());
-    if (hex && hex == HexEdit && !FocusedEdit)
+    if (TZunDocPage* page = currentPage();
+        hex && page && hex == page->hexView() && !page->focusedEdit())
         procSetStatusBarString(StatusPanel::Unsaved,
-                               hex->Modified ? QStringLiteral("*") : QString());
+                               hex->doc().isSaved() ? QString() : QStringLiteral("*"));
 }
 
 namespace {
@@ -90,7 +93,8 @@ bool refuseLostSource(QWidget* parent, const TZunEditHex* hex, const ByteStore::
 
 bool TForm1Zunfor::procSaveHexPage(TZunEditHex* hex)
 {
-    if (hex->ReadOnlyView || hex->FileName.isEmpty())
+    const QString file = hex->doc().fileName();
+    if (hex->ReadOnlyView || file.isEmpty())
         return false;
     const ByteStore::SourceCheck check = hex->store().checkSource();
     if (refuseLostSource(this, hex, check)) {
@@ -100,7 +104,8 @@ bool TForm1Zunfor::procSaveHexPage(TZunEditHex* hex)
     const ByteStore::SourceChange change = check.change;
     // As for a text page: the file is gone, so the user says where the data goes.
     if (change == ByteStore::SourceChange::Deleted) {
-        const QString name = askSaveName(CurrentCaption, 0, funcStartDir());
+        const TZunDocPage* page = TZunDocPage::of(hex);
+        const QString name = askSaveName(page ? page->caption() : QString(), 0, funcStartDir());
         return !name.isEmpty() && procSaveHexPageAs(hex, name);
     }
     // Backups, builds and touch change a file without changing what the page reads from
@@ -109,13 +114,13 @@ bool TForm1Zunfor::procSaveHexPage(TZunEditHex* hex)
         const auto answer = showMessage(
             this,
             QStringLiteral("%1\nは他のプログラムで変更されました。\n上書き保存しますか？")
-                .arg(QDir::toNativeSeparators(hex->FileName)),
+                .arg(QDir::toNativeSeparators(file)),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
-            kSaveCaption + QStringLiteral(" : ") + QFileInfo(hex->FileName).fileName());
+            kSaveCaption + QStringLiteral(" : ") + QFileInfo(file).fileName());
         if (answer != QMessageBox::Yes)
             return false;
     }
-    const WriteResult r = hex->procSaveFile(hex->FileName);
+    const WriteResult r = hex->procSaveFile(file);
     if (!r.ok) {
         // The page stays modified: closing it still asks.
         showMessage(this, QStringLiteral("保存できませんでした。\n") + r.message, QMessageBox::Ok,
@@ -130,7 +135,7 @@ bool TForm1Zunfor::procSaveHexPage(TZunEditHex* hex)
 bool TForm1Zunfor::procSaveHexPageAs(TZunEditHex* hex, const QString& name)
 {
     const QString target = QFileInfo(name).absoluteFilePath();
-    if (target == hex->FileName && !hex->ReadOnlyView && QFileInfo(target).isFile())
+    if (target == hex->doc().fileName() && !hex->ReadOnlyView && QFileInfo(target).isFile())
         return procSaveHexPage(hex);
     // Another name needs only the bytes, whatever happened to the page's file.
     if (refuseLostSource(this, hex, hex->store().checkSource()))
@@ -143,17 +148,17 @@ bool TForm1Zunfor::procSaveHexPageAs(TZunEditHex* hex, const QString& name)
     }
     // As a text page's save as: the page now edits the file it wrote.
     hex->setReadOnly(false);
-    hex->ReadOnlyText.clear();
-    if (QWidget* page = hex->parentWidget())
-        if (const int i = PageControlZunEdit->indexOf(page); i >= 0)
-            PageControlZunEdit->setTabText(i, QFileInfo(target).fileName());
+    hex->doc().setReadOnly(false);
+    hex->doc().dropReadOnlyMark();
+    if (TZunDocPage* page = TZunDocPage::of(hex))
+        page->setCaption(QFileInfo(target).fileName());
     return true;
 }
 
 void TForm1Zunfor::procZunAddrInputQuery()
 {
     procRefresh();
-    TZunEditHex* hex = HexEdit;
+    TZunEditHex* hex = hexView();
     if (!hex)
         return;
     const QString caption = QStringLiteral("アドレスジャンプ");
@@ -188,8 +193,8 @@ TForm9FindReplaceHex* TForm1Zunfor::hexFindDialog()
 bool TForm1Zunfor::procHexSearchCommand(HexSearchCommand command)
 {
     procRefresh();
-    TZunEditHex* hex = HexEdit;
-    if (!hex || FocusedEdit)
+    TZunEditHex* hex = hexView();
+    if (!hex || focusedEdit())
         return false;
     TForm9FindReplaceHex* dialog = hexFindDialog();
     switch (command) {
@@ -215,7 +220,7 @@ bool TForm1Zunfor::procHexSearchCommand(HexSearchCommand command)
 
 bool TForm1Zunfor::procOnFindHex(bool backward)
 {
-    TZunEditHex* hex = HexEdit;
+    TZunEditHex* hex = hexView();
     TForm9FindReplaceHex* dialog = hexFindDialog();
     if (!hex)
         return false;
@@ -248,7 +253,7 @@ bool TForm1Zunfor::procOnFindHex(bool backward)
 
 void TForm1Zunfor::procOnReplaceHex()
 {
-    TZunEditHex* hex = HexEdit;
+    TZunEditHex* hex = hexView();
     TForm9FindReplaceHex* dialog = hexFindDialog();
     if (!hex || hex->ReadOnlyView)
         return;
@@ -297,8 +302,8 @@ bool TForm1Zunfor::dispatchHexCommand(const QString& name)
         return true;
     }
     procRefresh();
-    TZunEditHex* hex = HexEdit;
-    if (!hex || FocusedEdit)
+    TZunEditHex* hex = hexView();
+    if (!hex || focusedEdit())
         return false;
     if (name == QLatin1String("menuEditUndo"))
         hex->undo();
@@ -331,42 +336,41 @@ void TForm1Zunfor::connectHexHandlers()
 void TForm1Zunfor::popMenuEditShowHexEditorClick()
 {
     procRefresh();
-    QWidget* page = CurrentPage;
+    TZunDocPage* page = currentPage();
     auto* layout = page ? qobject_cast<QVBoxLayout*>(page->layout()) : nullptr;
-    if (!layout || !MainEdit)
+    if (!layout || !page->mainEdit())
         return;
     bool shown = false;
-    if (TZunEditHex* view = HexEdit) {
+    if (TZunEditHex* view = page->hexView()) {
         delete page->findChild<TZunHexViewSplitter*>(QStringLiteral("SplitterHexView"));
         delete view;
-        TZunEdit* edit = MainEdit;
-        PageControlZunEdit->FocusChildList[CurrentPageIndex] = edit;
+        TZunEdit* edit = page->mainEdit();
+        page->setFocusedView(edit);
         edit->setFocus();
         procRefresh();
         updateStatusFromPage();
     } else {
         // Shown from the text editor only: its caret is what the view starts at.
-        TZunEdit* edit = FocusedEdit;
+        TZunEdit* edit = page->focusedEdit();
         if (!edit)
             return;
-        auto* hex = new TZunEditHex(page);
+        // The page's document: a save under a new name is the view's too.
+        auto* hex = new TZunEditHex(page->sharedDocument(), page);
         hex->setFont(edit->font());
         hex->setColors(edit->color(), edit->paper());
         const Document& doc = edit->doc();
         // The bytes on disk, not the unsaved edits; a new document shows its text encoded.
         if (doc.fileName().isEmpty() || !QFileInfo(doc.fileName()).isFile() ||
-            !hex->loadFromFile(doc.fileName()))
-            hex->procLoadText(doc.encode(documentText(edit), doc.lineEndingName(), doc.encodingName(),
-                                         UnmappablePolicy::Replace)
+            !hex->showFileBytes(doc.fileName()))
+            hex->procLoadText(doc.encode(documentText(edit), doc.lineEndingName(),
+                                         doc.encodingName(), UnmappablePolicy::Replace)
                                   .bytes);
-        hex->FileName = doc.fileName();
-        hex->ReadOnlyView = true;
-        hex->ReadOnlyText = QString::fromUtf8(ReadOnlyStatusText);
         auto* splitter = new TZunHexViewSplitter(hex, page);
         layout->addWidget(splitter);
         layout->addWidget(hex);
         hex->setFixedHeight(std::max(60, page->height() / 2));
         hex->PageSlot = layout->indexOf(hex);
+        page->setHexView(hex);
         procConnectHexEditor(hex);
         hex->installEventFilter(this);
         procRefresh();
@@ -386,8 +390,9 @@ void TForm1Zunfor::popMenuEditShowHexEditorOnPopup()
 {
     procRefresh();
     // The hex view entries belong to text pages; a binary page has nothing to toggle.
-    const bool textPage = MainEdit != nullptr;
-    const bool shown = textPage && HexEdit;
+    TZunDocPage* page = currentPage();
+    const bool textPage = page && page->kind() == PageKind::Text;
+    const bool shown = textPage && page->hexView();
     for (const char* name : {"popMenuEditShowHexEditor", "popMenuHexEditOpenClose"})
         if (QAction* a = menuAction(QString::fromLatin1(name))) {
             a->setEnabled(textPage);
@@ -417,8 +422,8 @@ void TForm1Zunfor::procOnMenuEditHexPos(TZunEdit* edit, TZunEditHex* hex)
 void TForm1Zunfor::popMenuEditActiveHexPosClick()
 {
     procRefresh();
-    TZunEdit* edit = MainEdit;
-    TZunEditHex* hex = HexEdit;
+    TZunEdit* edit = mainEdit();
+    TZunEditHex* hex = hexView();
     if (edit && hex)
         procOnMenuEditHexPos(edit, hex);
 }
@@ -426,8 +431,8 @@ void TForm1Zunfor::popMenuEditActiveHexPosClick()
 void TForm1Zunfor::popMenuHexEditActiveTextPosClick()
 {
     procRefresh();
-    TZunEdit* edit = MainEdit;
-    TZunEditHex* hex = HexEdit;
+    TZunEdit* edit = mainEdit();
+    TZunEditHex* hex = hexView();
     if (!edit || !hex)
         return;
     const Document& doc = edit->doc();
@@ -442,7 +447,8 @@ void TForm1Zunfor::popMenuHexEditActiveTextPosClick()
         pos += isSoftBreakAt(view, pos) ? 1 : 0;
     }
     edit->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(pos));
-    PageControlZunEdit->FocusChildList[CurrentPageIndex] = edit;
+    if (TZunDocPage* page = TZunDocPage::of(edit))
+        page->setFocusedView(edit);
     edit->setFocus();
     procRefresh();
 }

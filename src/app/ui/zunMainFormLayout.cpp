@@ -1,5 +1,6 @@
 // The three areas, splitters, status bar and title; the View and Window commands.
 #include "app/ui/zunMainForm.h"
+#include "documents/ui/zunDocPage.h"
 
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
@@ -143,8 +144,8 @@ void TForm1Zunfor::procCloseProjectArea()
     ProjectPaneShown = false;
     procArrangeAreas();
     procRefresh();
-    if (CurrentPageIndex >= 0 && !ClosingApp && FocusedEdit)
-        FocusedEdit->setFocus();
+    if (TZunEdit* edit = focusedEdit(); edit && !ClosingApp)
+        edit->setFocus();
 }
 
 void TForm1Zunfor::procCtrlProjectViewVisible()
@@ -207,35 +208,28 @@ void TForm1Zunfor::procCtrlOutPutViewVisible()
 void TForm1Zunfor::procCtrlSetFocus()
 {
     procRefresh();
-    if (CurrentPageIndex < 0)
-        return;
-    QWidget* w = PageControlZunEdit->FocusChildList.value(CurrentPageIndex);
-    if (!w)
-        w = FocusedEdit ? static_cast<QWidget*>(FocusedEdit) : static_cast<QWidget*>(HexEdit);
-    if (w)
-        w->setFocus();
+    if (TZunDocPage* page = currentPage())
+        if (QWidget* w = page->focusedView())
+            w->setFocus();
 }
 
 void TForm1Zunfor::procSetTitle(int mode, const QString& fileName)
 {
     const QString app = QStringLiteral("ZunforoEE");
     QString caption = app;
-    if (mode == 1 && CurrentPageIndex >= 0) {
-        caption = app + QStringLiteral(" | ") + PageControlZunEdit->tabText(CurrentPageIndex);
+    TZunDocPage* page = currentPage();
+    if (mode == 1 && page) {
+        caption = app + QStringLiteral(" | ") + page->caption();
     } else if (mode == 2) {
-        QString name = fileName;
-        if (name.isEmpty()) {
-            if (HexEdit)
-                name = HexEdit->FileName;
-            if (FocusedEdit && !FocusedEdit->FileName().isEmpty())
-                name = FocusedEdit->FileName();
-        }
+        const QString name = !fileName.isEmpty() ? fileName
+                             : page              ? page->document().fileName()
+                                                 : QString();
         if (!name.isEmpty()) {
             caption = app + QStringLiteral(" | ") + name;
-            if (CurrentPageIndex >= 0)
-                PageControlZunEdit->setTabText(CurrentPageIndex, QFileInfo(name).fileName());
-        } else if (CurrentPageIndex >= 0) {
-            caption = app + QStringLiteral(" | ") + PageControlZunEdit->tabText(CurrentPageIndex);
+            if (page)
+                page->setCaption(QFileInfo(name).fileName());
+        } else if (page) {
+            caption = app + QStringLiteral(" | ") + page->caption();
         }
     }
     setWindowTitle(caption);

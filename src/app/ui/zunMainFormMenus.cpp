@@ -167,21 +167,22 @@ QMenu* TForm1Zunfor::popupMenu(const QString& objectName) const
 
 PageFacts TForm1Zunfor::funcPageFacts() const
 {
+    TZunEdit* edit = focusedEdit();
     PageFacts f;
-    f.page = CurrentPageIndex >= 0;
-    f.mainEdit = MainEdit;
-    f.subEdit = SubEdit;
-    f.hexEdit = HexEdit;
-    f.editFocused = focused(FocusedEdit);
-    f.mainFocused = focused(MainEdit);
-    f.subFocused = focused(SubEdit);
-    f.hexFocused = focused(HexEdit);
-    f.editReadOnly = FocusedEdit && FocusedEdit->isReadOnly();
-    f.hexReadOnly = HexEdit && HexEdit->ReadOnlyView;
+    f.page = currentPage();
+    f.mainEdit = mainEdit();
+    f.subEdit = subEdit();
+    f.hexEdit = hexView();
+    f.editFocused = focused(edit);
+    f.mainFocused = focused(mainEdit());
+    f.subFocused = focused(subEdit());
+    f.hexFocused = focused(hexView());
+    f.editReadOnly = edit && edit->isReadOnly();
+    f.hexReadOnly = hexView() && hexView()->ReadOnlyView;
     f.projectOpen = PageControlZunTree->count() > 0;
     f.projectNodeState = projectCommandState(currentProject(), selectedProjectNode());
     f.inFilesRunning = InFilesRunning;
-    f.console = FocusedEdit && FocusedEdit->ConsoleMode;
+    f.console = edit && edit->ConsoleMode;
     return f;
 }
 
@@ -192,18 +193,19 @@ int TForm1Zunfor::funcMenuState(MenuCategory category) const
 
 bool TForm1Zunfor::funcCommandAllowed(MenuCategory category, int index) const
 {
+    TZunEdit* edit = focusedEdit();
     const auto defs = commands(category);
     if (index < 0 || size_t(index) >= defs.size())
         return false;
     const int state = funcMenuState(category);
     bool enabled = commandEnabled(defs[index], state);
-    if (category == MenuCategory::Edit && CurrentPageIndex >= 0 && FocusedEdit) {
+    if (category == MenuCategory::Edit && currentPage() && edit) {
         if (index == 0)
-            enabled = FocusedEdit->isUndoAvailable();
+            enabled = edit->isUndoAvailable();
         else if (index == 1)
-            enabled = FocusedEdit->isRedoAvailable();
+            enabled = edit->isRedoAvailable();
         else if (index >= 26 && index <= 31)
-            enabled = enabled && FocusedEdit->hasSelectedText();
+            enabled = enabled && edit->hasSelectedText();
         else if (defs[index].name == std::string_view("menuEditSortAscend") ||
                  defs[index].name == std::string_view("menuEditSortDescend"))
             enabled = funcSortAllowed();
@@ -244,6 +246,7 @@ void TForm1Zunfor::enableCategory(MenuCategory category)
 bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
 {
     procRefresh();
+    TZunEdit* edit = focusedEdit();
     if (!funcCommandAllowed(category, index))
         return false;
     const QString name = QString::fromUtf8(commands(category)[index].name);
@@ -309,28 +312,28 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
         procConvertTabSpace(m.hasCaptured(1), (m.captured(1) + m.captured(2)).toInt());
     else if (const auto m = userText.match(name); m.hasMatch())
         menuEditInsUserText(m.captured(1).toInt());
-    else if (name == QLatin1String("menuEditUndo") && FocusedEdit)
-        FocusedEdit->undo();
-    else if (name == QLatin1String("menuEditRedo") && FocusedEdit)
-        FocusedEdit->redo();
-    else if (name == QLatin1String("menuEditCopy") && FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmCopy);
-    else if (name == QLatin1String("menuEditPaste") && FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmPaste);
-    else if (name == QLatin1String("menuEditSelWord") && FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmSelectWord);
-    else if (name == QLatin1String("menuEditSelWordEx") && FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmSelectWordEx);
-    else if (name == QLatin1String("menuEditSelWordCopy") && FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmSelectWordCopy);
-    else if (name == QLatin1String("menuEditConvertStrToLineComment") && FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmLineComment);
-    else if (name == QLatin1String("menuEditConvertStrToDelLineComment") && FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmDeleteLineComment);
-    else if (name == QLatin1String("menuEditConvertStrToBlockComment") && FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmBlockComment);
-    else if (name == QLatin1String("menuEditConvertStrToDelBlockComment") && FocusedEdit)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmDeleteBlockComment);
+    else if (name == QLatin1String("menuEditUndo") && edit)
+        edit->undo();
+    else if (name == QLatin1String("menuEditRedo") && edit)
+        edit->redo();
+    else if (name == QLatin1String("menuEditCopy") && edit)
+        edit->CommandDispatcher(TZunEdit::cmCopy);
+    else if (name == QLatin1String("menuEditPaste") && edit)
+        edit->CommandDispatcher(TZunEdit::cmPaste);
+    else if (name == QLatin1String("menuEditSelWord") && edit)
+        edit->CommandDispatcher(TZunEdit::cmSelectWord);
+    else if (name == QLatin1String("menuEditSelWordEx") && edit)
+        edit->CommandDispatcher(TZunEdit::cmSelectWordEx);
+    else if (name == QLatin1String("menuEditSelWordCopy") && edit)
+        edit->CommandDispatcher(TZunEdit::cmSelectWordCopy);
+    else if (name == QLatin1String("menuEditConvertStrToLineComment") && edit)
+        edit->CommandDispatcher(TZunEdit::cmLineComment);
+    else if (name == QLatin1String("menuEditConvertStrToDelLineComment") && edit)
+        edit->CommandDispatcher(TZunEdit::cmDeleteLineComment);
+    else if (name == QLatin1String("menuEditConvertStrToBlockComment") && edit)
+        edit->CommandDispatcher(TZunEdit::cmBlockComment);
+    else if (name == QLatin1String("menuEditConvertStrToDelBlockComment") && edit)
+        edit->CommandDispatcher(TZunEdit::cmDeleteBlockComment);
     else if (dispatchProjectCommand(name)) {
     } else if (dispatchConsoleCommand(name)) {
     } else if (dispatchHexCommand(name)) {
@@ -417,10 +420,11 @@ void TForm1Zunfor::showEditPopupAt(TZunEdit* edit, const QPoint& globalPos)
 void TForm1Zunfor::popMenuEditConvertReadOnlyClick()
 {
     procRefresh();
+    TZunEdit* edit = focusedEdit();
     QAction* a = menuAction(QStringLiteral("popMenuEditConvertReadOnly"));
-    if (!FocusedEdit || !a)
+    if (!edit || !a)
         return;
-    FocusedEdit->setReadOnly(a->isChecked());
+    edit->setReadOnly(a->isChecked());
     procSetStatusBarString(StatusPanel::ReadOnly,
                            a->isChecked() ? QString::fromUtf8(ReadOnlyStatusText) : QString());
 }
@@ -446,15 +450,16 @@ void TForm1Zunfor::listMenuChildren(QMenu* menu, QStringList& out) const
 
 QStringList TForm1Zunfor::funcShortcutListLines() const
 {
+    TZunEdit* edit = focusedEdit();
     QStringList out{QStringLiteral("--- Application Level --------------------")};
     for (QAction* top : menuBar()->actions())
         if (QMenu* m = top->menu())
             listMenuChildren(m, out);
     out << QStringLiteral("\r\n--- System Level --------------------");
-    if (FocusedEdit) {
+    if (edit) {
         const QString tabs(6, QLatin1Char('\t'));
         int i = 0;
-        for (QsciCommand* cmd : FocusedEdit->standardCommands()->commands())
+        for (QsciCommand* cmd : edit->standardCommands()->commands())
             for (int key : {cmd->key(), cmd->alternateKey()}) {
                 if (!key)
                     continue;

@@ -2,6 +2,7 @@
 // trace and the changed-line jump. Each handler reads the window's state and hands over to
 // the editor or to the navigation core.
 #include "app/ui/zunMainForm.h"
+#include "documents/ui/zunDocPage.h"
 
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
@@ -96,7 +97,7 @@ QString TForm1Zunfor::currentBookmarkFile() const
 void TForm1Zunfor::menuToolSetBookMarksClick(int number)
 {
     procRefresh();
-    TZunEdit* edit = FocusedEdit;
+    TZunEdit* edit = focusedEdit();
     if (!edit)
         return;
     popMenuEditLinkProjectOnPopup(edit);
@@ -122,14 +123,14 @@ void TForm1Zunfor::menuToolSetBookMarksClick(int number)
 void TForm1Zunfor::menuToolSetBookMarkListClick()
 {
     procRefresh();
-    if (FocusedEdit)
-        showMessage(this, FocusedEdit->BookmarkText, QMessageBox::Ok, QMessageBox::NoIcon);
+    if (TZunEdit* edit = focusedEdit())
+        showMessage(this, edit->BookmarkText, QMessageBox::Ok, QMessageBox::NoIcon);
 }
 
 void TForm1Zunfor::menuToolRestoreBookMarksClick()
 {
     procRefresh();
-    TZunEdit* edit = FocusedEdit;
+    TZunEdit* edit = focusedEdit();
     const QString file = currentBookmarkFile();
     if (!edit || file.isEmpty())
         return;
@@ -175,7 +176,7 @@ void TForm1Zunfor::menuSearchJumpBookMarksClick(int number)
 void TForm1Zunfor::procAddCursorTrace(int kind)
 {
     procRefresh();
-    if (TZunEdit* edit = FocusedEdit ? FocusedEdit.data() : MainEdit.data())
+    if (TZunEdit* edit = focusedEdit() ? focusedEdit() : mainEdit())
         procOnAddCursorTrace(edit, kind);
 }
 
@@ -214,11 +215,11 @@ void TForm1Zunfor::procJumpCursorTrace(bool backwards)
         if (entry.path.isEmpty())
             return false;
         for (int i = 0; i < PageControlZunEdit->count(); ++i) {
-            if (!sameTraceFileName(entry.path, PageControlZunEdit->tabText(i)))
+            auto* page = qobject_cast<TZunDocPage*>(PageControlZunEdit->widget(i));
+            if (!page || !sameTraceFileName(entry.path, page->caption()))
                 continue;
             // The first tab of that name decides; a binary page has no caret to take.
-            auto* edit =
-                PageControlZunEdit->widget(i)->findChild<TZunEdit*>(QStringLiteral("zunEditS"));
+            TZunEdit* edit = page->mainEdit();
             if (!edit)
                 return false;
             PageControlZunEdit->setCurrentIndex(i);
@@ -269,7 +270,7 @@ void TForm1Zunfor::menuViewRulerClick()
     procRefresh();
     if (!m_settings.rulerVisible)
         return;
-    if (TZunRulerPanel* panel = TZunRulerPanel::of(MainEdit)) {
+    if (TZunRulerPanel* panel = TZunRulerPanel::of(mainEdit())) {
         panel->setVisible(!panel->isVisible());
         panel->followEditor();
     }
@@ -280,6 +281,6 @@ void TForm1Zunfor::menuViewRulerClick()
 void TForm1Zunfor::popOnMenuEditWordList()
 {
     procRefresh();
-    if (FocusedEdit && !FocusedEdit->isReadOnly())
-        TZunWordList::of(FocusedEdit)->popOn();
+    if (TZunEdit* edit = focusedEdit(); edit && !edit->isReadOnly())
+        TZunWordList::of(edit)->popOn();
 }

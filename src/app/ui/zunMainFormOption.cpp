@@ -26,7 +26,7 @@ QList<int> TForm1Zunfor::funcEditorOwnKeys() const
     // The window's keys win over the editor's bindings: those the menus hold now are
     // menu keys, checked as such, and may be moved between commands.
     const QList<int> window = windowKeys();
-    if (TZunEdit* edit = FocusedEdit ? FocusedEdit.data() : MainEdit.data())
+    if (TZunEdit* edit = focusedEdit() ? focusedEdit() : mainEdit())
         for (QsciCommand* cmd : edit->standardCommands()->commands())
             for (const int k : {cmd->key(), cmd->alternateKey()})
                 if (k != 0 && !window.contains(k) && !keys.contains(k))
@@ -62,8 +62,8 @@ void TForm1Zunfor::menuToolEditorOptionClick()
     model->reservedKeys = funcEditorOwnKeys();
 
     QString extension;
-    if (MainEdit) {
-        const QString suffix = QFileInfo(MainEdit->FileName()).suffix();
+    if (mainEdit()) {
+        const QString suffix = QFileInfo(mainEdit()->FileName()).suffix();
         if (!suffix.isEmpty())
             extension = QLatin1Char('.') + suffix.toLower();
     }

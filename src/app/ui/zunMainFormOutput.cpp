@@ -2,6 +2,7 @@
 // line actions and copy commands.
 #include "app/ui/zunMainForm.h"
 #include "documents/core/softbreaks.h"
+#include "documents/ui/zunDocPage.h"
 #include "editor/ui/zunDocumentIo.h"
 
 #include "documents/ui/zunAppPage.h"
@@ -85,17 +86,18 @@ void TForm1Zunfor::procAddRecentCommand(const QString& text)
 void TForm1Zunfor::insertHistoryLine(TZunListBox* list)
 {
     procRefresh();
-    if (!FocusedEdit || !list->hasFocus() || list->lineCount() == 0 || FocusedEdit->isReadOnly())
+    TZunEdit* edit = focusedEdit();
+    if (!edit || !list->hasFocus() || list->lineCount() == 0 || edit->isReadOnly())
         return;
-    const long start = FocusedEdit->hasSelectedText()
-                           ? FocusedEdit->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART)
-                           : FocusedEdit->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long start = edit->hasSelectedText()
+                           ? edit->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART)
+                           : edit->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
     {
-        TZunEdit::UndoStep step(FocusedEdit);
-        FocusedEdit->replaceSelectedText(list->caretLineText());
+        TZunEdit::UndoStep step(edit);
+        edit->replaceSelectedText(list->caretLineText());
     }
     // The caret stays at the beginning of what was inserted.
-    FocusedEdit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, start);
+    edit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, start);
 }
 
 void TForm1Zunfor::procOnListBoxZunClipHistoryDblClick()
@@ -129,10 +131,12 @@ void TForm1Zunfor::procOnListBoxZunSearchResultDblClick()
     }
     const QString absolute = QFileInfo(target->fileName).absoluteFilePath();
     int page = -1;
+    // Text pages only: a binary page has no line to go to.
     for (int i = 0; i < PageControlZunEdit->count() && page < 0; ++i)
-        if (auto* e = PageControlZunEdit->widget(i)->findChild<TZunEdit*>(QStringLiteral("zunEditS")))
-            if (e->FileName().compare(absolute, Qt::CaseInsensitive) == 0)
-                page = i;
+        if (auto* p = qobject_cast<TZunDocPage*>(PageControlZunEdit->widget(i));
+            p && p->mainEdit() &&
+            p->document().fileName().compare(absolute, Qt::CaseInsensitive) == 0)
+            page = i;
     if (page >= 0) {
         PageControlZunEdit->setCurrentIndex(page);
     } else {
@@ -141,25 +145,25 @@ void TForm1Zunfor::procOnListBoxZunSearchResultDblClick()
             return;
     }
     procRefresh();
-    if (FocusedEdit) {
+    if (focusedEdit()) {
         // Columns count characters, a tab one, as the result lines do.
-        const int line = qMin(target->line, FocusedEdit->lines()) - 1;
+        const int line = qMin(target->line, focusedEdit()->lines()) - 1;
         const int column = target->column - 1;
         // The trace keeps where the caret was, so that walking back returns there.
-        procOnAddCursorTrace(FocusedEdit, TZunEdit::TraceEvent);
-        if (FocusedEdit->doc().softBreakRows() > 0) {
+        procOnAddCursorTrace(focusedEdit(), TZunEdit::TraceEvent);
+        if (focusedEdit()->doc().softBreakRows() > 0) {
             // Result lines count the file's lines; the editor shows long ones in rows.
-            const QByteArray view = editorText(FocusedEdit);
+            const QByteArray view = editorText(focusedEdit());
             const qsizetype from = viewPositionOfPlace(view, target->line - 1, column);
             const qsizetype to = viewPositionOfPlace(view, target->line - 1,
                                                      column + qMax(0, list->ResultMatchLength));
-            FocusedEdit->SendScintilla(QsciScintillaBase::SCI_SETSEL, long(from), long(to));
+            focusedEdit()->SendScintilla(QsciScintillaBase::SCI_SETSEL, long(from), long(to));
         } else if (list->ResultMatchLength > 0) {
-            FocusedEdit->setSelection(line, column, line, column + list->ResultMatchLength);
+            focusedEdit()->setSelection(line, column, line, column + list->ResultMatchLength);
         } else {
-            FocusedEdit->setCursorPosition(line, column);
+            focusedEdit()->setCursorPosition(line, column);
         }
-        FocusedEdit->ensureCursorVisible();
+        focusedEdit()->ensureCursorVisible();
     }
     list->setFocus();
 }

@@ -49,7 +49,7 @@ void TForm1Zunfor::procGoPrint()
 {
     TZunEdit* edit = qobject_cast<TZunEdit*>(funcGetFocusedEditObj());
     if (!edit)
-        edit = FocusedEdit;
+        edit = focusedEdit();
     if (!edit)
         return;
     TForm11ZunPrint settingsBox(this);

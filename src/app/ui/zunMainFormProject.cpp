@@ -1,6 +1,7 @@
 // Projects: the project tabs, the Project menu, the project popup and the project entries
 // of the editor popup. The tree and its model do the work; the window asks the user.
 #include "app/ui/zunMainForm.h"
+#include "documents/ui/zunDocPage.h"
 
 #include "documents/core/filetypes.h"
 #include "documents/ui/zunAppPage.h"
@@ -489,18 +490,14 @@ void TForm1Zunfor::popMenuEditAddFileProjectClick()
 void TForm1Zunfor::procAddOpenedFile(bool save)
 {
     procRefresh();
+    TZunEdit* edit = focusedEdit();
     TZunTree* tree = currentProjectTree();
     if (!tree)
         return;
     if (!funcProjectCommandChecks(MsgNoItemInTrash))
         return;
-    QString path;
-    if (HexEdit && !FocusedEdit)
-        path = HexEdit->FileName;
-    else if (FocusedEdit)
-        path = FocusedEdit->FileName();
-    else if (HexEdit)
-        path = HexEdit->FileName;
+    TZunDocPage* page = currentPage();
+    const QString path = page ? page->document().fileName() : QString();
     if (path.isEmpty())
         return;
     ProjectModel* model = tree->projectModel();
@@ -508,8 +505,8 @@ void TForm1Zunfor::procAddOpenedFile(bool save)
     ProjectNode* node = model->addItem(tree->selectedNode(), path, QFileInfo(path).isFile());
     if (!node)
         return;
-    if (FocusedEdit) {
-        Document& doc = FocusedEdit->doc();
+    if (edit) {
+        Document& doc = edit->doc();
         doc.linkToProject(node->itemNo(),
                           wasSaved ? model->bookmarkFileName() : doc.projectBookmarkFile());
     }
@@ -535,7 +532,7 @@ void TForm1Zunfor::procAddFiles(bool save)
         return;
     FileDialogRequest req;
     req.title = QStringLiteral("ファイルを開く");
-    req.directory = CurrentDir.size() > 2 ? CurrentDir : funcStartDir();
+    req.directory = currentDir();
     req.filters = dialogFilters(false);
     req.multiple = true;
     const FileDialogAnswer a = runFileDialog(this, req);
@@ -565,7 +562,7 @@ void TForm1Zunfor::procAddDirectory(bool save)
         return;
     FileDialogRequest req;
     req.title = QStringLiteral("ディレクトリ選択");
-    req.directory = CurrentDir.size() > 2 ? CurrentDir : funcStartDir();
+    req.directory = currentDir();
     req.chooseFolder = true;
     const FileDialogAnswer a = runFileDialog(this, req);
     if (!a.accepted || a.files.isEmpty() || !tree || !tree->selectedNode())
@@ -748,8 +745,8 @@ void TForm1Zunfor::procOnOpenFileProjectNode(bool binary)
         procAddFileHistory(QFileInfo(path).absoluteFilePath());
     } else if (procOpenFile(path, itemNo)) {
         procRefresh();
-        if (FocusedEdit) {
-            FocusedEdit->doc().linkToProject(itemNo, model->bookmarkFileName(), projectName);
+        if (focusedEdit()) {
+            focusedEdit()->doc().linkToProject(itemNo, model->bookmarkFileName(), projectName);
         }
     }
     procCtrlSetFocus();
@@ -830,10 +827,11 @@ void TForm1Zunfor::popMenuEditLinkProjectOnPopup(TZunEdit* edit)
 void TForm1Zunfor::popMenuEditProjectLinkClick()
 {
     procRefresh();
+    TZunEdit* edit = focusedEdit();
     QAction* link = menuAction(QStringLiteral("popMenuEditProjectLink"));
-    if (!FocusedEdit || !link || link->text() == tr8("プロジェクト"))
+    if (!edit || !link || link->text() == tr8("プロジェクト"))
         return;
-    const Document& doc = FocusedEdit->doc();
+    const Document& doc = edit->doc();
     if (doc.projectName().isEmpty() || doc.projectName() == tr8("プロジェクト"))
         return;
     for (int i = 0; i < projectCount(); ++i) {
@@ -850,9 +848,10 @@ void TForm1Zunfor::popMenuEditProjectLinkClick()
 void TForm1Zunfor::popMenuEditOpenDocumentClick()
 {
     procRefresh();
-    if (!FocusedEdit)
+    TZunEdit* edit = focusedEdit();
+    if (!edit)
         return;
-    const QString text = FocusedEdit->selectedText();
+    const QString text = edit->selectedText();
     if (text.isEmpty())
         return;
     // The file items of every open project whose path holds the selected name.

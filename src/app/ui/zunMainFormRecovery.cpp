@@ -3,6 +3,7 @@
 
 #include "app/ui/zunMainForm.h"
 #include "documents/ui/zunAppPage.h"
+#include "documents/ui/zunDocPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "tools/core/windowparts.h"
 #include "tools/ui/zunMessage.h"
@@ -172,9 +173,9 @@ OrphanAnswer MainFormRecoveryHost::askAboutOrphans(const QString& text)
 
 std::shared_ptr<Document> MainFormRecoveryHost::openFilePage(const QString& fileName)
 {
-    if (!m_form->procOpenTextPage(fileName) || !m_form->MainEdit)
+    if (!m_form->procOpenTextPage(fileName) || !m_form->currentPage())
         return nullptr;
-    return m_form->MainEdit->docHandle().lock();
+    return m_form->currentPage()->sharedDocument();
 }
 
 std::shared_ptr<Document> MainFormRecoveryHost::openNewPage()

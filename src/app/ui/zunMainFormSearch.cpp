@@ -2,6 +2,7 @@
 // engine of search/core.
 #include "app/ui/zunMainForm.h"
 #include "documents/core/softbreaks.h"
+#include "documents/ui/zunDocPage.h"
 
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunDocumentIo.h"
@@ -89,17 +90,18 @@ void TForm1Zunfor::connectFindDialog()
 // The word at the caret (or the selection) starts the dialog.
 QString TForm1Zunfor::funcInitialFindWord()
 {
+    TZunEdit* edit = focusedEdit();
     int line = 0, index = 0;
-    FocusedEdit->getCursorPosition(&line, &index);
-    if (!FocusedEdit->hasSelectedText() && FocusedEdit->text(line).trimmed().size() > 2)
-        FocusedEdit->CommandDispatcher(TZunEdit::cmSelectWord);
-    return FocusedEdit->selectedText();
+    edit->getCursorPosition(&line, &index);
+    if (!edit->hasSelectedText() && edit->text(line).trimmed().size() > 2)
+        edit->CommandDispatcher(TZunEdit::cmSelectWord);
+    return edit->selectedText();
 }
 
 void TForm1Zunfor::procShowFindDialog(bool replace)
 {
     procRefresh();
-    if (!FocusedEdit)
+    if (!focusedEdit())
         return;
     procSetStatusBarString(StatusPanel::Message, QString());
     const QString word = funcInitialFindWord();
@@ -137,7 +139,7 @@ void TForm1Zunfor::menuSearchPreviewClick()
 bool TForm1Zunfor::procFindInDocument(bool backward, bool reportBadPattern)
 {
     procRefresh();
-    TZunEdit* edit = FocusedEdit;
+    TZunEdit* edit = focusedEdit();
     if (!edit)
         return false;
     // Backward finds take no multi-line regular expressions.
@@ -206,7 +208,7 @@ bool TForm1Zunfor::funcReplaceAllowed(const TextSearch& search)
 TZunEdit* TForm1Zunfor::funcReplaceTarget(std::optional<TextSearch>& search)
 {
     procRefresh();
-    TZunEdit* edit = FocusedEdit;
+    TZunEdit* edit = focusedEdit();
     if (!edit || edit->isReadOnly())
         return nullptr;
     search.emplace(documentSearch(Form4FindReplace, edit, true));
@@ -279,10 +281,10 @@ void TForm1Zunfor::procShowInFilesDialog(bool replace)
     QString directory =
         QDir::toNativeSeparators(m_homeStartDir.isEmpty() ? m_programDir : m_homeStartDir);
     QString word;
-    if (CurrentPageIndex >= 0 && FocusedEdit) {
+    if (TZunEdit* edit = focusedEdit()) {
         word = funcInitialFindWord();
-        if (!FocusedEdit->FileName().isEmpty())
-            directory = QFileInfo(FocusedEdit->FileName()).absolutePath();
+        if (!edit->FileName().isEmpty())
+            directory = QFileInfo(edit->FileName()).absolutePath();
     }
     procSetStatusBarString(StatusPanel::Message, QString());
     if (replace)
@@ -414,8 +416,8 @@ void TForm1Zunfor::procStartSearchThread(const QList<InFilesParams>& runs)
 void TForm1Zunfor::procCheckChangedFiles(const QStringList& files)
 {
     for (int i = 0; i < PageControlZunEdit->count(); ++i) {
-        auto* edit =
-            PageControlZunEdit->widget(i)->findChild<TZunEdit*>(QStringLiteral("zunEditS"));
+        auto* page = qobject_cast<TZunDocPage*>(PageControlZunEdit->widget(i));
+        TZunEdit* edit = page ? page->mainEdit() : nullptr;
         if (edit && !edit->FileName().isEmpty() &&
             files.contains(QFileInfo(edit->FileName()).absoluteFilePath()))
             procCheckFileStamp(edit);

@@ -3,6 +3,7 @@
 #include "app/ui/zunMainForm.h"
 
 #include "documents/ui/zunAppPage.h"
+#include "documents/ui/zunDocPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "hex/ui/zunEditPageHex.h"
 
@@ -15,13 +16,14 @@ using namespace Zun;
 void TForm1Zunfor::menuWindowDivideClick()
 {
     procRefresh();
-    if (!MainEdit || SubEdit || !MainEdit->hasFocus())
+    TZunDocPage* page = currentPage();
+    TZunEdit* main = page ? page->mainEdit() : nullptr;
+    if (!main || page->subEdit() || !main->hasFocus())
         return;
-    QLayout* layout = CurrentPage->layout();
-    const int at = layout ? layout->indexOf(MainEdit) : -1;
+    QLayout* layout = page->layout();
+    const int at = layout ? layout->indexOf(main) : -1;
     if (at < 0)
         return;
-    TZunEdit* main = MainEdit;
     const int height = main->height();
 
     auto* splitter = new QSplitter(Qt::Vertical);
@@ -40,15 +42,15 @@ void TForm1Zunfor::menuWindowDivideClick()
     sub->CalculatorMode = main->CalculatorMode;
     splitter->addWidget(sub);
     splitter->setSizes({height / 2, height - height / 2});
+    page->setSubEdit(sub);
     attachEditor(sub);
     sub->setWordHighlight(main->WordHighlightOn, main->highlightWords());
     sub->setCaretAndTop(main->caretLine(), main->caretColumn(), main->topLine());
     main->IsDivided = sub->IsDivided = true;
 
-    PageControlZunEdit->FocusChildList[CurrentPageIndex] = sub;
+    page->setFocusedView(sub);
     sub->show();
     sub->setFocus();
-    FocusedEdit = sub;
     procRefresh();
     procApplyEditorSettings(sub);
 }
@@ -56,11 +58,12 @@ void TForm1Zunfor::menuWindowDivideClick()
 void TForm1Zunfor::menuWindowUnDivideClick()
 {
     procRefresh();
-    if (!MainEdit || !SubEdit)
+    TZunDocPage* page = currentPage();
+    TZunEdit* main = page ? page->mainEdit() : nullptr;
+    if (!main || !page->subEdit())
         return;
-    TZunEdit* main = MainEdit;
-    QWidget* splitter = CurrentPage->findChild<QSplitter*>(QStringLiteral("PageSplitter"));
-    QLayout* layout = CurrentPage->layout();
+    QWidget* splitter = page->findChild<QSplitter*>(QStringLiteral("PageSplitter"));
+    QLayout* layout = page->layout();
     if (!splitter || !layout)
         return;
     const int at = layout->indexOf(splitter);
@@ -68,7 +71,7 @@ void TForm1Zunfor::menuWindowUnDivideClick()
     // The document lives on in the first pane.
     delete splitter;
     main->IsDivided = false;
-    PageControlZunEdit->FocusChildList[CurrentPageIndex] = main;
+    page->setFocusedView(main);
     procRefresh();
     main->setFocus();
     procRefresh();
@@ -77,15 +80,21 @@ void TForm1Zunfor::menuWindowUnDivideClick()
 void TForm1Zunfor::menuWindowDivideSetFocusClick()
 {
     procRefresh();
+    TZunDocPage* page = currentPage();
+    if (!page)
+        return;
     QWidget* focus = QApplication::focusWidget();
+    TZunEdit* main = page->mainEdit();
+    TZunEdit* sub = page->subEdit();
+    TZunEditHex* hex = page->hexView();
     QWidget* target = nullptr;
-    if (MainEdit && SubEdit)
-        target = focus == SubEdit ? static_cast<QWidget*>(MainEdit) : SubEdit;
-    else if (MainEdit && HexEdit)
-        target = focus == HexEdit ? static_cast<QWidget*>(MainEdit) : HexEdit;
+    if (main && sub)
+        target = focus == sub ? static_cast<QWidget*>(main) : sub;
+    else if (main && hex)
+        target = focus == hex ? static_cast<QWidget*>(main) : hex;
     if (!target)
         return;
     target->setFocus();
-    PageControlZunEdit->FocusChildList[CurrentPageIndex] = target;
+    page->setFocusedView(target);
     procRefresh();
 }

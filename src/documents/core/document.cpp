@@ -125,13 +125,27 @@ WriteResult Document::write(const QString& path, const QByteArray& bytes)
 {
     const QString target = QFileInfo(path).absoluteFilePath();
     WriteResult w = writeFileAtomically(target, bytes);
-    if (!w.ok)
-        return w;
-    m_fileName = target;
+    if (w.ok)
+        markWritten(target);
+    return w;
+}
+
+void Document::markWritten(const QString& path)
+{
+    m_fileName = QFileInfo(path).absoluteFilePath();
     m_saved = true;
     m_lossy = LossyLoad{};
     recordStamp();
-    return w;
+}
+
+void Document::openedAsBytes(const QString& path)
+{
+    m_fileName = QFileInfo(path).absoluteFilePath();
+    m_readOnly = fileIsReadOnly(m_fileName) || fileIsHidden(m_fileName);
+    m_readOnlyText = m_readOnly ? QString::fromUtf8(ReadOnlyStatusText) : QString();
+    m_saved = true;
+    m_lossy = LossyLoad{};
+    recordStamp();
 }
 
 void Document::setEncoding(const QString& name)

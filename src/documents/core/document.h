@@ -96,6 +96,15 @@ public:
     // with the new stamp, and what the last load could not read is gone from the file.
     WriteResult write(const QString& path, const QByteArray& bytes);
 
+    // The file at path was opened as bytes rather than text (a binary page): the document
+    // stands for it, saved, with its stamp, read-only as after load(); encoding and line
+    // ending stay, and nothing was lost in decoding.
+    void openedAsBytes(const QString& path);
+    // path now holds the whole content, written by a writer of its own (the byte store's):
+    // the document is saved under that name with the new stamp, and what the last load
+    // could not read is gone from the file.
+    void markWritten(const QString& path);
+
     // The encoding and line ending take effect for the next write.
     void setEncoding(const QString& shortOrRecordedName);
     void setLineEnding(const QString& name);

@@ -33,6 +33,8 @@ inline constexpr const char* NoLineEndingName = "NONE";
 // Values of a new document.
 inline constexpr const char* NewDocumentEncodingName = "UTF8";
 inline constexpr const char* NewDocumentLineEndingName = "CRLF";
+// What the status bar names as the encoding while a byte view has the focus.
+inline constexpr const char* BinaryEncodingName = "BIN";
 
 // Fixed user texts of this room.
 inline constexpr const char* ReadOnlyStatusText = "読み取り専用";

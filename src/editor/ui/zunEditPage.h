@@ -58,6 +58,8 @@ public:
     Zun::Document& doc() const { return *m_doc; }
     // Held by every editor that shows the document: it ends with the last of them.
     std::weak_ptr<Zun::Document> docHandle() const { return m_doc; }
+    // For the page that holds this editor: it owns the document as long as the tab lives.
+    const std::shared_ptr<Zun::Document>& sharedDoc() const { return m_doc; }
     // Shows other's text and file state in this editor: one document, one undo history,
     // one set of markers; this editor keeps its own caret, scroll position and highlighter.
     void shareDocumentOf(TZunEdit* other);

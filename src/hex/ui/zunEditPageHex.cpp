@@ -33,8 +33,14 @@ int hexDigitValue(int key)
 
 } // namespace
 
-TZunEditHex::TZunEditHex(QWidget* parent) : QAbstractScrollArea(parent)
+TZunEditHex::TZunEditHex(QWidget* parent) : TZunEditHex(std::make_shared<Zun::Document>(), parent)
 {
+}
+
+TZunEditHex::TZunEditHex(std::shared_ptr<Zun::Document> doc, QWidget* parent)
+    : QAbstractScrollArea(parent), m_doc(std::move(doc))
+{
+    Q_ASSERT(m_doc);
     setObjectName(QStringLiteral("zunEditH"));
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -54,8 +60,7 @@ void TZunEditHex::reset()
     m_anchor = m_caret = 0;
     m_nibble = 0;
     m_changeReported = false;
-    IsSaved = true;
-    Modified = m_wasModified = false;
+    m_wasModified = false;
     ImeOffPending = false;
     const QFontMetrics fm(font());
     m_charWidth = fm.horizontalAdvance(QLatin1Char('0'));
@@ -64,25 +69,36 @@ void TZunEditHex::reset()
     viewport()->update();
 }
 
-bool TZunEditHex::loadFromFile(const QString& path)
+bool TZunEditHex::openBytes(const QString& path)
 {
-    const QFileInfo fi(path);
-    m_lastError = m_store.openFile(fi.absoluteFilePath());
+    m_lastError = m_store.openFile(QFileInfo(path).absoluteFilePath());
     if (!m_lastError.isEmpty())
         return false;
-    FileName = fi.absoluteFilePath();
-    // As for text pages: a file the user may not write, or a hidden one, is not edited.
-    const bool readOnly = !fi.isWritable() || fi.fileName().startsWith(QLatin1Char('.'));
-    ReadOnlyText = readOnly ? QString::fromUtf8(Zun::ReadOnlyStatusText) : QString();
-    ReadOnlyView = readOnly;
     reset();
+    return true;
+}
+
+bool TZunEditHex::loadFromFile(const QString& path)
+{
+    if (!openBytes(path))
+        return false;
+    m_doc->openedAsBytes(path);
+    // As for text pages: a file the user may not write, or a hidden one, is not edited.
+    ReadOnlyView = m_doc->readOnly();
+    return true;
+}
+
+bool TZunEditHex::showFileBytes(const QString& path)
+{
+    if (!openBytes(path))
+        return false;
+    ReadOnlyView = true;
     return true;
 }
 
 void TZunEditHex::procLoadText(const QByteArray& bytes)
 {
     m_store.setBytes(bytes);
-    ReadOnlyText = QString::fromUtf8(Zun::ReadOnlyStatusText);
     ReadOnlyView = true;
     reset();
 }
@@ -91,9 +107,8 @@ Zun::WriteResult TZunEditHex::procSaveFile(const QString& path)
 {
     const Zun::WriteResult r = m_store.save(path);
     if (r.ok) {
-        FileName = QFileInfo(path).absoluteFilePath();
-        IsSaved = true;
-        Modified = m_wasModified = false;
+        m_doc->markWritten(path);
+        m_wasModified = false;
         emit contentChanged();
     }
     return r;
@@ -168,10 +183,11 @@ void TZunEditHex::edited()
     updateScrollBars();
     viewport()->update();
     const bool modified = m_store.isModified();
-    if (modified)
-        IsSaved = false;
     if (modified || modified != m_wasModified) {
-        Modified = m_wasModified = modified;
+        m_wasModified = modified;
+        // Only an editable view changes the document: a text page's byte view never is.
+        if (!ReadOnlyView)
+            modified ? m_doc->markUnsaved() : m_doc->markSaved();
         emit contentChanged();
     }
 }

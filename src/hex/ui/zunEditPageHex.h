@@ -3,6 +3,7 @@
 // over a Zun::ByteStore. It draws only the rows in view and reads only their bytes, so
 // a file of any size opens at once.
 
+#include "documents/core/document.h"
 #include "hex/core/bytestore.h"
 
 #include <QAbstractScrollArea>
@@ -10,17 +11,20 @@
 #include <QLabel>
 #include <QPoint>
 
+#include <memory>
+
 class TZunEditHex : public QAbstractScrollArea {
     Q_OBJECT
 public:
     static constexpr int BytesPerRow = 16;
 
     explicit TZunEditHex(QWidget* parent = nullptr);
+    // doc: the page's document. A binary page's view keeps its file name, stamp, saved and
+    // read-only state there; a text page's byte view only reads it.
+    TZunEditHex(std::shared_ptr<Zun::Document> doc, QWidget* parent);
 
-    QString FileName;
-    QString EncodingName = QStringLiteral("BIN");
-    QString ReadOnlyText;
-    bool IsSaved = true;
+    Zun::Document& doc() const { return *m_doc; }
+
     int PageSlot = 1;
     QPoint PopupPoint;
     bool ImeOffPending = false;
@@ -28,16 +32,18 @@ public:
     // The run state's record of the page: caret address and top row, kept current.
     qint64 SelStart = 0;
     qint64 TopRow = 0;
-    // Unsaved edits (the "*" of the status bar).
-    bool Modified = false;
     // No edits: a read-only file, or the bytes of a text page.
     bool ReadOnlyView = false;
 
-    // Opens the file; false with the reason in lastError() when it cannot be read.
+    // Opens the file as the document's: false with the reason in lastError() when it
+    // cannot be read, and the document stays as it was.
     bool loadFromFile(const QString& path);
     bool procLoadFile(const QString& path) { return loadFromFile(path); }
+    // Show bytes read-only without touching the document: a text page's file as it is on
+    // disk, or (procLoadText) its text encoded when there is no file to show.
+    bool showFileBytes(const QString& path);
     void procLoadText(const QByteArray& bytes);
-    // Writes first; the page counts as saved, and shows `path`, only when the whole file
+    // Writes first; the document counts as saved, under `path`, only when the whole file
     // is in place. Refused when bytes the page still takes from its file are gone.
     Zun::WriteResult procSaveFile(const QString& path);
     void procSelectByte(qint64 address);
@@ -106,6 +112,7 @@ private:
     };
 
     void reset();
+    bool openBytes(const QString& path);
     void updateScrollBars();
     void ensureCaretVisible();
     void moveCaret(qint64 address, bool extend, int nibble = 0);
@@ -117,6 +124,7 @@ private:
     int rowsInView() const;
     int charsColumnX() const;
 
+    std::shared_ptr<Zun::Document> m_doc;
     Zun::ByteStore m_store;
     QString m_lastError;
     qint64 m_anchor = 0;

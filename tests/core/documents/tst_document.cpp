@@ -158,6 +158,77 @@ private slots:
         QVERIFY(!untitled.changedOnDisk());
     }
 
+    // A binary page's document: the file is opened as bytes, so nothing was lost decoding
+    // it, and it is saved and stamped as after a text load; a document that held unsaved,
+    // lossy text before is the file's now.
+    void openedAsBytesRecordsTheFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("lossyTextBefore");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("fresh document") << "a.bin" << false << false;
+        QTest::newRow("hidden is read-only") << ".a.bin" << false << true;
+        QTest::newRow("after lossy unsaved text") << "b.bin" << true << false;
+    }
+    void openedAsBytesRecordsTheFile()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        writeFile(path, QByteArray("\xFF\xFE"
+                                   "a\0\x00\xD8",
+                                   6));
+        // Older than now, so that a stamp not taken would differ from the file's.
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                  QFileDevice::FileModificationTime));
+        }
+        Document doc;
+        if (ZUN_DATA(bool, lossyTextBefore)) {
+            QVERIFY(doc.load(path, QStringLiteral("C.UTF-8")).ok());
+            QVERIFY(doc.lossy().any());
+            doc.markUnsaved();
+        }
+        const QString encoding = doc.encodingName();
+        doc.openedAsBytes(path);
+        QCOMPARE(doc.fileName(), path);
+        QCOMPARE(doc.readOnly(), ZUN_DATA(bool, readOnly));
+        QCOMPARE(doc.readOnlyText().isEmpty(), !doc.readOnly());
+        QVERIFY(doc.isSaved());
+        QVERIFY(!doc.lossy().any());
+        QCOMPARE(doc.encodingName(), encoding);
+        QVERIFY(doc.fileStamp() > 0);
+        QVERIFY(!doc.changedOnDisk());
+    }
+
+    // Bytes written by another writer (the byte store's): the document takes the name and
+    // the file's new stamp, and is saved; the read-only mark is left to the caller.
+    void markWrittenTakesTheNameAndTheNewStamp()
+    {
+        QTemporaryDir dir;
+        const QString old = dir.filePath(".old.bin");
+        writeFile(old, "a");
+        Document doc;
+        doc.openedAsBytes(old);
+        QVERIFY(doc.readOnly());
+        doc.markUnsaved();
+        const QString path = dir.filePath("new.bin");
+        writeFile(path, "b");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                  QFileDevice::FileModificationTime));
+        }
+        doc.markWritten(path);
+        QCOMPARE(doc.fileName(), path);
+        QVERIFY(doc.isSaved());
+        QVERIFY(!doc.changedOnDisk());
+        QVERIFY(doc.readOnly());
+    }
+
     void writeTakesTheNewNameAndForgetsWhatWasUnreadable()
     {
         QTemporaryDir dir;

@@ -4,6 +4,7 @@
 #include "editor/ui/zunEditPage.h"
 #include "tools/ui/zunMessage.h"
 #include "zunmessages.h"
+#include "zunpages.h"
 #include "zuntest.h"
 
 #include <QProcess>
@@ -64,7 +65,7 @@ private slots:
         QVERIFY(m_asked.first().text.contains(QDir::toNativeSeparators(doc)));
         TZunPageControl* pages = form->editPages();
         QCOMPARE(pages->count(), 2);
-        TZunEdit* restored = pages->widget(1)->findChild<TZunEdit*>("zunEditS");
+        TZunEdit* restored = ZunTest::pageAt(form, 1)->mainEdit();
         QCOMPARE(restored->text(), QStringLiteral("first line\ntyped text"));
         QCOMPARE(restored->FileName(), doc);
         QCOMPARE(inst.read("home/doc.txt"), QByteArray("first line\n"));

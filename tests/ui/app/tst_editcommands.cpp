@@ -7,6 +7,7 @@
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
 #include "zunmessages.h"
+#include "zunpages.h"
 #include "zuntest.h"
 
 #include <QAction>
@@ -206,10 +207,10 @@ private slots:
         form->menuAction("menuSearchJumpLineNumber")->trigger();
         if (line == 0) {
             QCOMPARE(messages, QStringList{"行番号ジャンプ : " + typed + "|行番号は不正です。"});
-            QCOMPARE(form->FocusedEdit->caretLine(), 1);
+            QCOMPARE(ZunTest::focusedEdit(form)->caretLine(), 1);
         } else {
             QVERIFY(messages.isEmpty());
-            QCOMPARE(form->FocusedEdit->caretLine(), line);
+            QCOMPARE(ZunTest::focusedEdit(form)->caretLine(), line);
         }
     }
 
@@ -384,15 +385,15 @@ private slots:
         ZunTest::MessageBoxes boxes(ZunTest::MessageBoxes::Log::CaptionAndText);
         const QStringList& messages = boxes.log;
         form->procRefresh();
-        const qint64 before = form->HexEdit->caretAddress();
+        const qint64 before = ZunTest::hexView(form)->caretAddress();
         form->procZunAddrInputQuery();
         form->procRefresh();
         if (address < 0) {
             QCOMPARE(messages, QStringList{"アドレスジャンプ : " + typed + "|アドレスは不正です。"});
-            QCOMPARE(form->HexEdit->caretAddress(), before);
+            QCOMPARE(ZunTest::hexView(form)->caretAddress(), before);
         } else {
             QVERIFY(messages.isEmpty());
-            QCOMPARE(form->HexEdit->selectionStart(), address);
+            QCOMPARE(ZunTest::hexView(form)->selectionStart(), address);
         }
     }
 
@@ -406,8 +407,8 @@ private slots:
         QCOMPARE(page.inst.read("t.c"), QByteArray("  int x;\n    y;\n"));
         form->menuAction("menuEditConvertSpace4ToTab")->trigger();
         QCOMPARE(page.inst.read("t.c"), QByteArray("  int x;\n\ty;\n"));
-        form->FocusedEdit->undo();
-        QCOMPARE(form->FocusedEdit->text(), QStringLiteral("  int x;\n    y;\n"));
+        ZunTest::focusedEdit(form)->undo();
+        QCOMPARE(ZunTest::focusedEdit(form)->text(), QStringLiteral("  int x;\n    y;\n"));
     }
 
     void dateAndDuplicateLine()

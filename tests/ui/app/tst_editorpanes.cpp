@@ -8,6 +8,7 @@
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
 #include "zunmessages.h"
+#include "zunpages.h"
 #include "zuntest.h"
 
 #include <QDateTime>
@@ -43,7 +44,7 @@ QColor storedColour(int value)
 TZunEdit* typedPage(TForm1Zunfor& form, const char* text)
 {
     form.procRefresh();
-    TZunEdit* e = form.MainEdit;
+    TZunEdit* e = ZunTest::mainEdit(&form);
     e->setFocus();
     if (!QTest::qWaitFor([e] { return e->hasFocus(); }))
         return nullptr;
@@ -93,7 +94,7 @@ private slots:
         const QString path = ZunTest::dataDir() + "/editor/" + file;
         QVERIFY(form->procOpenFile(path));
         form->procRefresh();
-        TZunEdit* e = form->MainEdit;
+        TZunEdit* e = ZunTest::mainEdit(form);
         QCOMPARE(e->FileName(), QFileInfo(path).absoluteFilePath());
         QCOMPARE(foreground(e, Attribute::ReservedWord), long(ZUN_DATA(int, keywordColour)));
         QCOMPARE(background(e), long(ZUN_DATA(int, backgroundColour)));
@@ -135,7 +136,7 @@ private slots:
         auto form = inst.start();
         QVERIFY(form->procOpenFile(inst.path("a.c")));
         form->procRefresh();
-        TZunEdit* e = form->MainEdit;
+        TZunEdit* e = ZunTest::mainEdit(form);
         QCOMPARE(background(e), long(ZUN_DATA(int, editorBackground)));
         QCOMPARE(foreground(e, Attribute::Identifier), long(ZUN_DATA(int, editorText)));
         auto* list = form->findChild<TZunListBox*>("ListBoxZunSearchResult");
@@ -153,10 +154,10 @@ private slots:
         QVERIFY(main);
         main->setCaretAndTop(1, 3, 1);
         form->menuWindowDivideClick();
-        TZunEdit* sub = form->SubEdit;
+        TZunEdit* sub = ZunTest::subEdit(form);
         QVERIFY(sub);
         QCOMPARE(sub->objectName(), QStringLiteral("zunEditD"));
-        QCOMPARE(form->FocusedEdit.data(), sub);
+        QCOMPARE(ZunTest::focusedEdit(form), sub);
         QVERIFY(main->IsDivided && sub->IsDivided);
         QCOMPARE(sub->text(), main->text());
         QVERIFY(sub->highlighter() != main->highlighter());
@@ -186,27 +187,27 @@ private slots:
         form->findChild<TZunListBox*>("ListBoxZunSearchResult")->setFocus();
         QTRY_VERIFY(!main->hasFocus());
         form->menuWindowDivideClick();
-        QVERIFY(!form->SubEdit);
+        QVERIFY(!ZunTest::subEdit(form));
 
         main->setFocus();
         QTRY_VERIFY(main->hasFocus());
         form->menuWindowDivideClick();
-        QVERIFY(form->SubEdit);
-        QVERIFY(form->CurrentPage->findChild<QSplitter*>("PageSplitter"));
+        QVERIFY(ZunTest::subEdit(form));
+        QVERIFY(form->currentPage()->findChild<QSplitter*>("PageSplitter"));
         form->menuWindowDivideSetFocusClick();
         QTRY_VERIFY(main->hasFocus());
         form->menuWindowDivideSetFocusClick();
-        QTRY_VERIFY(form->SubEdit->hasFocus());
-        QTest::keyClicks(form->SubEdit, "!");
+        QTRY_VERIFY(ZunTest::subEdit(form)->hasFocus());
+        QTest::keyClicks(ZunTest::subEdit(form), "!");
 
         form->menuWindowUnDivideClick();
-        QVERIFY(!form->SubEdit);
-        QVERIFY(!form->CurrentPage->findChild<QSplitter*>("PageSplitter"));
-        QCOMPARE(form->MainEdit.data(), main);
+        QVERIFY(!ZunTest::subEdit(form));
+        QVERIFY(!form->currentPage()->findChild<QSplitter*>("PageSplitter"));
+        QCOMPARE(ZunTest::mainEdit(form), main);
         QVERIFY(!main->IsDivided);
         QCOMPARE(main->text(), QStringLiteral("text!"));
         QTRY_VERIFY(main->hasFocus());
-        QCOMPARE(form->FocusedEdit.data(), main);
+        QCOMPARE(ZunTest::focusedEdit(form), main);
     }
 
     // Whichever pane converts or saves, the document is one: undividing and saving again
@@ -248,17 +249,17 @@ private slots:
         showActive(form.get());
         QVERIFY(form->procOpenFile(inst.path("a.txt")));
         form->procRefresh();
-        TZunEdit* main = form->MainEdit;
+        TZunEdit* main = ZunTest::mainEdit(form);
         main->setFocus();
         QTRY_VERIFY(main->hasFocus());
         form->menuWindowDivideClick();
-        TZunEdit* sub = form->SubEdit;
+        TZunEdit* sub = ZunTest::subEdit(form);
         QVERIFY(sub);
         TZunEdit* pane = ZUN_DATA(QString, pane) == "sub" ? sub : main;
         pane->setFocus();
         QTRY_VERIFY(pane->hasFocus());
         form->procRefresh();
-        QCOMPARE(form->FocusedEdit.data(), pane);
+        QCOMPARE(ZunTest::focusedEdit(form), pane);
         pane->setCaretAndTop(1, 1, 1);
         QTest::keyClick(pane, Qt::Key_X);
         if (operation == "encoding")
@@ -271,7 +272,7 @@ private slots:
         QVERIFY(form->funcEditObjectSaved());
 
         form->menuWindowUnDivideClick();
-        QVERIFY(!form->SubEdit);
+        QVERIFY(!ZunTest::subEdit(form));
         if (after == "save") {
             main->setCaretAndTop(1, 1, 1);
             QTest::keyClick(main, Qt::Key_Y);
@@ -297,13 +298,13 @@ private slots:
         showActive(form.get());
         QVERIFY(form->procOpenFile(inst.path("a.txt")));
         form->procRefresh();
-        form->MainEdit->setFocus();
-        QTRY_VERIFY(form->MainEdit->hasFocus());
+        ZunTest::mainEdit(form)->setFocus();
+        QTRY_VERIFY(ZunTest::mainEdit(form)->hasFocus());
         form->menuWindowDivideClick();
-        TZunEdit* sub = form->SubEdit;
+        TZunEdit* sub = ZunTest::subEdit(form);
         QVERIFY(sub);
         // The file's line ending stays the document's.
-        QCOMPARE(form->MainEdit->eolMode(), QsciScintilla::EolUnix);
+        QCOMPARE(ZunTest::mainEdit(form)->eolMode(), QsciScintilla::EolUnix);
         QTRY_VERIFY(sub->hasFocus());
         QTest::keyClicks(sub, "new ");
         ZunTest::MessageBoxes boxes(ZunTest::always(QMessageBox::Yes));

@@ -7,6 +7,7 @@
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
 #include "zunmessages.h"
+#include "zunpages.h"
 #include "zuntest.h"
 
 #include <QAction>
@@ -67,8 +68,8 @@ private slots:
 
         results->setCaretLine(4);
         form->procOnListBoxZunSearchResultDblClick();
-        QCOMPARE(form->FocusedEdit->FileName(), b);
-        QCOMPARE(form->FocusedEdit->selectedText(), QStringLiteral("needle"));
+        QCOMPARE(ZunTest::focusedEdit(form)->FileName(), b);
+        QCOMPARE(ZunTest::focusedEdit(form)->selectedText(), QStringLiteral("needle"));
         // The jump is remembered in the cursor trace as an event where the caret was before
         // it (the file had just opened: its first line).
         const std::optional<TraceEntry> entry = parseTraceEntry(form->probe().traceList.last());
@@ -94,12 +95,12 @@ private slots:
         for (int i = results->ResultFirstLine; i <= results->ResultLastLine; ++i) {
             results->setCaretLine(i);
             form->procOnListBoxZunSearchResultDblClick();
-            QVERIFY(form->FocusedEdit->doc().softBreakRows() > 0);
-            QCOMPARE(form->FocusedEdit->selectedText(), QStringLiteral("needle"));
+            QVERIFY(ZunTest::focusedEdit(form)->doc().softBreakRows() > 0);
+            QCOMPARE(ZunTest::focusedEdit(form)->selectedText(), QStringLiteral("needle"));
         }
         int line = 0, index = 0;
-        form->FocusedEdit->getCursorPosition(&line, &index);
-        QCOMPARE(line, form->FocusedEdit->lines() - 2);
+        ZunTest::focusedEdit(form)->getCursorPosition(&line, &index);
+        QCOMPARE(line, ZunTest::focusedEdit(form)->lines() - 2);
     }
 
     // While a run goes on the Search menu offers only its stop command.
@@ -143,7 +144,7 @@ private slots:
         TForm1Zunfor* form = page.form.get();
         startRun(form, TForm4FindReplace::ReplaceInFiles, page.inst.path("tree"), "old", "new");
         QTRY_VERIFY(!form->searchThread());
-        QTRY_COMPARE(form->FocusedEdit->text(), QStringLiteral("new text\n"));
+        QTRY_COMPARE(ZunTest::focusedEdit(form)->text(), QStringLiteral("new text\n"));
         QVERIFY(pane(form)->lines().contains(QStringLiteral("置換終了")));
     }
 

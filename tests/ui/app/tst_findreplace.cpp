@@ -7,6 +7,7 @@
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
 #include "zunmessages.h"
+#include "zunpages.h"
 #include "zuntest.h"
 
 #include <QCheckBox>
@@ -194,8 +195,8 @@ private slots:
         edit->setCursorPosition(1, 1);
         if (ZUN_DATA(bool, divided)) {
             page.form->menuWindowDivideClick();
-            QVERIFY(page.form->SubEdit);
-            page.form->SubEdit->setCursorPosition(4, 0);
+            QVERIFY(ZunTest::subEdit(page.form));
+            ZunTest::subEdit(page.form)->setCursorPosition(4, 0);
         }
         TForm4FindReplace* d = dialog(page.form.get());
         d->FindWord = ZUN_DATA(QString, find);
@@ -212,7 +213,7 @@ private slots:
         QCOMPARE(line, 1);
         QCOMPARE(index, 1);
         // Ctrl+3 finds its bookmark; F2 stops at changed lines only.
-        TZunEdit* focused = page.form->FocusedEdit;
+        TZunEdit* focused = ZunTest::focusedEdit(page.form);
         QTest::keyClick(focused, Qt::Key_Home, Qt::ControlModifier);
         QTest::keyClick(focused, Qt::Key_3, Qt::ControlModifier);
         QCOMPARE(focused->caretLine(), 4);

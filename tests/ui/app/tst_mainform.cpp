@@ -9,6 +9,7 @@
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
 #include "zunmessages.h"
+#include "zunpages.h"
 #include "zuntest.h"
 
 #include <QAction>
@@ -277,8 +278,8 @@ private slots:
         // of closing the area.
         form->menuViewOutputClick();
         form->procRefresh();
-        form->FocusedEdit->setFocus();
-        QTRY_VERIFY(form->FocusedEdit->hasFocus());
+        ZunTest::focusedEdit(form)->setFocus();
+        QTRY_VERIFY(ZunTest::focusedEdit(form)->hasFocus());
         form->findChild<QTabWidget*>("PageControlZunOutPut")->setCurrentIndex(1);
         form->menuViewOutputClick();
         QVERIFY(form->probe().outputPaneShown);
@@ -294,18 +295,18 @@ private slots:
         TZunPageControl* pages = form->editPages();
         QCOMPARE(pages->count(), 3);
         QWidget* first = pages->widget(0);
-        QWidget* firstFocus = pages->FocusChildList[0];
+        QWidget* firstFocus = ZunTest::pageAt(form, 0)->focusedView();
         QVERIFY(firstFocus);
         pages->setCurrentIndex(0);
         form->menuViewEditTabMoveLeftClick();
         QCOMPARE(pages->widget(2), first);
-        QCOMPARE(pages->FocusChildList[2].data(), firstFocus);
+        QCOMPARE(ZunTest::pageAt(form, 2)->focusedView(), firstFocus);
         QCOMPARE(pages->currentIndex(), 2);
         form->menuViewEditTabMoveRightClick();
         QCOMPARE(pages->widget(0), first);
-        QCOMPARE(pages->FocusChildList[0].data(), firstFocus);
+        QCOMPARE(ZunTest::pageAt(form, 0)->focusedView(), firstFocus);
         for (int i = 0; i < 3; ++i)
-            QVERIFY(pages->widget(i)->isAncestorOf(pages->FocusChildList[i]));
+            QVERIFY(pages->widget(i)->isAncestorOf(ZunTest::pageAt(form, i)->focusedView()));
     }
 
     void menuEnablingFollowsState()
@@ -314,7 +315,7 @@ private slots:
         auto form = inst.start();
         showActive(form.get());
         form->procRefresh();
-        TZunEdit* edit = form->FocusedEdit;
+        TZunEdit* edit = ZunTest::focusedEdit(form);
         QVERIFY(edit);
         edit->setFocus();
         QTRY_VERIFY(edit->hasFocus());
@@ -351,7 +352,7 @@ private slots:
         auto form = inst.start();
         showActive(form.get());
         form->procRefresh();
-        TZunEdit* edit = form->FocusedEdit;
+        TZunEdit* edit = ZunTest::focusedEdit(form);
         edit->setFocus();
         QTRY_VERIFY(edit->hasFocus());
         form->procSetStatusBarString(6, QString());
@@ -417,10 +418,10 @@ private slots:
         auto form = inst.start();
         TZunPageControl* pages = form->editPages();
         QCOMPARE(pages->count(), 2);
-        auto* hex = pages->widget(0)->findChild<TZunEditHex*>("zunEditH");
+        TZunEditHex* hex = ZunTest::pageAt(form, 0)->hexView();
         QVERIFY(hex);
         QCOMPARE(hex->SelStart, 16);
-        auto* edit = pages->widget(1)->findChild<TZunEdit*>("zunEditS");
+        TZunEdit* edit = ZunTest::pageAt(form, 1)->mainEdit();
         QVERIFY(edit);
         QCOMPARE(edit->caretLine(), 3);
         // The run state keeps the binary page a binary page.
@@ -530,7 +531,7 @@ private slots:
         QCOMPARE(boxes.asked.value(0).caption, title);
 
         form->procRefresh();
-        TZunEdit* edit = form->FocusedEdit;
+        TZunEdit* edit = ZunTest::focusedEdit(form);
         edit->setFocus();
         QTRY_VERIFY(edit->hasFocus());
         form->procSetStatusBarString(2, "stale");
@@ -545,7 +546,7 @@ private slots:
         Install inst;
         auto form = inst.start();
         form->procRefresh();
-        TZunEdit* edit = form->MainEdit;
+        TZunEdit* edit = ZunTest::mainEdit(form);
         edit->setText("changed");
         // A background job holds the editor: closing is refused without a word.
         edit->ThreadIdle = false;

@@ -7,6 +7,7 @@
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
 #include "zunmessages.h"
+#include "zunpages.h"
 #include "zuntest.h"
 
 #include <QAction>
@@ -129,10 +130,10 @@ private slots:
         }
         QCOMPARE(w.form->editPages()->count(), pages + 1);
         w.form->procRefresh();
-        QCOMPARE(w.form->FocusedEdit->FileName(), found);
-        QCOMPARE(w.form->FocusedEdit->caretLine(), ZUN_DATA(int, caretLine));
+        QCOMPARE(ZunTest::focusedEdit(w.form)->FileName(), found);
+        QCOMPARE(ZunTest::focusedEdit(w.form)->caretLine(), ZUN_DATA(int, caretLine));
         // The found text is selected: columns count characters, a tab one.
-        QCOMPARE(w.form->FocusedEdit->selectedText(), QStringLiteral("検索"));
+        QCOMPARE(ZunTest::focusedEdit(w.form)->selectedText(), QStringLiteral("検索"));
         QTRY_VERIFY(w.results->hasFocus());
         // The same result again activates the page instead of opening it twice.
         QTest::keyClick(w.results, Qt::Key_Return);

@@ -8,6 +8,7 @@
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
 #include "zunmessages.h"
+#include "zunpages.h"
 #include "zuntest.h"
 
 #include <QElapsedTimer>
@@ -64,7 +65,7 @@ QStringList zrecFiles(const QString& folder)
 
 TZunEdit* pageEditor(TForm1Zunfor* form, int index)
 {
-    return form->editPages()->widget(index)->findChild<TZunEdit*>("zunEditS");
+    return ZunTest::pageAt(form, index)->mainEdit();
 }
 
 } // namespace
@@ -100,7 +101,7 @@ private slots:
             QVERIFY(form->procOpenFile(fx.inst.path("doc.txt")));
         }
         form->procRefresh();
-        TZunEdit* edit = form->FocusedEdit;
+        TZunEdit* edit = ZunTest::focusedEdit(form);
         const QString path = form->recoveryKeeper()->fileOf(edit->docHandle());
         QElapsedTimer clock;
         clock.start();
@@ -119,7 +120,7 @@ private slots:
         // The file's text: display rows of long lines are not in it.
         QCOMPARE(r.text, documentText(edit));
         QCOMPARE(r.header.fileName, edit->FileName());
-        QCOMPARE(r.header.caption, form->CurrentCaption);
+        QCOMPARE(r.header.caption, ZunTest::currentCaption(form));
         QCOMPARE(r.header.encodingName, QStringLiteral("UTF8"));
         QFETCH(QString, lineEnding);
         QCOMPARE(r.header.lineEndingName, lineEnding);
@@ -142,7 +143,7 @@ private slots:
         auto form = fx.start();
         QVERIFY(form->procOpenFile(fx.inst.path("doc.txt")));
         form->procRefresh();
-        TZunEdit* edit = form->FocusedEdit;
+        TZunEdit* edit = ZunTest::focusedEdit(form);
         const QString session = form->recoveryKeeper()->sessionFolder();
         const QString path = form->recoveryKeeper()->fileOf(edit->docHandle());
         typeAtEnd(edit, "more");
@@ -227,7 +228,7 @@ private slots:
         // its recorded encoding and ends the recovery file.
         const QString own = form->recoveryKeeper()->fileOf(restored->docHandle());
         QVERIFY(QFile::exists(own));
-        form->FocusedEdit->setFocus();
+        ZunTest::focusedEdit(form)->setFocus();
         form->menuFileSaveClick();
         QCOMPARE(fx.inst.read("doc.txt"), QByteArray("recovered \xC6\xFC\xCB\xDC\n"));
         QCoreApplication::processEvents();
@@ -256,7 +257,7 @@ private slots:
         restored->redo();
         form->editPages()->setCurrentIndex(1);
         form->procRefresh();
-        form->FocusedEdit->setFocus();
+        ZunTest::focusedEdit(form)->setFocus();
         form->menuFileSaveClick();
         QCOMPARE(fx.inst.read("doc.txt"), recovered);
     }
@@ -310,7 +311,7 @@ private slots:
         Fixture fx;
         auto first = fx.start();
         first->procRefresh();
-        typeAtEnd(first->FocusedEdit, "unsaved");
+        typeAtEnd(ZunTest::focusedEdit(first), "unsaved");
         first->recoveryKeeper()->snapshotNow();
         first->recoveryKeeper()->waitWritten();
         auto second = fx.start();
@@ -327,7 +328,7 @@ private slots:
         Fixture fx;
         auto form = fx.start();
         form->procRefresh();
-        TZunEdit* edit = form->FocusedEdit;
+        TZunEdit* edit = ZunTest::focusedEdit(form);
         RecoveryKeeper* keeper = form->recoveryKeeper();
         const QString session = keeper->sessionFolder();
         const QString path = keeper->fileOf(edit->docHandle());
@@ -386,7 +387,7 @@ private slots:
         QCOMPARE(m_asked.size(), 1);
         QVERIFY(m_asked.first().text.contains(QStringLiteral("失われます")));
         form->procRefresh();
-        typeAtEnd(form->FocusedEdit, "x");
+        typeAtEnd(ZunTest::focusedEdit(form), "x");
         QCOMPARE(form->editPages()->count(), 1);
     }
 };

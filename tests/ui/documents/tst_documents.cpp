@@ -8,6 +8,7 @@
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
 #include "zunmessages.h"
+#include "zunpages.h"
 #include "zuntest.h"
 
 #include <sys/stat.h>
@@ -58,7 +59,7 @@ private:
             if (!form->procOpenFile(fx.path(n)))
                 return nullptr;
             form->procRefresh();
-            typeAtEnd(form->FocusedEdit, "edit\n");
+            typeAtEnd(ZunTest::focusedEdit(form), "edit\n");
         }
         return form;
     }
@@ -135,7 +136,7 @@ private slots:
         form->procParseFileSpec(fx.path("sjis.txt"));
         QVERIFY(form->procOpenFile(form->probe().pendingFilePos.fileName));
         form->procRefresh();
-        TZunEdit* edit = form->FocusedEdit;
+        TZunEdit* edit = ZunTest::focusedEdit(form);
         QCOMPARE(edit->EncodingName(), QStringLiteral("CP932"));
         QCOMPARE(edit->LineEndingName(), QStringLiteral("LF"));
         QCOMPARE(form->procGetStatusBarString(4), QStringLiteral("CP932"));
@@ -218,7 +219,7 @@ private slots:
         QCOMPARE(m_asked.size(), 2);
         QVERIFY(fx.read("u.txt") != bytes);
         form->procRefresh();
-        QVERIFY(!form->FocusedEdit->doc().lossy().any());
+        QVERIFY(!ZunTest::focusedEdit(form)->doc().lossy().any());
     }
 
     void failedWriteKeepsOldFileAndDocumentUnsaved()
@@ -278,7 +279,7 @@ private slots:
         // Cancel keeps the page and the program.
         auto again = fx.start();
         again->procRefresh();
-        typeAtEnd(again->FocusedEdit, "typed");
+        typeAtEnd(ZunTest::focusedEdit(again), "typed");
         m_asked.clear();
         m_answers << QMessageBox::Cancel;
         QVERIFY(!again->close());
@@ -310,7 +311,7 @@ private slots:
             QVERIFY(form->procOpenFile(fx.path("other.txt")));
         QVERIFY(form->procOpenFile(fx.path("t.txt")));
         form->procRefresh();
-        QPointer<TZunEdit> edit = form->FocusedEdit;
+        QPointer<TZunEdit> edit = ZunTest::focusedEdit(form);
         if (how == "others") // the page of other.txt is the one kept
             form->editPages()->setCurrentIndex(0);
         if (outcome == "declined") {
@@ -373,8 +374,8 @@ private slots:
         auto form = fx.start();
         QVERIFY(form->procOpenFile(fx.path("a.txt")));
         form->procRefresh();
-        typeAtEnd(form->FocusedEdit, "edit");
-        QPointer<QWidget> pageA = form->CurrentPage.data();
+        typeAtEnd(ZunTest::focusedEdit(form), "edit");
+        QPointer<QWidget> pageA = form->currentPage();
         const int pages = form->editPages()->count();
         bool opened = false;
         ZunTest::MessageBoxes boxes([&](const MessageRequest&) {
@@ -407,10 +408,10 @@ private slots:
         Fixture fx;
         auto form = fx.start();
         form->procRefresh();
-        QCOMPARE(form->CurrentCaption, QStringLiteral("Zunforo0.txt"));
+        QCOMPARE(ZunTest::currentCaption(form), QStringLiteral("Zunforo0.txt"));
         form->procNewFile();
-        QCOMPARE(form->CurrentCaption, QStringLiteral("Zunforo1.txt"));
-        typeAtEnd(form->FocusedEdit, "hello");
+        QCOMPARE(ZunTest::currentCaption(form), QStringLiteral("Zunforo1.txt"));
+        typeAtEnd(ZunTest::focusedEdit(form), "hello");
         m_dialogAnswer = {true, {fx.path("notes")}, 1}; // "txt (*.txt *.log)"
         form->menuFileSaveClick();
         QCOMPARE(m_dialogs.size(), 1);
@@ -422,10 +423,49 @@ private slots:
         QCOMPARE(form->probe().fileHistory.value(0), fx.path("notes.txt"));
         // Cancelled dialog: nothing written, the page stays unsaved.
         form->procNewFile();
-        typeAtEnd(form->FocusedEdit, "x");
+        typeAtEnd(ZunTest::focusedEdit(form), "x");
         m_dialogAnswer = {};
         form->menuFileSaveClick();
         QVERIFY(!form->funcEditObjectSaved());
+    }
+
+    // The name dialog runs an event loop: a hand-over may open another page meanwhile. The
+    // page that asked for the name is written and renamed, not the one current after.
+    void saveWritesThePageThatAskedForTheName_data()
+    {
+        QTest::addColumn<bool>("untitled");
+        QTest::newRow("save as of a file") << false;
+        QTest::newRow("first save of an untitled page") << true;
+    }
+    void saveWritesThePageThatAskedForTheName()
+    {
+        Fixture fx;
+        fx.write("a.txt", "first");
+        fx.write("other.txt", "other\n");
+        auto form = fx.start();
+        if (ZUN_DATA(bool, untitled)) {
+            form->procNewFile();
+            typeAtEnd(ZunTest::focusedEdit(form), "first");
+        } else {
+            QVERIFY(form->procOpenFile(fx.path("a.txt")));
+        }
+        const int asking = form->editPages()->currentIndex();
+        TForm1Zunfor* window = form.get();
+        setFileDialogHook([&](const FileDialogRequest&) {
+            window->procOpenFile(fx.path("other.txt"));
+            return FileDialogAnswer{true, {fx.path("named.txt")}, 0};
+        });
+        if (ZUN_DATA(bool, untitled))
+            form->menuFileSaveClick();
+        else
+            form->menuFileSaveAsClick();
+        QCOMPARE(fx.read("named.txt"), QByteArray("first"));
+        QCOMPARE(fx.read("other.txt"), QByteArray("other\n"));
+        QCOMPARE(form->editPages()->tabText(asking), QStringLiteral("named.txt"));
+        const int other = form->editPages()->count() - 1;
+        QVERIFY(other != asking);
+        QCOMPARE(form->editPages()->tabText(other), QStringLiteral("other.txt"));
+        QCOMPARE(ZunTest::pageAt(form, other)->document().fileName(), fx.path("other.txt"));
     }
 
     void extensionRules_data()
@@ -486,7 +526,7 @@ private slots:
         auto form = fx.start();
         QVERIFY(form->procOpenFile(fx.path("a.txt")));
         form->procRefresh();
-        TZunEdit* edit = form->FocusedEdit;
+        TZunEdit* edit = ZunTest::focusedEdit(form);
         // Unedited: reloaded without a word, caret kept.
         edit->setCursorPosition(0, 2);
         fx.write("a.txt", "two\nlines\n");
@@ -515,13 +555,13 @@ private slots:
         form->procRefresh();
         form->menuFileEncodingOnPopupClick(1); // iso88591
         QCOMPARE(fx.read("a.txt"), QByteArray("caf\xE9\n"));
-        QCOMPARE(form->FocusedEdit->EncodingName(), QStringLiteral("ISO88591"));
+        QCOMPARE(ZunTest::focusedEdit(form)->EncodingName(), QStringLiteral("ISO88591"));
         QCOMPARE(form->procGetStatusBarString(4), QStringLiteral("ISO88591"));
         form->menuFileConvertLineEndingOnPopupClick(2); // CRLF
         QCOMPARE(fx.read("a.txt"), QByteArray("caf\xE9\r\n"));
         QCOMPARE(form->procGetStatusBarString(3), QStringLiteral("CRLF"));
         // Read-only documents are refused with the status text and a message.
-        form->FocusedEdit->setReadOnly(true);
+        ZunTest::focusedEdit(form)->setReadOnly(true);
         form->menuFileEncodingOnPopupClick(0);
         QCOMPARE(form->procGetStatusBarString(6), QStringLiteral("文字コード変換エラー！"));
         QCOMPARE(m_asked.last().text,
@@ -552,8 +592,8 @@ private slots:
         auto form = fx.start();
         QVERIFY(form->procOpenFile(fx.path(".hidden")));
         form->procRefresh();
-        QVERIFY(form->FocusedEdit->isReadOnly());
-        QCOMPARE(form->FocusedEdit->ReadOnlyText(), QStringLiteral("読み取り専用"));
+        QVERIFY(ZunTest::focusedEdit(form)->isReadOnly());
+        QCOMPARE(ZunTest::focusedEdit(form)->ReadOnlyText(), QStringLiteral("読み取り専用"));
         QCOMPARE(form->procGetStatusBarString(5), QStringLiteral("読み取り専用"));
     }
 

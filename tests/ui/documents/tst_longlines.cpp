@@ -3,6 +3,7 @@
 #include "editor/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
 #include "zuninstall.h"
+#include "zunpages.h"
 #include "zuntest.h"
 
 #include <QApplication>
@@ -204,7 +205,7 @@ private slots:
         for (const char* name : {"long.txt", "short.txt"}) {
             QVERIFY(form->procOpenFile(fx.path(name)));
             form->procRefresh();
-            QWidget* page = form->FocusedEdit->parentWidget();
+            QWidget* page = ZunTest::focusedEdit(form)->parentWidget();
             auto* banner = page->findChild<QLabel*>(QStringLiteral("LabelSoftBreaks"));
             QVERIFY(banner);
             QCOMPARE(banner->isVisibleTo(page), QByteArray(name) == "long.txt");

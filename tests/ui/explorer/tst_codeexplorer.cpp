@@ -4,6 +4,7 @@
 #include "explorer/ui/zunCodeExplorer.h"
 #include "navigation/core/cursortrace.h"
 #include "zuninstall.h"
+#include "zunpages.h"
 #include "zuntest.h"
 
 #include <QLineEdit>
@@ -91,9 +92,7 @@ struct Explorer {
     TZunEdit* editOf(const QString& caption) const
     {
         const int i = pageOf(caption);
-        return i < 0
-                   ? nullptr
-                   : form->editPages()->widget(i)->findChild<TZunEdit*>(QStringLiteral("zunEditS"));
+        return i < 0 ? nullptr : ZunTest::pageAt(form, i)->mainEdit();
     }
     void activate(const QString& caption)
     {

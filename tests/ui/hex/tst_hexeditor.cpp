@@ -8,6 +8,7 @@
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
 #include "zunmessages.h"
+#include "zunpages.h"
 #include "zuntest.h"
 
 #include <QClipboard>
@@ -73,7 +74,7 @@ struct BinaryPage {
         if (!form->procOpenBinaryFile(inst.path("b.bin")))
             return false;
         form->procRefresh();
-        hex = form->HexEdit;
+        hex = ZunTest::hexView(form);
         return hex != nullptr;
     }
 };
@@ -147,14 +148,14 @@ private slots:
         QTest::keyClicks(&hex, keys);
         QCOMPARE(all(hex), expected);
         QCOMPARE(hex.caretAddress(), caretAfter);
-        QCOMPARE(hex.Modified, expected != initial);
+        QCOMPARE(!hex.doc().isSaved(), expected != initial);
         QCOMPARE(changed.isEmpty(), expected == initial);
 
         // Undone step by step, the data is as loaded and no longer modified.
         while (hex.store().canUndo())
             QTest::keyClick(&hex, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(all(hex), initial);
-        QVERIFY(!hex.Modified);
+        QVERIFY(hex.doc().isSaved());
     }
 
     void keysThatDelete_data()
@@ -190,12 +191,11 @@ private slots:
         TZunEditHex hex;
         hex.procLoadText("abc");
         QVERIFY(hex.ReadOnlyView);
-        QCOMPARE(hex.ReadOnlyText, QStringLiteral("読み取り専用"));
         QTest::keyClicks(&hex, "41");
         hex.setInsertMode(true);
         QTest::keyClick(&hex, Qt::Key_Delete);
         QCOMPARE(all(hex), QByteArray("abc"));
-        QVERIFY(!hex.Modified);
+        QVERIFY(hex.doc().isSaved());
         // Moving and selecting still work.
         QTest::keyClick(&hex, Qt::Key_Right, Qt::ShiftModifier);
         QCOMPARE(hex.funcSelectionDigits(), QStringLiteral("61"));
@@ -288,14 +288,14 @@ private slots:
         auto form = inst.start();
         QVERIFY(form->procOpenBinaryFile(inst.path(name)));
         form->procRefresh();
-        QCOMPARE(form->HexEdit->ReadOnlyView, readOnly);
+        QCOMPARE(ZunTest::hexView(form)->ReadOnlyView, readOnly);
         QCOMPARE(form->procGetStatusBarString(5),
                  readOnly ? QStringLiteral("読み取り専用") : QString());
         QCOMPARE(form->procGetStatusBarString(4), QStringLiteral("BIN"));
-        form->HexEdit->procPlaceCaret(0);
-        QTest::keyClicks(form->HexEdit, "41");
+        ZunTest::hexView(form)->procPlaceCaret(0);
+        QTest::keyClicks(ZunTest::hexView(form), "41");
         QCOMPARE(inst.read(name), QByteArray("abc"));
-        QCOMPARE(form->HexEdit->Modified, !readOnly);
+        QCOMPARE(!ZunTest::hexView(form)->doc().isSaved(), !readOnly);
     }
 
     // Another program truncates the file: the page says so once, after the paint that
@@ -317,7 +317,7 @@ private slots:
         page.hex->procPlaceCaret(0);
         QTest::keyClicks(page.hex, "41");
         QVERIFY(!page.form->procSaveCurrentPage());
-        QVERIFY(page.hex->Modified);
+        QVERIFY(!page.hex->doc().isSaved());
         QCOMPARE(page.inst.read("b.bin"), QByteArray());
     }
 
@@ -369,7 +369,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return page.hex->hasFocus(); }));
         page.hex->procPlaceCaret(0);
         QTest::keyClicks(page.hex, "FF");
-        QVERIFY(page.hex->Modified);
+        QVERIFY(!page.hex->doc().isSaved());
         const QString path = page.inst.path("b.bin");
         QVERIFY(actOnFile(path, action));
 
@@ -382,7 +382,7 @@ private slots:
         QCOMPARE(page.inst.read("b.bin"), expected);
         const bool saved = expected == QByteArray("\xFF"
                                                   "bcde");
-        QCOMPARE(page.hex->Modified, !saved);
+        QCOMPARE(!page.hex->doc().isSaved(), !saved);
         QCOMPARE(page.form->procGetStatusBarString(1), saved ? QString() : QStringLiteral("*"));
         // Whatever happened, the edit is still there to save or to copy elsewhere.
         QCOMPARE(all(*page.hex), QByteArray("\xFF"
@@ -411,7 +411,7 @@ private slots:
         QVERIFY(m_messages.isEmpty());
         QCOMPARE(page.inst.read("b.bin"), QByteArray("\xFF"
                                                      "bcde"));
-        QVERIFY(!page.hex->Modified);
+        QVERIFY(page.hex->doc().isSaved());
     }
 
     // Save As needs only the bytes: it writes another name after any outside change that
@@ -450,15 +450,15 @@ private slots:
             QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
             QCOMPARE(page.inst.read("copy.bin"), QByteArray("\xFF"
                                                             "bcde"));
-            QVERIFY(!page.hex->Modified);
-            QCOMPARE(page.hex->FileName, QFileInfo(copy).absoluteFilePath());
+            QVERIFY(page.hex->doc().isSaved());
+            QCOMPARE(page.hex->doc().fileName(), QFileInfo(copy).absoluteFilePath());
             QCOMPARE(page.form->editPages()->tabText(page.form->editPages()->currentIndex()),
                      QStringLiteral("copy.bin"));
         } else {
             QCOMPARE(m_messages.size(), 1);
             QVERIFY2(m_messages[0].contains(why), qPrintable(m_messages[0]));
             QVERIFY(!QFile::exists(copy));
-            QVERIFY(page.hex->Modified);
+            QVERIFY(!page.hex->doc().isSaved());
         }
     }
 
@@ -470,7 +470,7 @@ private slots:
         form->procParseFileSpec(inst.path("b.bin") + "[1,99,1]");
         QVERIFY(form->procOpenBinaryFile(inst.path("b.bin")));
         form->procRefresh();
-        QCOMPARE(form->HexEdit->caretAddress(), 3);
+        QCOMPARE(ZunTest::hexView(form)->caretAddress(), 3);
     }
 
     void dialogReplaceAll_data()
@@ -516,7 +516,7 @@ private slots:
                 d->ButtonReplaceAll->click();
             });
         QCOMPARE(all(*page.hex), expected);
-        QCOMPARE(page.hex->Modified, expected != data);
+        QCOMPARE(!page.hex->doc().isSaved(), expected != data);
         if (message.isEmpty())
             QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
         else
@@ -597,7 +597,7 @@ private slots:
         QCOMPARE(page.form->procGetStatusBarString(1), QStringLiteral("*"));
         QVERIFY(page.form->procSaveCurrentPage());
         QCOMPARE(page.inst.read("b.bin"), QByteArray("Abc"));
-        QVERIFY(!page.hex->Modified);
+        QVERIFY(page.hex->doc().isSaved());
         QCOMPARE(page.form->procGetStatusBarString(1), QString());
     }
 
@@ -617,12 +617,74 @@ private slots:
         QCOMPARE(boxes.asked.size(), 2);
         QVERIFY(boxes.asked[0].text.contains(QStringLiteral("他のプログラムで変更されました")));
         QVERIFY(boxes.asked[1].text.contains(QStringLiteral("保存できませんでした")));
-        QVERIFY(page.hex->Modified);
-        QVERIFY(!page.hex->IsSaved);
+        QVERIFY(!page.hex->doc().isSaved());
         QCOMPARE(page.form->procGetStatusBarString(1), QStringLiteral("*"));
         // Closing still asks: the data is unsaved.
         page.form->procRefresh();
         QVERIFY(!page.form->funcEditObjectSaved());
+    }
+
+    // The binary page's document is the one answer to "saved?": it follows the data
+    // through edits, undo back to the file's bytes, redo and save.
+    void binaryDocumentFollowsEditUndoAndSave()
+    {
+        BinaryPage page;
+        QVERIFY(page.open("abc"));
+        Document& doc = page.form->currentPage()->document();
+        QCOMPARE(&doc, &page.hex->doc());
+        QCOMPARE(doc.fileName(), page.inst.path("b.bin"));
+        QVERIFY(doc.isSaved());
+        const auto expect = [&](bool saved) {
+            QCOMPARE(doc.isSaved(), saved);
+            QCOMPARE(page.form->funcEditObjectSaved(), saved);
+            QCOMPARE(page.form->procGetStatusBarString(1), saved ? QString() : QStringLiteral("*"));
+        };
+        page.hex->procPlaceCaret(0);
+        QTest::keyClicks(page.hex, "41");
+        expect(false);
+        while (page.hex->store().canUndo())
+            page.hex->undo();
+        QCOMPARE(all(*page.hex), QByteArray("abc"));
+        expect(true);
+        page.hex->redo();
+        expect(false);
+        QVERIFY(page.form->procSaveCurrentPage());
+        expect(true);
+        QVERIFY(!doc.changedOnDisk());
+        // Undo after the save leaves the bytes on disk behind.
+        page.hex->undo();
+        expect(false);
+    }
+
+    // The byte view of a text page shows the page's document: a save under a new name
+    // made from the text is its name too, so going back to the view keeps the new name in
+    // the title and on the tab.
+    void textPageHexViewFollowsSaveAs()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("t.txt", "abc\n"));
+        TForm1Zunfor* form = page.form.get();
+        form->menuAction("popMenuEditShowHexEditor")->trigger();
+        TZunEditHex* hex = ZunTest::hexView(form);
+        QVERIFY(hex);
+        page.edit->setFocus();
+        QTRY_VERIFY(page.edit->hasFocus());
+        const QString renamed = page.inst.path("u.txt");
+        setFileDialogHook([renamed](const FileDialogRequest& r) {
+            return r.save ? FileDialogAnswer{true, {renamed}, 0} : FileDialogAnswer{};
+        });
+        form->menuFileSaveAsClick();
+        setFileDialogHook({});
+        QCOMPARE(page.inst.read("u.txt"), QByteArray("abc\n"));
+        QCOMPARE(hex->doc().fileName(), renamed);
+
+        hex->setFocus();
+        QTRY_VERIFY(hex->hasFocus());
+        const int index = form->editPages()->indexOf(TZunDocPage::of(hex));
+        QVERIFY(form->procNewFile());
+        form->editPages()->setCurrentIndex(index);
+        QCOMPARE(form->editPages()->tabText(index), QStringLiteral("u.txt"));
+        QVERIFY2(form->windowTitle().endsWith(renamed), qPrintable(form->windowTitle()));
     }
 
     // A text page shows the bytes of its file below the text; positions go both ways
@@ -658,7 +720,7 @@ private slots:
         page.edit->setCursorPosition(line, 0);
         form->menuAction("popMenuEditShowHexEditor")->trigger();
         form->procRefresh();
-        TZunEditHex* hex = form->HexEdit;
+        TZunEditHex* hex = ZunTest::hexView(form);
         QVERIFY(hex);
         QVERIFY(hex->ReadOnlyView);
         QCOMPARE(hex->store().size(), file.size());
@@ -666,10 +728,13 @@ private slots:
         QCOMPARE(hex->selectionEnd(), offset + 1);
         // With the view focused, the page is as saved as its text: an edit makes closing ask.
         QTRY_VERIFY(hex->hasFocus());
+        // The bytes of a text page are only shown, whatever the file allows.
+        QCOMPARE(form->procGetStatusBarString(4), QStringLiteral("BIN"));
+        QCOMPARE(form->procGetStatusBarString(5), QStringLiteral("読み取り専用"));
         QVERIFY(form->funcEditObjectSaved());
         page.edit->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, 1UL, "z");
         form->procRefresh();
-        QVERIFY(!form->FocusedEdit);
+        QVERIFY(!ZunTest::focusedEdit(form));
         QVERIFY(!form->funcEditObjectSaved());
         page.edit->SendScintilla(QsciScintillaBase::SCI_UNDO);
 
@@ -687,7 +752,7 @@ private slots:
         form->procRefresh();
         form->menuAction("popMenuEditShowHexEditor")->trigger();
         form->procRefresh();
-        QVERIFY(!form->HexEdit);
+        QVERIFY(!ZunTest::hexView(form));
         QVERIFY(!form->menuAction("popMenuEditShowHexEditor")->isChecked());
         QVERIFY(!form->menuAction("popMenuEditActiveHexPos")->isEnabled());
 

@@ -4,6 +4,7 @@
 #include "editor/ui/zunEditPage.h"
 #include "editor/ui/zunEditRuler.h"
 #include "zuninstall.h"
+#include "zunpages.h"
 #include "zuntest.h"
 
 #include <QMenu>
@@ -27,7 +28,7 @@ QByteArray numberedLines(int count)
 QString currentCaption(TForm1Zunfor& form)
 {
     form.procRefresh();
-    return form.CurrentCaption;
+    return ZunTest::currentCaption(&form);
 }
 
 } // namespace
@@ -65,13 +66,14 @@ private slots:
         QVERIFY(form->procOpenFile(inst.path("two/b.txt")));
         QCOMPARE(form->probe().traceList.size(), 6);
         form->procRefresh();
-        form->MainEdit->setFocus();
-        QTRY_VERIFY(form->MainEdit->hasFocus());
+        ZunTest::mainEdit(form)->setFocus();
+        QTRY_VERIFY(ZunTest::mainEdit(form)->hasFocus());
         form->menuAction(filter)->trigger();
         // Each reached entry puts its tab in front and the caret on its line; a walk that
         // reaches nothing leaves both.
         auto state = [&form] {
-            return currentCaption(*form) + u':' + QString::number(form->MainEdit->caretLine());
+            return currentCaption(*form) + u':' +
+                   QString::number(ZunTest::mainEdit(form)->caretLine());
         };
         QStringList visits;
         QString last = state();
@@ -186,12 +188,12 @@ private slots:
         QVERIFY(panel);
         page.edit->setCursorPosition(0, 1);
         page.form->menuWindowDivideClick();
-        auto* sub = page.form->findChild<TZunEdit*>(QStringLiteral("zunEditD"));
+        TZunEdit* sub = ZunTest::subEdit(page.form);
         QVERIFY(sub);
         sub->setFocus();
         QTRY_VERIFY(sub->hasFocus());
         page.form->procRefresh();
-        QCOMPARE(page.form->FocusedEdit.data(), sub);
+        QCOMPARE(ZunTest::focusedEdit(page.form), sub);
         sub->setCursorPosition(1, 20);
         QCoreApplication::processEvents();
         const long caret = sub->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);

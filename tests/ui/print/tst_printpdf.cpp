@@ -5,6 +5,7 @@
 #include "tools/ui/zunMessage.h"
 #include "zuninstall.h"
 #include "zunmessages.h"
+#include "zunpages.h"
 #include "zuntest.h"
 
 #include <QComboBox>
@@ -373,8 +374,8 @@ private slots:
         if (hex) {
             page.inst.write("b.bin", QByteArray(16, 'x'));
             QVERIFY(page.form->procOpenBinaryFile(page.inst.path("b.bin")));
-            QVERIFY(page.form->HexEdit);
-            QWidget* hexEdit = page.form->HexEdit;
+            QVERIFY(ZunTest::hexView(page.form));
+            QWidget* hexEdit = ZunTest::hexView(page.form);
             hexEdit->setFocus();
             QTRY_VERIFY(hexEdit->hasFocus());
         } else {

@@ -2,6 +2,7 @@
 // project, the refusals and questions on the way, and the menu states of a selection.
 #include "projects/core/projectrules.h"
 #include "projectwindow.h"
+#include "zunpages.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -70,11 +71,12 @@ private slots:
         w.tree()->setFocus();
         QTest::keyClick(w.tree(), Qt::Key_Return);
         w.form->procRefresh();
-        QVERIFY(w.form->FocusedEdit);
-        QCOMPARE(QFileInfo(w.form->FocusedEdit->FileName()), QFileInfo(c));
-        QCOMPARE(w.form->FocusedEdit->doc().projectItemNo(), item->itemNo());
-        QCOMPARE(w.form->FocusedEdit->doc().projectName(), QStringLiteral("mine"));
-        QCOMPARE(w.form->FocusedEdit->doc().projectBookmarkFile(), w.inst.path("prj/mine.zbk"));
+        QVERIFY(ZunTest::focusedEdit(w.form));
+        QCOMPARE(QFileInfo(ZunTest::focusedEdit(w.form)->FileName()), QFileInfo(c));
+        QCOMPARE(ZunTest::focusedEdit(w.form)->doc().projectItemNo(), item->itemNo());
+        QCOMPARE(ZunTest::focusedEdit(w.form)->doc().projectName(), QStringLiteral("mine"));
+        QCOMPARE(ZunTest::focusedEdit(w.form)->doc().projectBookmarkFile(),
+                 w.inst.path("prj/mine.zbk"));
     }
 
     void addDirectoryWithOrWithoutItself_data()

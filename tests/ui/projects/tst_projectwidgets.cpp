@@ -2,6 +2,7 @@
 #include "projects/ui/zunFileList.h"
 #include "projects/ui/zunPrjProperty.h"
 #include "projectwindow.h"
+#include "zunpages.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -322,7 +323,7 @@ private slots:
         w.model()->addItem(w.model()->root(), beta, true);
         const QString text = ZUN_DATA(QString, selection);
         w.form->procRefresh();
-        TZunEdit* edit = w.form->FocusedEdit;
+        TZunEdit* edit = ZunTest::focusedEdit(w.form);
         edit->setText(text);
         edit->selectAll();
         int listed = 0;
@@ -340,7 +341,7 @@ private slots:
         QCOMPARE(w.form->editPages()->count(), pages + (opened.isEmpty() ? 0 : 1));
         if (!opened.isEmpty()) {
             w.form->procRefresh();
-            QCOMPARE(QFileInfo(w.form->FocusedEdit->FileName()).fileName(), opened);
+            QCOMPARE(QFileInfo(ZunTest::focusedEdit(w.form)->FileName()).fileName(), opened);
         }
     }
 

@@ -2,6 +2,7 @@
 // typing is in its recovery file (ms: from the last key), then runs until it is killed.
 // Arguments: program folder, recovery folder, file, text to type.
 #include "../../../common/zunmessages.h"
+#include "../../../common/zunpages.h"
 #include "app/ui/zunMainForm.h"
 #include "app/ui/zunMainFormRecovery.h"
 #include "editor/ui/zunEditPage.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
     if (!window.procOpenFile(args[3]))
         return 3;
     window.procRefresh();
-    TZunEdit* edit = window.FocusedEdit;
+    TZunEdit* edit = ZunTest::focusedEdit(&window);
     edit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     QTest::keyClicks(edit, args[4]);
     QElapsedTimer sinceLastKey;
