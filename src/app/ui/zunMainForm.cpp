@@ -12,6 +12,7 @@
 #include "platform/instanceregistry.h"
 #include "platform/namedlock.h"
 #include "platform/systemerror.h"
+#include "projects/ui/zunProjectsControl.h"
 #include "tools/core/windowparts.h"
 #include "tools/ui/zunMessage.h"
 #include "tools/ui/zunProgramIcon.h"
@@ -88,6 +89,8 @@ TForm1Zunfor::~TForm1Zunfor()
     m_destroying = true;
     delete m_console;
     m_console = nullptr;
+    delete m_projects;
+    m_projects = nullptr;
     PageControlZunEdit->disconnect(this);
     PageControlZunEdit->tabBar()->disconnect(this);
 }
