@@ -71,7 +71,6 @@ public:
     bool projectAreaShown() const override { return m_form->ProjectPaneShown; }
     void procOpenProjectArea() override { m_form->procOpenProjectArea(); }
     void procCloseProjectArea() override { m_form->procCloseProjectArea(); }
-    void procCtrlProjectViewVisible() override { m_form->procCtrlProjectViewVisible(); }
     void procApplyProjectColors() override { m_form->procApplyProjectColors(); }
     void showProjectPopup(const QPoint& globalPos) override
     {

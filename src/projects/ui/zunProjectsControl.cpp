@@ -208,7 +208,10 @@ bool ProjectsControl::open(const QString& fileName)
     t->selectNode(t->zunTreeRoot());
     m_projectDir = QFileInfo(fileName).absolutePath();
     m_host->procAddProjectHistory(QFileInfo(fileName).absoluteFilePath());
-    m_host->procCtrlProjectViewVisible();
+    // Not the View menu's toggle: with the focus in the area already, that would hide it.
+    if (!m_host->projectAreaShown())
+        m_host->procOpenProjectArea();
+    t->setFocus();
     return true;
 }
 

@@ -59,9 +59,6 @@ public:
     virtual bool projectAreaShown() const = 0;
     virtual void procOpenProjectArea() = 0;
     virtual void procCloseProjectArea() = 0;
-    // Shows the area with the current project focused, or hides a shown area whose
-    // project has the focus already.
-    virtual void procCtrlProjectViewVisible() = 0;
     // A new project tab takes the colours of the editor's set.
     virtual void procApplyProjectColors() = 0;
     virtual void showProjectPopup(const QPoint& globalPos) = 0;
