@@ -36,9 +36,9 @@ public:
     {
         return m_form->procOpenFile(path, itemNo);
     }
-    void openFileSpec(const QString& spec) override
+    void openNamedFile(const QString& text) override
     {
-        m_form->procParseFileSpec(spec);
+        m_form->procParseFileSpec(text);
         m_form->procOpenFile(m_form->PendingFilePos.fileName);
     }
     void procOpenBinaryFile(const QString& path) override { m_form->procOpenBinaryFile(path); }

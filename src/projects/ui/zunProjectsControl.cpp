@@ -707,7 +707,7 @@ void ProjectsControl::openSelectedName()
                     QMessageBox::Warning);
         return;
     }
-    m_host->openFileSpec(path);
+    m_host->openNamedFile(path);
     m_host->procCtrlSetFocus();
 }
 

@@ -41,7 +41,7 @@ public:
     // page shows it afterwards.
     virtual bool procOpenFile(const QString& path, qint32 itemNo) = 0;
     // Opens a file named as the user may type it, a position after the name included.
-    virtual void openFileSpec(const QString& spec) = 0;
+    virtual void openNamedFile(const QString& text) = 0;
     virtual void procOpenBinaryFile(const QString& path) = 0;
     virtual void procAddFileHistory(const QString& path) = 0;
     virtual void procAddProjectHistory(const QString& path) = 0;
