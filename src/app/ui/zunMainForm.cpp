@@ -366,7 +366,7 @@ bool TForm1Zunfor::FormCloseQuery()
     if (PageControlZunEdit->count() == 0)
         FocusedEdit = nullptr;
     // A project whose save was wanted but did not happen keeps the program running.
-    if (!procCloseProjectsAtExit()) {
+    if (!m_projects->closeAllAtExit()) {
         ClosingApp = false;
         return false;
     }

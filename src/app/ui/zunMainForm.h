@@ -425,7 +425,6 @@ private:
     bool dispatchProjectCommand(const QString& name);
     void connectProjectHandlers();
     void procReopenProjects();
-    bool procCloseProjectsAtExit();
     void PopupMenuProjectPopup(const QPoint& globalPos);
     void popMenuEditLinkProjectOnPopup(TZunEdit* edit);
     // Made with the menus, after the project tabs; a child of this window, deleted first

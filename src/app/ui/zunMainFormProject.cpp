@@ -208,11 +208,6 @@ void TForm1Zunfor::procReopenProjects()
     }
 }
 
-bool TForm1Zunfor::procCloseProjectsAtExit()
-{
-    return m_projects->closeAllAtExit();
-}
-
 // ---- the commands ----------------------------------------------------------------------
 
 void TForm1Zunfor::menuProjectsMakePrjClick()
