@@ -48,7 +48,7 @@ public:
         m_form->procAddProjectHistory(path);
     }
 
-    QStringList documentCaptions() const override
+    QStringList documentCaptions() override
     {
         m_form->procRefresh();
         QStringList captions;

@@ -46,9 +46,9 @@ public:
     virtual void procAddFileHistory(const QString& path) = 0;
     virtual void procAddProjectHistory(const QString& path) = 0;
 
-    // The document tabs' captions, the active one (-1 when none), and making one the
-    // active one with its editor focused.
-    virtual QStringList documentCaptions() const = 0;
+    // The document tabs' captions (read after the main window's own status refresh), the
+    // active one (-1 when none), and making one the active one with its editor focused.
+    virtual QStringList documentCaptions() = 0;
     virtual int activeDocumentIndex() const = 0;
     virtual void activateDocument(int index) = 0;
     // The focus goes back to the active document.
