@@ -13,6 +13,7 @@
 #include "platform/instanceregistry.h"
 #include "platform/namedlock.h"
 #include "platform/systemerror.h"
+#include "projects/ui/zunProjectsControl.h"
 #include "tools/core/windowparts.h"
 #include "tools/ui/zunMessage.h"
 #include "tools/ui/zunProgramIcon.h"
@@ -89,6 +90,8 @@ TForm1Zunfor::~TForm1Zunfor()
     m_destroying = true;
     delete m_console;
     m_console = nullptr;
+    delete m_projects;
+    m_projects = nullptr;
     PageControlZunEdit->disconnect(this);
     PageControlZunEdit->tabBar()->disconnect(this);
 }
@@ -363,7 +366,7 @@ bool TForm1Zunfor::FormCloseQuery()
         return false;
     }
     // A project whose save was wanted but did not happen keeps the program running.
-    if (!procCloseProjectsAtExit()) {
+    if (!m_projects->closeAllAtExit()) {
         ClosingApp = false;
         return false;
     }

@@ -35,8 +35,6 @@ class TZunPageControl;
 class TForm4FindReplace;
 class TForm9FindReplaceHex;
 class QVBoxLayout;
-class TForm3FileList;
-class TForm5PrjProperty;
 class TForm8ZunCodeExplorer;
 class TZunTree;
 class MainFormRecoveryHost;
@@ -49,6 +47,7 @@ class ProjectModel;
 class ProjectNode;
 class RecoveryKeeper;
 class OptionsModel;
+class ProjectsControl;
 }
 
 class TForm1Zunfor : public QMainWindow {
@@ -283,17 +282,10 @@ public:
     Zun::ProjectModel* currentProject() const;
     Zun::ProjectNode* selectedProjectNode() const;
     TZunTree* currentProjectTree() const;
-    TZunTree* projectTree(int tab) const;
     int projectCount() const;
     // Opens a ".zpr" file in a new project tab; false when refused or unreadable (a
     // damaged file is reported with its line).
     bool procOpenProject(const QString& fileName);
-    // Saves the tree's project (the current one when null), asking for a name when it
-    // has none; false when cancelled or the write failed.
-    bool procOnSaveProject(TZunTree* tree = nullptr);
-    // Closes a project tab, asking to save a changed project; false when a wanted save
-    // did not happen (the tab stays).
-    bool procCloseProject(int tab);
 
     // ---- code explorer (zunMainFormExplorer.cpp) ----
     // Records a cursor-trace entry of `kind` at the focused editor's caret.
@@ -428,28 +420,16 @@ private:
     void procOnMenuEditHexPos(TZunEdit* edit, TZunEditHex* hex);
 
 private:
-    TZunTree* addProjectTab(std::unique_ptr<Zun::ProjectModel> model, const QString& caption);
-    QStringList projectTabCaptions() const;
-    QStringList funcOpenProjectFiles() const;
     bool dispatchProjectCommand(const QString& name);
     void connectProjectHandlers();
     void procReopenProjects();
-    bool procCloseProjectsAtExit();
-    void PageControlZunTreeChange(int index);
     void PopupMenuProjectPopup(const QPoint& globalPos);
     void popMenuEditLinkProjectOnPopup(TZunEdit* edit);
-    bool funcProjectCommandChecks(const char* trashMessage);
-    void procMakeGroup(bool save);
-    void procAddOpenedFile(bool save);
-    void procAddFiles(bool save);
-    void procAddDirectory(bool save);
-    void procDuplicate(int mode);
-    void procMoveProjectNode(bool up);
-    void procSortProjectNode(bool descending);
-    void procOnOpenFileProjectNode(bool binary);
-    QString m_projectDir; // folder of the project dialogs: the last project opened or saved
-    TForm5PrjProperty* Form5PrjProperty = nullptr;
-    TForm3FileList* Form3FileList = nullptr;
+    // Made with the menus, after the project tabs; a child of this window, deleted first
+    // when it goes.
+    Zun::ProjectsControl* m_projects = nullptr;
+    // Reads the project area's state and folders for the control.
+    friend class MainFormProjectsHost;
     // Made on first use; a tool window of this one.
     TForm8ZunCodeExplorer* Form8ZunCodeExplorer = nullptr;
     // Index of the current entry of TraceList; -1 until first used, then the last entry

@@ -10,6 +10,7 @@
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "hex/ui/zunEditPageHex.h"
+#include "projects/ui/zunProjectsControl.h"
 #include "tools/core/windowparts.h"
 #include "tools/ui/zunListBox.h"
 #include "tools/ui/zunMessage.h"
@@ -147,7 +148,7 @@ void TForm1Zunfor::procWriteRunState()
         st.editPaneWidth = EditPaneWidth;
     st.projectPaneWidth = PanelZunTree->isVisible() ? PanelZunTree->width() : ProjectPaneWidth;
     st.projectPaneShown = ProjectPaneShown;
-    st.projectFiles = funcOpenProjectFiles();
+    st.projectFiles = m_projects->projectFiles();
     st.outputPaneHeight = PanelZunOutput->isVisible() ? PanelZunOutput->height() : OutputPaneHeight;
     st.outputPaneShown = OutputPaneShown;
     st.fileHistory = FileHistory;

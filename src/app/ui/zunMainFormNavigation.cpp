@@ -11,7 +11,6 @@
 #include "navigation/core/bookmarkfile.h"
 #include "navigation/core/cursortrace.h"
 #include "projects/core/projectmodel.h"
-#include "projects/ui/zunTreeView.h"
 #include "tools/ui/zunMessage.h"
 
 #include <QAction>
@@ -87,11 +86,8 @@ void TForm1Zunfor::menuSearchJumpBracketClick()
 
 QString TForm1Zunfor::currentBookmarkFile() const
 {
-    const int tab = PageControlZunTree->currentIndex();
-    if (tab < 0 || tab >= projectCount())
-        return {};
-    const TZunTree* tree = projectTree(tab);
-    return tree && tree->projectModel() ? tree->projectModel()->bookmarkFileName() : QString();
+    const ProjectModel* model = currentProject();
+    return model ? model->bookmarkFileName() : QString();
 }
 
 void TForm1Zunfor::menuToolSetBookMarksClick(int number)

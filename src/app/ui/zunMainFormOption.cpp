@@ -6,7 +6,7 @@
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
 #include "editor/ui/zunEditRuler.h"
-#include "projects/ui/zunTreeView.h"
+#include "projects/ui/zunProjectsControl.h"
 #include "tools/core/optionsmodel.h"
 #include "tools/ui/zunDialogExec.h"
 #include "tools/ui/zunEditerOption.h"
@@ -101,12 +101,7 @@ void TForm1Zunfor::procOnUpdateAppOption()
     m_reapplyMode = false;
     procApplyShortcuts();
     procApplyOutputFonts();
-    const QFont projectFont(m_settings.projectFontName.isEmpty() ? defaultFontName()
-                                                                 : m_settings.projectFontName,
-                            m_settings.projectFontSize > 0 ? m_settings.projectFontSize : 9);
-    for (int i = 0; i < projectCount(); ++i)
-        if (TZunTree* tree = projectTree(i))
-            tree->setFont(projectFont);
+    m_projects->applyFont();
     procArrangeAreas();
     applyTabSides();
     for (TZunEdit* edit : PageControlZunEdit->findChildren<TZunEdit*>()) {

@@ -165,4 +165,30 @@ ProjectNode* typeAheadTarget(const ProjectModel& model, ProjectNode* current, bo
     return nullptr;
 }
 
+const char* selectionRefusal(const ProjectModel* model, const ProjectNode* selected,
+                             const char* trashMessage)
+{
+    if (!model || model->nodeCount() == 0)
+        return MsgCreateProjectFirst;
+    if (!selected)
+        return MsgSelectFolder;
+    if (trashMessage &&
+        (model->isTrash(selected) || selected->caption() == QString::fromUtf8(TrashCaption)))
+        return trashMessage;
+    return nullptr;
+}
+
+QStringList filesContaining(const QList<const ProjectModel*>& projects, const QString& text)
+{
+    QStringList found;
+    if (text.isEmpty())
+        return found;
+    for (const ProjectModel* model : projects)
+        model->forEachNode([&](ProjectNode* n) {
+            if (n->isFile() && n->path().contains(text) && !found.contains(n->path()))
+                found << n->path();
+        });
+    return found;
+}
+
 } // namespace Zun

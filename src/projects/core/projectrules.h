@@ -2,6 +2,7 @@
 // Names, texts and small decisions of the project commands that need no window: the
 // bookmark file beside a project, which files count as projects, which projects of the
 // last run to reopen, the menu state of a selection, and type-ahead among siblings.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,16 @@ QStringList projectsToReopen(const QStringList& lastProjects, bool reopenProject
 // 0 no project, 1 nothing selected, 2/3 root without/with children, 4/5 trash empty/not,
 // 6/7 other folder without/with children, 8 a file.
 int projectCommandState(const ProjectModel* model, const ProjectNode* selected);
+
+// Why a command on the selected node cannot run, as the text to show; null when it can.
+// Refused: no project, nothing selected, and with `trashMessage` the trash or a node
+// captioned like it (the trash of a project from elsewhere may be a plain folder).
+const char* selectionRefusal(const ProjectModel* model, const ProjectNode* selected,
+                             const char* trashMessage);
+
+// The file items of the projects whose stored path holds `text`, each path once, in the
+// projects' order and then tree order; nothing for an empty text.
+QStringList filesContaining(const QList<const ProjectModel*>& projects, const QString& text);
 
 // Type-ahead: the node to select when `key` is typed with `current` selected (null:
 // nothing selected, the root is taken), or null when no sibling's caption starts with

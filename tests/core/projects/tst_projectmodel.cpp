@@ -548,6 +548,54 @@ private slots:
         QCOMPARE(projectCommandState(&m, m.trash()), 4);
     }
 
+    void selectionRefusal_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("trashRefused");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing selected") << "" << true << QString::fromUtf8(MsgSelectFolder);
+        QTest::newRow("the trash, where nothing may go")
+            << "trash" << true << QString::fromUtf8(MsgNoItemInTrash);
+        QTest::newRow("the trash, for a command that may act on it") << "trash" << false << "";
+        QTest::newRow("a folder captioned like the trash")
+            << "ごみ箱" << true << QString::fromUtf8(MsgNoItemInTrash);
+        QTest::newRow("an item in the trash is no trash") << "t1" << true << "";
+        QTest::newRow("root") << "root" << true << "";
+        QTest::newRow("group") << "g2" << true << "";
+    }
+    void selectionRefusal()
+    {
+        Tree t;
+        t.model.addGroup(t.g1, QStringLiteral("ごみ箱"));
+        const QString selected = ZUN_DATA(QString, selected);
+        const char* refusal =
+            Zun::selectionRefusal(&t.model, selected.isEmpty() ? nullptr : t.node(selected),
+                                  ZUN_DATA(bool, trashRefused) ? MsgNoItemInTrash : nullptr);
+        QCOMPARE(QString::fromUtf8(refusal), ZUN_DATA(QString, message));
+    }
+    void selectionRefusalWithoutProject()
+    {
+        QCOMPARE(Zun::selectionRefusal(nullptr, nullptr, nullptr), MsgCreateProjectFirst);
+    }
+
+    void filesContaining_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("files of both projects, each once, folders left out")
+            << "/p/" << QStringList{"/p/f1", "/p/f2", "/p/f3", "/p/t1", "/p/other"};
+        QTest::newRow("case counts") << "/P/" << QStringList{};
+        QTest::newRow("a folder's name finds no file") << "g2" << QStringList{};
+        QTest::newRow("empty text finds nothing") << "" << QStringList{};
+    }
+    void filesContaining()
+    {
+        Tree a, b;
+        b.model.addItem(b.g2, QStringLiteral("/p/other"), true);
+        QCOMPARE(Zun::filesContaining({&a.model, &b.model}, ZUN_DATA(QString, text)),
+                 ZUN_DATA(QStringList, found));
+    }
+
     void typeAhead_data()
     {
         QTest::addColumn<QString>("current");

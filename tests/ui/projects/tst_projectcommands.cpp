@@ -205,6 +205,44 @@ private slots:
         QCOMPARE(w.form->projectCount(), 2);
     }
 
+    // Opening a project shows the area with the new project focused, wherever the focus
+    // was: the area is never hidden by it.
+    void openingShowsTheNewProject_data()
+    {
+        QTest::addColumn<bool>("firstOpen");   // another project is open and its area shown
+        QTest::addColumn<bool>("focusInTree"); // its tree has the focus
+        QTest::newRow("first project") << false << false;
+        QTest::newRow("second project, the document focused") << true << false;
+        QTest::newRow("second project, the first one focused") << true << true;
+    }
+    void openingShowsTheNewProject()
+    {
+        Window w;
+        w.start();
+        const QByteArray good = "プロジェクト\r\n0\r\n0\r\n\r\n0\r\nごみ箱\r\n2\r\n2\r\n\r\n1\r\n";
+        w.inst.write("prj/one.zpr", good);
+        w.inst.write("prj/two.zpr", good);
+        auto* panel = w.form->findChild<QWidget*>("PanelZunTree");
+        if (ZUN_DATA(bool, firstOpen)) {
+            QVERIFY(w.form->procOpenProject(w.inst.path("prj/one.zpr")));
+            QVERIFY(panel->isVisible());
+            if (ZUN_DATA(bool, focusInTree)) {
+                w.tree()->setFocus();
+                QTRY_VERIFY(w.tree()->hasFocus());
+            } else {
+                w.form->procCtrlSetFocus();
+                QTRY_VERIFY(!panel->isAncestorOf(QApplication::focusWidget()));
+            }
+        }
+        w.files << Window::chosen({w.inst.path("prj/two.zpr")});
+        w.run("menuProjectsOpenPrj");
+        auto* tabs = w.form->findChild<QTabWidget*>("PageControlZunTree");
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("two"));
+        QVERIFY(w.form->probe().projectPaneShown);
+        QVERIFY(panel->isVisible());
+        QTRY_VERIFY(w.tree()->hasFocus());
+    }
+
     void openRefusals_data()
     {
         QTest::addColumn<QString>("name");
