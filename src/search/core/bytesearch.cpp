@@ -1,0 +1,302 @@
+#include "search/core/bytesearch.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <cstring>
+#include <vector>
+
+namespace Zun {
+
+namespace {
+
+// ASCII letters lowered into a buffer a block at a time, the blocks growing while nothing
+// is found: a dense file pays little per hit, a sparse one little per byte.
+qsizetype findFolded(QByteArrayView text, qsizetype from, QByteArrayView lowerNeedle)
+{
+    const qsizetype n = text.size(), m = lowerNeedle.size();
+    thread_local QByteArray buffer;
+    qsizetype block = 256;
+    for (qsizetype at = from; at + m <= n;) {
+        const qsizetype length = std::min(n - at, block + m - 1);
+        buffer.resize(length);
+        const char* src = text.data() + at;
+        char* dst = buffer.data();
+        for (qsizetype i = 0; i < length; ++i) {
+            const char c = src[i];
+            dst[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+        }
+        if (const void* hit = ::memmem(dst, size_t(length), lowerNeedle.data(), size_t(m)))
+            return at + (static_cast<const char*>(hit) - dst);
+        if (at + length >= n)
+            break;
+        at += length - m + 1;
+        block = std::min<qsizetype>(block * 4, 1 << 16);
+    }
+    return -1;
+}
+
+qsizetype findOne(QByteArrayView text, qsizetype from, QByteArrayView needle, bool fold)
+{
+    if (from + needle.size() > text.size())
+        return -1;
+    if (fold)
+        return findFolded(text, from, needle);
+    const void* hit = ::memmem(text.data() + from, size_t(text.size() - from), needle.data(),
+                               size_t(needle.size()));
+    return hit ? static_cast<const char*>(hit) - text.data() : -1;
+}
+
+// The next occurrence of any literal; each literal's next place is kept, so that a text
+// is scanned once per literal however many places are asked for.
+class LiteralScan {
+public:
+    LiteralScan(QByteArrayView text, const RequiredLiterals& literals)
+        : m_text(text), m_literals(literals), m_next(size_t(literals.alternatives.size()), -2)
+    {
+    }
+    qsizetype next(qsizetype from)
+    {
+        qsizetype best = -1;
+        for (size_t i = 0; i < m_next.size(); ++i) {
+            qsizetype& at = m_next[i];
+            if (at == -1)
+                continue; // no more of this one
+            if (at < from)
+                at = findOne(m_text, from, m_literals.alternatives[qsizetype(i)],
+                             m_literals.foldCase);
+            if (at >= 0 && (best < 0 || at < best))
+                best = at;
+        }
+        return best;
+    }
+
+private:
+    QByteArrayView m_text;
+    const RequiredLiterals& m_literals;
+    std::vector<qsizetype> m_next; // -2: not looked for yet
+};
+
+// The last place before `at` and the first place at or after it where a byte occurs, kept
+// as a walk moves forward through the text.
+class ByteTracker {
+public:
+    ByteTracker(QByteArrayView text, char byte) : m_text(text), m_byte(byte) {}
+    void moveTo(qsizetype at)
+    {
+        while (m_next != kNone && m_next < at) {
+            m_previous = m_next;
+            const void* hit =
+                std::memchr(m_text.data() + m_next + 1, m_byte, size_t(m_text.size() - m_next - 1));
+            m_next = hit ? static_cast<const char*>(hit) - m_text.data() : kNone;
+        }
+    }
+    void start()
+    {
+        const void* hit =
+            m_text.isEmpty() ? nullptr : std::memchr(m_text.data(), m_byte, size_t(m_text.size()));
+        m_next = hit ? static_cast<const char*>(hit) - m_text.data() : kNone;
+    }
+    qsizetype previous() const { return m_previous; }
+    qsizetype next() const { return m_next == kNone ? m_text.size() : m_next; }
+
+private:
+    static constexpr qsizetype kNone = -1;
+    QByteArrayView m_text;
+    char m_byte;
+    qsizetype m_previous = -1;
+    qsizetype m_next = kNone;
+};
+
+inline bool insideLineBreak(QByteArrayView text, qsizetype at)
+{
+    return at > 0 && at < text.size() && text[at] == '\n' && text[at - 1] == '\r';
+}
+
+} // namespace
+
+qsizetype findLiteral(QByteArrayView text, qsizetype from, const RequiredLiterals& literals)
+{
+    LiteralScan scan(text, literals);
+    return scan.next(from);
+}
+
+struct ByteSearch::Engine {
+    pcre2_match_data* data = nullptr;
+    pcre2_match_context* context = nullptr;
+    pcre2_jit_stack* stack = nullptr;
+    ~Engine()
+    {
+        pcre2_match_data_free(data);
+        pcre2_match_context_free(context);
+        pcre2_jit_stack_free(stack);
+    }
+};
+
+ByteSearch::ByteSearch(const TextSearch& search, const QString& pattern,
+                       const SearchOptions& options)
+{
+    // A plain word in any case is folded by QStringMatcher, not by the engine: the two do
+    // not fold every letter alike, so such a word stays with the decoded text.
+    if (!search.isValid() || (search.isPlainWord() && !options.matchCase))
+        return;
+    const QString source = options.regExp ? pattern : QRegularExpression::escape(pattern);
+    m_literals = requiredLiterals(source, !options.matchCase);
+    if (source.contains(QLatin1String("\\C")))
+        return; // one code unit: a byte here, a UTF-16 unit in the document search
+    const QByteArray engine = search.enginePattern().toUtf8();
+    const QRegularExpression::PatternOptions flags = search.engineOptions();
+    uint32_t compileOptions = PCRE2_UTF | PCRE2_USE_OFFSET_LIMIT;
+    if (flags & QRegularExpression::UseUnicodePropertiesOption)
+        compileOptions |= PCRE2_UCP;
+    if (flags & QRegularExpression::CaseInsensitiveOption)
+        compileOptions |= PCRE2_CASELESS;
+    if (flags & QRegularExpression::MultilineOption)
+        compileOptions |= PCRE2_MULTILINE;
+    int error = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(engine.constData()), size_t(engine.size()),
+                      compileOptions, &error, &errorOffset, nullptr);
+    if (!code)
+        return;
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    uint32_t newline = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_NEWLINE, &newline);
+    m_crLfNewlines = newline == PCRE2_NEWLINE_CRLF || newline == PCRE2_NEWLINE_ANY ||
+                     newline == PCRE2_NEWLINE_ANYCRLF;
+    m_code = code;
+    m_engine = std::make_unique<Engine>();
+    m_engine->data = pcre2_match_data_create_from_pattern(code, nullptr);
+    m_engine->context = pcre2_match_context_create(nullptr);
+    // As much room as the document search's engine gives a pattern that recurses deeply.
+    m_engine->stack = pcre2_jit_stack_create(32 * 1024, 512 * 1024, nullptr);
+    pcre2_jit_stack_assign(m_engine->context, nullptr, m_engine->stack);
+    m_windows = m_literals.known() && m_literals.lineLocal;
+}
+
+ByteSearch::~ByteSearch()
+{
+    m_engine.reset();
+    pcre2_code_free(static_cast<pcre2_code*>(m_code));
+}
+
+bool ByteSearch::mayMatch(QByteArrayView utf8) const
+{
+    return !m_literals.known() || findLiteral(utf8, 0, m_literals) >= 0;
+}
+
+void ByteSearch::forEachMatch(QByteArrayView utf8,
+                              const std::function<bool(qsizetype, qsizetype)>& onMatch,
+                              const std::atomic_bool* stop) const
+{
+    if (!m_code)
+        return;
+    if (m_windows)
+        aroundLiterals(utf8, onMatch, stop);
+    else
+        wholeText(utf8, onMatch, stop);
+}
+
+namespace {
+// PCRE2 refuses a null subject even when it is empty.
+const char kEmpty = 0;
+} // namespace
+
+// As QRegularExpression's global match walks a text, with the document search's rules on
+// top: after an empty match the same place is tried once more for a longer match, then the
+// next character (a CR LF whole when the pattern takes it as one line end); no match starts
+// or ends between a CR and its LF, and an empty match where the last one ended is none.
+void ByteSearch::wholeText(QByteArrayView utf8,
+                           const std::function<bool(qsizetype, qsizetype)>& onMatch,
+                           const std::atomic_bool* stop) const
+{
+    auto* code = static_cast<const pcre2_code*>(m_code);
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(utf8.isEmpty() ? &kEmpty : utf8.data());
+    const size_t n = size_t(utf8.size());
+    pcre2_set_offset_limit(m_engine->context, PCRE2_UNSET);
+    qsizetype lastEnd = -1;
+    size_t offset = 0;
+    bool previousEmpty = false;
+    while (offset <= n) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return;
+        int rc;
+        if (previousEmpty) {
+            rc = pcre2_match(code, subject, n, offset,
+                             PCRE2_NO_UTF_CHECK | PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED,
+                             m_engine->data, m_engine->context);
+            if (rc == PCRE2_ERROR_NOMATCH) {
+                if (offset >= n)
+                    return;
+                ++offset;
+                while (offset < n && (uchar(utf8[qsizetype(offset)]) & 0xC0) == 0x80)
+                    ++offset;
+                if (m_crLfNewlines && offset < n && utf8[qsizetype(offset) - 1] == '\r' &&
+                    utf8[qsizetype(offset)] == '\n')
+                    ++offset;
+                rc = pcre2_match(code, subject, n, offset, PCRE2_NO_UTF_CHECK, m_engine->data,
+                                 m_engine->context);
+            }
+        } else {
+            rc = pcre2_match(code, subject, n, offset, PCRE2_NO_UTF_CHECK, m_engine->data,
+                             m_engine->context);
+        }
+        if (rc < 0)
+            return;
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(m_engine->data);
+        const qsizetype start = qsizetype(ov[0]), end = qsizetype(ov[1]);
+        if (insideLineBreak(utf8, start)) {
+            offset = size_t(start) + 1; // a walk of its own from after the LF
+            previousEmpty = false;
+            continue;
+        }
+        const bool repeated = start == end && start == lastEnd;
+        lastEnd = end;
+        if (!repeated && !insideLineBreak(utf8, end) && !onMatch(start, end))
+            return;
+        offset = size_t(end);
+        previousEmpty = start == end;
+    }
+}
+
+// Every match holds a literal and no line break, so it lies in a line that holds a literal:
+// the engine looks at those lines only, with the whole text as its subject so that "$",
+// "\z" and lookarounds see what lies beyond, and with no start allowed past the line's end.
+void ByteSearch::aroundLiterals(QByteArrayView utf8,
+                                const std::function<bool(qsizetype, qsizetype)>& onMatch,
+                                const std::atomic_bool* stop) const
+{
+    auto* code = static_cast<const pcre2_code*>(m_code);
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(utf8.isEmpty() ? &kEmpty : utf8.data());
+    const size_t n = size_t(utf8.size());
+    LiteralScan literals(utf8, m_literals);
+    ByteTracker lf(utf8, '\n'), cr(utf8, '\r');
+    lf.start();
+    cr.start();
+    qsizetype from = 0;
+    for (qsizetype at = literals.next(from); at >= 0; at = literals.next(from)) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return;
+        lf.moveTo(at);
+        cr.moveTo(at);
+        const qsizetype lineStart = std::max(lf.previous(), cr.previous()) + 1;
+        const qsizetype lineEnd = std::min(lf.next(), cr.next());
+        pcre2_set_offset_limit(m_engine->context, size_t(lineEnd));
+        size_t offset = size_t(std::max(lineStart, from));
+        while (offset < size_t(lineEnd)) {
+            const int rc = pcre2_match(code, subject, n, offset, PCRE2_NO_UTF_CHECK, m_engine->data,
+                                       m_engine->context);
+            if (rc < 0)
+                break;
+            const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(m_engine->data);
+            if (!onMatch(qsizetype(ov[0]), qsizetype(ov[1])))
+                return;
+            // Never empty: every match holds a literal.
+            offset = std::max(size_t(ov[1]), size_t(ov[0]) + 1);
+        }
+        from = std::max(qsizetype(offset), lineEnd + 1);
+    }
+}
+
+} // namespace Zun
