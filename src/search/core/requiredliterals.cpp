@@ -143,6 +143,9 @@ private:
             runFold = false;
         };
         while (!atEnd() && !m_failed) {
+            skipQuoteEnds();
+            if (atEnd())
+                break;
             const QChar c = peek();
             if (!m_quoted && (c == u'|' || c == u')'))
                 break;
@@ -209,7 +212,8 @@ private:
     std::pair<int, int> quantifier()
     {
         std::pair<int, int> q{1, 1};
-        if (atEnd())
+        skipQuoteEnds(); // "\Qab\E?" repeats the "b"
+        if (atEnd() || m_quoted)
             return q;
         const QChar c = peek();
         if (c == u'*')
@@ -234,6 +238,15 @@ private:
     }
 
     void skipQuantifier() { (void)quantifier(); }
+
+    // "\E" ends quoted text, and is nothing outside it.
+    void skipQuoteEnds()
+    {
+        while (startsWith(u"\\E")) {
+            m_i += 2;
+            m_quoted = false;
+        }
+    }
 
     // "{n}", "{n,}", "{n,m}". Anything else that starts like a count ("{,3}", "{ 1}") is read
     // differently by different releases of the engine: no literal for such a pattern.
@@ -303,14 +316,8 @@ private:
 
     Atom readAtom(Flags& flags)
     {
-        if (m_quoted) {
-            if (startsWith(u"\\E")) {
-                m_i += 2;
-                m_quoted = false;
-                return zeroWidth();
-            }
+        if (m_quoted)
             return character(takeCodePoint(), flags);
-        }
         const QChar c = peek();
         switch (c.unicode()) {
         case '\\':
