@@ -6,7 +6,92 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace Zun {
+
+namespace {
+
+#if defined(__x86_64__)
+// Places where the needle's first and last bytes both stand, a vector at a time; only
+// those are compared whole. Far fewer than the places of the first byte alone in source
+// text, where "_" or "r" is everywhere.
+#define ZUN_FIND_PAIRS(Vec, Width, load, eq, both, mask, set1)                                     \
+    size_t i = 0;                                                                                  \
+    const Vec first = set1(needle[0]);                                                             \
+    const Vec last = set1(needle[m - 1]);                                                          \
+    for (; i + m - 1 + Width <= n; i += Width) {                                                   \
+        const Vec a = load(reinterpret_cast<const Vec*>(s + i));                                   \
+        const Vec b = load(reinterpret_cast<const Vec*>(s + i + m - 1));                           \
+        unsigned bits = unsigned(mask(both(eq(a, first), eq(b, last))));                           \
+        while (bits) {                                                                             \
+            const unsigned at = unsigned(__builtin_ctz(bits));                                     \
+            if (std::memcmp(s + i + at + 1, needle + 1, m - 2) == 0)                               \
+                return s + i + at;                                                                 \
+            bits &= bits - 1;                                                                      \
+        }                                                                                          \
+    }                                                                                              \
+    return static_cast<const char*>(::memmem(s + i, n - i, needle, m));
+
+__attribute__((target("avx2"))) const char* findAvx2(const char* s, size_t n, const char* needle,
+                                                     size_t m)
+{
+    ZUN_FIND_PAIRS(__m256i, 32, _mm256_loadu_si256, _mm256_cmpeq_epi8, _mm256_and_si256,
+                   _mm256_movemask_epi8, _mm256_set1_epi8)
+}
+
+const char* findSse2(const char* s, size_t n, const char* needle, size_t m)
+{
+    ZUN_FIND_PAIRS(__m128i, 16, _mm_loadu_si128, _mm_cmpeq_epi8, _mm_and_si128, _mm_movemask_epi8,
+                   _mm_set1_epi8)
+}
+#undef ZUN_FIND_PAIRS
+#endif
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) qsizetype countAvx2(const char* s, qsizetype n, char byte)
+{
+    qsizetype count = 0, i = 0;
+    const __m256i b = _mm256_set1_epi8(byte);
+    for (; i + 32 <= n; i += 32)
+        count += __builtin_popcount(unsigned(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), b))));
+    for (; i < n; ++i)
+        count += s[i] == byte;
+    return count;
+}
+#endif
+
+} // namespace
+
+qsizetype countByte(const char* s, qsizetype n, char byte)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return countAvx2(s, n, byte);
+#endif
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        count += s[i] == byte;
+    return count;
+}
+
+const char* findBytes(const char* s, size_t n, const char* needle, size_t m)
+{
+    if (m > n)
+        return nullptr;
+    if (m == 1)
+        return static_cast<const char*>(std::memchr(s, needle[0], n));
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? findAvx2(s, n, needle, m) : findSse2(s, n, needle, m);
+#else
+    return static_cast<const char*>(::memmem(s, n, needle, m));
+#endif
+}
 
 namespace {
 
@@ -26,8 +111,8 @@ qsizetype findFolded(QByteArrayView text, qsizetype from, QByteArrayView lowerNe
             const char c = src[i];
             dst[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
         }
-        if (const void* hit = ::memmem(dst, size_t(length), lowerNeedle.data(), size_t(m)))
-            return at + (static_cast<const char*>(hit) - dst);
+        if (const char* hit = findBytes(dst, size_t(length), lowerNeedle.data(), size_t(m)))
+            return at + (hit - dst);
         if (at + length >= n)
             break;
         at += length - m + 1;
@@ -42,9 +127,9 @@ qsizetype findOne(QByteArrayView text, qsizetype from, QByteArrayView needle, bo
         return -1;
     if (fold)
         return findFolded(text, from, needle);
-    const void* hit = ::memmem(text.data() + from, size_t(text.size() - from), needle.data(),
-                               size_t(needle.size()));
-    return hit ? static_cast<const char*>(hit) - text.data() : -1;
+    const char* hit = findBytes(text.data() + from, size_t(text.size() - from), needle.data(),
+                                size_t(needle.size()));
+    return hit ? hit - text.data() : -1;
 }
 
 // The next occurrence of any literal; each literal's next place is kept, so that a text
@@ -77,35 +162,42 @@ private:
     std::vector<qsizetype> m_next; // -2: not looked for yet
 };
 
-// The last place before `at` and the first place at or after it where a byte occurs, kept
-// as a walk moves forward through the text.
-class ByteTracker {
+// The line around a place, for places visited in order: looking back stops where the
+// last line looked at ended, so a long line without breaks is not read again and again.
+class LineBounds {
 public:
-    ByteTracker(QByteArrayView text, char byte) : m_text(text), m_byte(byte) {}
-    void moveTo(qsizetype at)
+    explicit LineBounds(QByteArrayView text)
+        : m_text(text),
+          m_hasCr(!text.isEmpty() && std::memchr(text.data(), '\r', size_t(text.size())))
     {
-        while (m_next != kNone && m_next < at) {
-            m_previous = m_next;
-            const void* hit =
-                std::memchr(m_text.data() + m_next + 1, m_byte, size_t(m_text.size() - m_next - 1));
-            m_next = hit ? static_cast<const char*>(hit) - m_text.data() : kNone;
+    }
+    // [start, end) of the line that holds `at`; `at` lies after the last line asked for.
+    std::pair<qsizetype, qsizetype> around(qsizetype at)
+    {
+        const char* s = m_text.data();
+        const qsizetype floor = m_lastEnd + 1;
+        qsizetype start = floor;
+        if (at > floor) {
+            if (const void* lf = ::memrchr(s + floor, '\n', size_t(at - floor)))
+                start = static_cast<const char*>(lf) - s + 1;
+            if (m_hasCr && at > start)
+                if (const void* cr = ::memrchr(s + start, '\r', size_t(at - start)))
+                    start = static_cast<const char*>(cr) - s + 1;
         }
+        const qsizetype n = m_text.size();
+        const void* lf = std::memchr(s + at, '\n', size_t(n - at));
+        qsizetype end = lf ? static_cast<const char*>(lf) - s : n;
+        if (m_hasCr && end > at)
+            if (const void* cr = std::memchr(s + at, '\r', size_t(end - at)))
+                end = static_cast<const char*>(cr) - s;
+        m_lastEnd = end;
+        return {start, end};
     }
-    void start()
-    {
-        const void* hit =
-            m_text.isEmpty() ? nullptr : std::memchr(m_text.data(), m_byte, size_t(m_text.size()));
-        m_next = hit ? static_cast<const char*>(hit) - m_text.data() : kNone;
-    }
-    qsizetype previous() const { return m_previous; }
-    qsizetype next() const { return m_next == kNone ? m_text.size() : m_next; }
 
 private:
-    static constexpr qsizetype kNone = -1;
     QByteArrayView m_text;
-    char m_byte;
-    qsizetype m_previous = -1;
-    qsizetype m_next = kNone;
+    bool m_hasCr;
+    qsizetype m_lastEnd = -1;
 };
 
 inline bool insideLineBreak(QByteArrayView text, qsizetype at)
@@ -271,17 +363,12 @@ void ByteSearch::aroundLiterals(QByteArrayView utf8,
     const auto subject = reinterpret_cast<PCRE2_SPTR>(utf8.isEmpty() ? &kEmpty : utf8.data());
     const size_t n = size_t(utf8.size());
     LiteralScan literals(utf8, m_literals);
-    ByteTracker lf(utf8, '\n'), cr(utf8, '\r');
-    lf.start();
-    cr.start();
+    LineBounds lines(utf8);
     qsizetype from = 0;
     for (qsizetype at = literals.next(from); at >= 0; at = literals.next(from)) {
         if (stop && stop->load(std::memory_order_relaxed))
             return;
-        lf.moveTo(at);
-        cr.moveTo(at);
-        const qsizetype lineStart = std::max(lf.previous(), cr.previous()) + 1;
-        const qsizetype lineEnd = std::min(lf.next(), cr.next());
+        const auto [lineStart, lineEnd] = lines.around(at);
         pcre2_set_offset_limit(m_engine->context, size_t(lineEnd));
         size_t offset = size_t(std::max(lineStart, from));
         while (offset < size_t(lineEnd)) {

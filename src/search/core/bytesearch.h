@@ -48,6 +48,11 @@ private:
     bool m_windows = false;
 };
 
+// The first place of `needle` in `n` bytes at `s`, or null; a vector at a time.
+const char* findBytes(const char* s, size_t n, const char* needle, size_t m);
+// How many of `n` bytes at `s` are `byte`.
+qsizetype countByte(const char* s, qsizetype n, char byte);
+
 // The next place at or after `from` where one of `literals` starts, or -1.
 qsizetype findLiteral(QByteArrayView text, qsizetype from, const RequiredLiterals& literals);
 

@@ -553,12 +553,16 @@ public:
     void moveTo(qsizetype at)
     {
         const char* begin = m_text.data();
-        for (const char* p = begin + m_counted;
-             (p = static_cast<const char*>(std::memchr(p, m_separator, size_t(begin + at - p))));) {
-            ++m_line;
-            m_start = ++p - begin;
+        if (at > m_counted) {
+            const qsizetype breaks = countByte(begin + m_counted, at - m_counted, m_separator);
+            if (breaks > 0) {
+                m_line += int(breaks);
+                m_start = static_cast<const char*>(
+                              ::memrchr(begin + m_counted, m_separator, size_t(at - m_counted))) -
+                          begin + 1;
+            }
+            m_counted = at;
         }
-        m_counted = std::max(m_counted, at);
         m_at = at;
     }
     int line() const { return m_line; }
@@ -653,11 +657,11 @@ void InFilesRun::searchUtf8(const QString& path, QByteArrayView text, char separ
     ByteLineWalker lines(text, separator);
     const qsizetype needle = m_utf8Needle.size();
     for (qsizetype at = 0; at + needle <= text.size();) {
-        const void* found = ::memmem(text.data() + at, size_t(text.size() - at),
-                                     m_utf8Needle.constData(), size_t(needle));
+        const char* found = findBytes(text.data() + at, size_t(text.size() - at),
+                                      m_utf8Needle.constData(), size_t(needle));
         if (!found || stopped())
             return;
-        const qsizetype hit = static_cast<const char*>(found) - text.data();
+        const qsizetype hit = found - text.data();
         lines.moveTo(hit);
         ++out.hits;
         out.lines << formatResultLine(path, lines.line(), lines.column(), lines.text());

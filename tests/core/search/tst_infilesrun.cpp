@@ -300,6 +300,30 @@ private slots:
         QCOMPARE(ran.lines[ran.outcome.firstResultLine], dir.filePath("a.txt") + " (3,1):AB アB");
     }
 
+    // Case-blind, "k" and "s" also match the Kelvin sign and the long s: a file holding
+    // only those is not passed over because its bytes lack the ASCII letters.
+    void caseBlindPartnersBeyondAscii_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("regExp");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("long s, plain") << "size" << false << QByteArray("int \xC5\xBFize;\n");
+        QTest::newRow("Kelvin sign, regular expression") << "ke." << true << QByteArray("a \xE2\x84\xAA" "ey\n");
+        QTest::newRow("long s, regular expression") << "siz." << true << QByteArray("int \xC5\xBFize;\n");
+    }
+    void caseBlindPartnersBeyondAscii()
+    {
+        QFETCH(QString, word);
+        QFETCH(bool, regExp);
+        QFETCH(QByteArray, text);
+        QTemporaryDir dir;
+        ZunTest::putFile(dir.filePath("a.c"), text);
+        InFilesParams p = findIn(dir.path(), word);
+        p.options.regExp = regExp;
+        const Ran ran = runIn(p);
+        QCOMPARE(ran.outcome.totalHits, 1);
+    }
+
     void badPatternSearchesNothing()
     {
         QTemporaryDir dir;
