@@ -510,7 +510,8 @@ bool InFilesRun::readFile(const QString& path, QByteArray& buffer, FileResult& o
     while (true) {
         if (have == buffer.size())
             buffer.resize(std::max<qsizetype>(buffer.size() * 2, 64 * 1024));
-        const ssize_t got = ::read(fd, buffer.data() + have, size_t(buffer.size() - have));
+        const qsizetype wanted = buffer.size() - have;
+        const ssize_t got = ::read(fd, buffer.data() + have, size_t(wanted));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -518,9 +519,10 @@ bool InFilesRun::readFile(const QString& path, QByteArray& buffer, FileResult& o
             ::close(fd);
             return failed(error);
         }
-        if (got == 0)
-            break;
         have += got;
+        // A regular file reads short only at its end: no second call to learn that.
+        if (got == 0 || (S_ISREG(st.st_mode) && got < wanted))
+            break;
     }
     ::close(fd);
     buffer.resize(have);
@@ -605,8 +607,10 @@ void InFilesRun::searchFile(const QString& path, Worker& worker, FileResult& out
     // UTF-8 as it stands is searched where it lies; other files are decoded first.
     QByteArray decoded;
     QByteArrayView text = worker.buffer;
-    if (guessEncoding(worker.buffer, m_p.locale) != QLatin1String("utf8")) {
-        DecodeResult d = decodeFileBytes(worker.buffer, m_p.locale);
+    if (const QString encoding = guessEncoding(worker.buffer, m_p.locale);
+        encoding != QLatin1String("utf8")) {
+        // Guessed once: the guess reads a legacy file through several encodings.
+        DecodeResult d = decodeFileBytesAs(worker.buffer, encoding);
         if (!d.ok) {
             out.lines
                 << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, d.message);
