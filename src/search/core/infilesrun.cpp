@@ -363,6 +363,9 @@ void InFilesRun::searchAll(bool project, bool replace)
     const int workers = std::max(1, m_p.threads);
     int running = workers;
 
+    // The pane's thread looks at finished files every few milliseconds rather than being
+    // woken for each: a tree of small files would cost a thread switch per file.
+    bool waitingForPane = false;
     const auto work = [&] {
         Worker worker(m_p);
         while (true) {
@@ -371,9 +374,15 @@ void InFilesRun::searchAll(bool project, bool replace)
             {
                 std::unique_lock lock(mutex);
                 workReady.wait(lock, [&] {
-                    return stopped() ||
-                           (next < qsizetype(files.size()) && next < emitted + kAhead) ||
-                           (walked && next >= qsizetype(files.size()));
+                    if (stopped() || (walked && next >= qsizetype(files.size())))
+                        return true;
+                    if (next < qsizetype(files.size()) && next < emitted + kAhead)
+                        return true;
+                    if (next >= emitted + kAhead && !waitingForPane) {
+                        waitingForPane = true;
+                        fileDone.notify_one();
+                    }
+                    return false;
                 });
                 if (stopped() || next >= qsizetype(files.size()))
                     break;
@@ -385,8 +394,6 @@ void InFilesRun::searchAll(bool project, bool replace)
             std::lock_guard lock(mutex);
             results[size_t(i)] = std::move(r);
             done[size_t(i)] = 1;
-            if (i == emitted) // the pane waits for this one; the others can wait
-                fileDone.notify_one();
         }
         std::lock_guard lock(mutex);
         --running;
@@ -449,9 +456,9 @@ void InFilesRun::searchAll(bool project, bool replace)
         qsizetype upTo;
         {
             std::unique_lock lock(mutex);
-            fileDone.wait_for(lock, std::chrono::milliseconds(50), [&] {
-                return (emitted < count && done[size_t(emitted)]) || running == 0;
-            });
+            fileDone.wait_for(lock, std::chrono::milliseconds(20),
+                              [&] { return running == 0 || waitingForPane; });
+            waitingForPane = false;
             upTo = emitted;
             while (upTo < count && done[size_t(upTo)])
                 ++upTo;
