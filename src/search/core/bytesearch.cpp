@@ -264,7 +264,10 @@ ByteSearch::ByteSearch(const TextSearch& search, const QString& pattern,
     // As much room as the document search's engine gives a pattern that recurses deeply.
     m_engine->stack = pcre2_jit_stack_create(32 * 1024, 512 * 1024, nullptr);
     pcre2_jit_stack_assign(m_engine->context, nullptr, m_engine->stack);
-    m_windows = m_literals.known() && m_literals.lineLocal;
+    // Whether a match can hold a line break was read with CR and LF both ending lines; a
+    // pattern the engine could not wrap keeps LF alone, where "." takes a CR.
+    m_windows = m_literals.known() && m_literals.lineLocal &&
+                search.enginePattern().startsWith(QLatin1String("(*ANYCRLF)"));
 }
 
 ByteSearch::~ByteSearch()
