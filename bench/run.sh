@@ -134,7 +134,7 @@ best_of_three() {
 bench_findfiles_generated() {
   local corpus
   corpus=$(mktemp -d)
-  trap 'rm -rf "$corpus"' RETURN
+  trap 'rm -rf "$corpus"; trap - RETURN' RETURN
   build/bench/bench_findfiles corpus "$corpus/tree" 150 >/dev/null
   echo "BENCH findfiles_corpus_size $(du -sm "$corpus/tree" | cut -f1) MB"
   ours() {

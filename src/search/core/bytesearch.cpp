@@ -384,6 +384,10 @@ void ByteSearch::aroundLiterals(QByteArrayView utf8,
                 return;
             // Never empty: every match holds a literal.
             offset = std::max(size_t(ov[1]), size_t(ov[0]) + 1);
+            // A further match in the line would hold a literal after this one.
+            const qsizetype more = literals.next(qsizetype(offset));
+            if (more < 0 || more >= lineEnd)
+                break;
         }
         from = std::max(qsizetype(offset), lineEnd + 1);
     }

@@ -376,9 +376,11 @@ void InFilesRun::searchAll(bool project, bool replace)
                 workReady.wait(lock, [&] {
                     if (stopped() || (walked && next >= qsizetype(files.size())))
                         return true;
-                    if (next < qsizetype(files.size()) && next < emitted + kAhead)
+                    // While the walk goes on the pane shows nothing yet (the count comes
+                    // first), and the walk is quick: workers keep up with it.
+                    if (next < qsizetype(files.size()) && (!walked || next < emitted + kAhead))
                         return true;
-                    if (next >= emitted + kAhead && !waitingForPane) {
+                    if (walked && next >= emitted + kAhead && !waitingForPane) {
                         waitingForPane = true;
                         fileDone.notify_one();
                     }
