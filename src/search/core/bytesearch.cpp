@@ -228,12 +228,13 @@ struct ByteSearch::Engine {
 ByteSearch::ByteSearch(const TextSearch& search, const QString& pattern,
                        const SearchOptions& options)
 {
-    // A plain word in any case is folded by QStringMatcher, not by the engine: the two do
-    // not fold every letter alike, so such a word stays with the decoded text.
-    if (!search.isValid() || (search.isPlainWord() && !options.matchCase))
-        return;
     const QString source = options.regExp ? pattern : QRegularExpression::escape(pattern);
     m_literals = requiredLiterals(source, !options.matchCase);
+    // A plain word without the whole-word rule is found by TextSearch without the engine:
+    // in any case QStringMatcher folds it, and neither way minds line breaks as the engine
+    // does. Such a word is looked for by its caller.
+    if (!search.isValid() || search.isPlainWord())
+        return;
     if (source.contains(QLatin1String("\\C")))
         return; // one code unit: a byte here, a UTF-16 unit in the document search
     const QByteArray engine = search.enginePattern().toUtf8();

@@ -20,8 +20,9 @@ public:
     ByteSearch(const ByteSearch&) = delete;
     ByteSearch& operator=(const ByteSearch&) = delete;
 
-    // False when the pattern needs the UTF-16 engine (a plain word in any case, "\C", a
-    // pattern the 8-bit engine refuses): the caller searches the decoded text instead.
+    // False for a plain word without the whole-word rule (TextSearch finds those without
+    // the engine), and when the pattern needs the UTF-16 engine ("\C", a pattern the 8-bit
+    // engine refuses): the caller searches another way.
     bool isValid() const { return m_code != nullptr; }
     const RequiredLiterals& literals() const { return m_literals; }
 

@@ -171,7 +171,8 @@ void InFilesRun::flush(bool force)
     m_pending.clear();
 }
 
-void InFilesRun::walk(const QString& folder, const std::function<void(QStringList&)>& add)
+void InFilesRun::walk(const QString& folder, const FileNameFilter& filter,
+                      const std::function<void(QStringList&)>& add)
 {
     const QByteArray native = QFile::encodeName(folder);
     struct stat st {};
@@ -189,7 +190,6 @@ void InFilesRun::walk(const QString& folder, const std::function<void(QStringLis
         return;
     }
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-    const FileNameFilter filter(m_p.filter);
     QStringList batch;
     while (dirent* entry = ::readdir(dir)) {
         if (stopped())
@@ -212,7 +212,7 @@ void InFilesRun::walk(const QString& folder, const std::function<void(QStringLis
                 if (!batch.isEmpty())
                     add(batch);
                 batch.clear();
-                walk(path, add);
+                walk(path, filter, add);
             }
         } else if (filter.accepts(fileName)) {
             batch << path;
@@ -225,7 +225,7 @@ void InFilesRun::walk(const QString& folder, const std::function<void(QStringLis
 
 void InFilesRun::listDirectory(const QString& folder, QStringList& out)
 {
-    walk(folder, [&out](QStringList& files) { out << files; });
+    walk(folder, FileNameFilter(m_p.filter), [&out](QStringList& files) { out << files; });
 }
 
 QStringList InFilesRun::candidateFiles()
@@ -421,7 +421,7 @@ void InFilesRun::searchAll(bool project, bool replace)
         add(listed);
     } else {
         m_visitedFolders.clear();
-        walk(m_p.directory, add);
+        walk(m_p.directory, FileNameFilter(m_p.filter), add);
     }
     qsizetype count;
     {

@@ -1,8 +1,8 @@
 #pragma once
-// One find or replace run over many files: lists the candidate files of a folder or of a
-// project subtree, reads and decodes each, searches it with the document search's engine
-// and reports every line the result pane shows. No widgets: the caller runs it on a
-// worker thread and carries the lines to the pane.
+// One find or replace run over many files: walks a folder (or takes a project subtree's
+// files) while workers read, decode where needed and search the files already found with
+// the document search's engine, and reports every line the result pane shows, in order.
+// No widgets: the caller runs it on a worker thread and carries the lines to the pane.
 #include "documents/core/encoding.h"
 #include "search/core/requiredliterals.h"
 #include "search/core/textsearch.h"
@@ -90,7 +90,8 @@ private:
     void flush(bool force);
     // Depth first, each folder's entries in the order the file system gives them; `add`
     // receives the files in that order, a folder's worth at a time.
-    void walk(const QString& folder, const std::function<void(QStringList&)>& add);
+    void walk(const QString& folder, const FileNameFilter& filter,
+              const std::function<void(QStringList&)>& add);
     void listDirectory(const QString& folder, QStringList& out);
     void searchAll(bool project, bool replace);
     void processFile(const QString& path, bool project, bool replace, Worker& worker,
@@ -113,7 +114,6 @@ private:
     bool m_literalsAscii = false;
     QByteArray m_utf8Needle; // plain words that case decides: searched in UTF-8 bytes
     QStringList m_pending;
-    QString m_fileFilter;
     int m_lineCount = 0;
     qint64 m_lastFlush = 0;
     InFilesOutcome m_outcome;

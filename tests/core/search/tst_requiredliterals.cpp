@@ -203,6 +203,29 @@ private slots:
         QCOMPARE(byteMatches(text, bytes), documentMatches(text, search));
     }
 
+    // The vector scans near the ends of a text and across the edges of their vectors,
+    // against a byte-by-byte look.
+    void vectorScans()
+    {
+        QRandomGenerator rng(7);
+        for (int round = 0; round < 4000; ++round) {
+            const int n = rng.bounded(100);
+            QByteArray text(n, 'a');
+            for (char& c : text)
+                c = "ab\n_"[rng.bounded(4)];
+            QByteArray needle(1 + rng.bounded(4), 'a');
+            for (char& c : needle)
+                c = "ab_"[rng.bounded(3)];
+            const qsizetype from = n ? rng.bounded(n) : 0;
+            const char* found = findBytes(text.constData() + from, size_t(n - from),
+                                          needle.constData(), size_t(needle.size()));
+            const qsizetype expected = text.indexOf(needle, from);
+            QCOMPARE(found ? found - text.constData() : -1, expected);
+            QCOMPARE(countByte(text.constData() + from, n - from, '\n'),
+                     qsizetype(text.mid(from).count('\n')));
+        }
+    }
+
     // Patterns put together at random from pieces the reader handles in different ways.
     void sameMatchesAtRandom()
     {
