@@ -546,6 +546,8 @@ private:
                 if (e.unicode() >= 0x80 || !e.isLetterOrNumber()) {
                     previous = takeCodePoint();
                     havePrevious = true;
+                    if (previous == '\n' || previous == '\r')
+                        lineLocal = false;
                     continue;
                 }
                 ++m_i;

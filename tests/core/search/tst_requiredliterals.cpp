@@ -123,6 +123,8 @@ private slots:
             << "ab(?#note)cd" << false << QStringList{"abcd"} << false << true;
         QTest::newRow("a class with a range over line ends")
             << "ab[\\x00-\\x7f]" << false << QStringList{"ab"} << false << false;
+        QTest::newRow("an escaped line feed in a class")
+            << "ab[x\\\n]" << false << QStringList{"ab"} << false << false;
         QTest::newRow("a class with a closing bracket first")
             << "[]a]bc" << false << QStringList{"bc"} << false << true;
     }
