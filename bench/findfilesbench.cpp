@@ -1,9 +1,15 @@
 // Find in files over a generated source tree.
 //   bench_findfiles corpus DIR MB   writes about MB megabytes of C-like sources below DIR
-//   bench_findfiles run DIR WORD [regex]
-//                                   one run over DIR; prints "seconds <s>" and "lines <n>"
-//                                   (result lines only)
+//   bench_findfiles japanese DIR MB writes about MB megabytes of Japanese prose and code
+//                                   below DIR, every other file in Shift_JIS with CR LF
+//   bench_findfiles run DIR WORD [regex] [print]
+//                                   one run over DIR (Japanese locale, exact case); prints
+//                                   "seconds <s>" and "hits <n>", and with "print" the
+//                                   pane's lines first
+#include "documents/core/encoding.h"
 #include "search/core/infilesrun.h"
+
+#include "jasamples.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,7 +75,46 @@ int makeCorpus(const QString& dir, int megabytes)
     return 0;
 }
 
-int run(const QString& dir, const QString& word, bool regExp)
+int makeJapanese(const QString& dir, int megabytes)
+{
+    QRandomGenerator rng(20261214);
+    constexpr int fileBytes = 32 * 1024;
+    const int files = int((qint64(megabytes) << 20) / fileBytes);
+    for (int i = 0; i < files; ++i) {
+        QString text;
+        while (text.size() * 3 < fileBytes) {
+            if (rng.bounded(3) == 0) {
+                for (int n = 0; n < 6; ++n)
+                    text += QString::fromUtf16(
+                                JaSamples::Code[size_t(rng.bounded(int(JaSamples::Code.size())))]) +
+                            u'\n';
+            } else {
+                text += QString::fromUtf16(
+                            JaSamples::Prose[size_t(rng.bounded(int(JaSamples::Prose.size())))]) +
+                        u'\n';
+            }
+        }
+        const QString folder = QStringLiteral("%1/ja%2").arg(dir).arg(i / 100);
+        QDir().mkpath(folder);
+        QByteArray bytes = text.toUtf8();
+        QString name = QStringLiteral("%1/doc%2.txt").arg(folder).arg(i);
+        if (i % 2) {
+            bytes.replace("\n", "\r\n");
+            const Zun::EncodeResult sjis = Zun::convertEncoding(bytes, u"utf8", u"cp932");
+            if (!sjis.ok)
+                return 1;
+            bytes = sjis.bytes;
+            name = QStringLiteral("%1/sjis%2.txt").arg(folder).arg(i);
+        }
+        QFile f(name);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return 1;
+    }
+    std::printf("files %d\n", files);
+    return 0;
+}
+
+int run(const QString& dir, const QString& word, bool regExp, bool print)
 {
     Zun::InFilesParams p;
     p.mode = Zun::InFilesMode::FindInDirectory;
@@ -78,15 +123,22 @@ int run(const QString& dir, const QString& word, bool regExp)
     p.findWord = word;
     p.options.matchCase = true;
     p.options.regExp = regExp;
-    p.locale = QStringLiteral("C.UTF-8");
+    p.locale = QStringLiteral("ja_JP.UTF-8");
     std::atomic_bool stop{false};
     qsizetype lines = 0;
     Zun::InFilesRun r(
-        p, [&lines](const QStringList& batch) { lines += batch.size(); }, stop);
+        p,
+        [&](const QStringList& batch) {
+            lines += batch.size();
+            if (print)
+                for (const QString& l : batch)
+                    std::printf("%s\n", l.toUtf8().constData());
+        },
+        stop);
     QElapsedTimer t;
     t.start();
     const Zun::InFilesOutcome o = r.run();
-    std::printf("seconds %.3f\nlines %lld\n", t.nsecsElapsed() / 1e9, qlonglong(o.totalHits));
+    std::printf("seconds %.3f\nhits %lld\n", t.nsecsElapsed() / 1e9, qlonglong(o.totalHits));
     return 0;
 }
 
@@ -98,8 +150,13 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() >= 4 && args[1] == QLatin1String("corpus"))
         return makeCorpus(args[2], args[3].toInt());
+    if (args.size() >= 4 && args[1] == QLatin1String("japanese"))
+        return makeJapanese(args[2], args[3].toInt());
     if (args.size() >= 4 && args[1] == QLatin1String("run"))
-        return run(args[2], args[3], args.size() > 4 && args[4] == QLatin1String("regex"));
-    std::fprintf(stderr, "usage: bench_findfiles corpus DIR MB | run DIR WORD [regex]\n");
+        return run(args[2], args[3], args.contains(QLatin1String("regex")),
+                   args.contains(QLatin1String("print")));
+    std::fprintf(
+        stderr,
+        "usage: bench_findfiles corpus DIR MB | japanese DIR MB | run DIR WORD [regex] [print]\n");
     return 2;
 }

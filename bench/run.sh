@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds what the benchmarks need and runs them: all, or those named (highlight, open,
-# longlines, editing, replace, projects, detect, outline, findfiles, recovery, console, hex,
-# navigation).
+# longlines, editing, replace, projects, detect, outline, findfiles, findfiles_real (the real
+# tree only), recovery, console, hex, navigation).
 # Each figure is one line "BENCH <name> <value> <unit>"; each comparison with a reference
 # tool measured in the same run is one line "RATIO <name> <ours/reference>" (time over
 # time: below 1 means we are faster). Corpora are generated in a temporary folder.
@@ -131,15 +131,12 @@ best_of_three() {
 
 # Find in files over a 150 MB tree of C sources: a rare and a common literal word and a
 # regular expression, against grep -rn and ripgrep on the same tree.
-bench_findfiles() {
-  build bench_findfiles
+bench_findfiles_generated() {
   local corpus
   corpus=$(mktemp -d)
-  trap 'rm -rf "$corpus"' RETURN
+  trap 'rm -rf "$corpus"; trap - RETURN' RETURN
   build/bench/bench_findfiles corpus "$corpus/tree" 150 >/dev/null
   echo "BENCH findfiles_corpus_size $(du -sm "$corpus/tree" | cut -f1) MB"
-  local have_rg=0
-  bench_package ripgrep && have_rg=1
   ours() {
     local best=999999 t
     for _ in 1 2 3; do
@@ -148,8 +145,7 @@ bench_findfiles() {
     done
     echo "$best"
   }
-  ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
-  local row name word regex ours_s grep_s rg_s
+  local row name word ours_s grep_s rg_s
   for row in "rare_literal zunforo_rare_marker" "common_literal return" "regex compute\(\d+,_buf"; do
     set -- $row
     name=$1
@@ -168,6 +164,150 @@ bench_findfiles() {
       echo "RATIO findfiles_${name}_vs_rg $(ratio "$ours_s" "$rg_s")"
     fi
   done
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
+
+# Seconds of one run of a command, its output to a file (see best_of_three).
+seconds_of() {
+  local t out
+  out=$(mktemp)
+  # Broken links in the tree make ripgrep and grep end with status 2: that is no failure.
+  t=$( { TIMEFORMAT=%R; time "$@" >"$out" 2>/dev/null || true; } 2>&1 )
+  rm -f "$out"
+  echo "$t"
+}
+
+# A real source tree nobody here wrote: most of the Linux kernel's Debian source package
+# (C sources and documentation, about 400 MB in 32 000 files), fetched with the package
+# tools and unpacked once into a cache folder outside the repository that later runs
+# reuse. Beside it: part of it converted to Shift_JIS, and Japanese prose and code, half
+# of it in Shift_JIS. Prints the tree's folder, or nothing when it cannot be had.
+findfiles_real_tree() {
+  local cache=${ZUN_BENCH_CACHE:-$HOME/.cache/zunforo-bench}
+  local tree=$cache/linux-6.1
+  if [ -f "$tree/.complete" ]; then
+    echo "$tree"
+    return 0
+  fi
+  mkdir -p "$cache"
+  rm -rf "$tree" "$cache/pkg" "$cache"/linux-source-6.1_*.deb
+  if ! (cd "$cache" && apt-get download linux-source-6.1) >&2; then
+    echo "bench/run.sh: the kernel's source package could not be fetched." >&2
+    return 0
+  fi
+  dpkg-deb -x "$cache"/linux-source-6.1_*.deb "$cache/pkg"
+  local archive
+  archive=$(ls "$cache"/pkg/usr/src/linux-source-6.1.tar.*)
+  mkdir -p "$tree/src"
+  tar -xaf "$archive" -C "$tree/src" --exclude='linux-source-6.1/arch' \
+    --exclude='linux-source-6.1/drivers'
+  tar -xaf "$archive" -C "$tree/src" linux-source-6.1/drivers/usb linux-source-6.1/drivers/scsi
+  # The slice in Shift_JIS: the Japanese translations and the kernel's core folder (what
+  # Shift_JIS cannot hold is left out of each file).
+  local slice f
+  for slice in Documentation/translations/ja_JP kernel; do
+    (cd "$tree/src/linux-source-6.1" && find "$slice" -type f) | while read -r f; do
+      mkdir -p "$tree/sjis/$(dirname "$f")"
+      iconv -c -f UTF-8 -t CP932 "$tree/src/linux-source-6.1/$f" >"$tree/sjis/$f" 2>/dev/null || true
+    done
+  done
+  build/bench/bench_findfiles japanese "$tree/japanese" 24 >/dev/null
+  rm -rf "$cache/pkg" "$cache"/linux-source-6.1_*.deb
+  touch "$tree/.complete"
+  echo "$tree"
+}
+
+# The same queries on the real tree, in interleaved rounds (page cache warm): ours, then
+# ripgrep with two threads searching everything (links followed, as our walk does), then
+# grep. Hit counts are compared with ripgrep's matches (rg -o).
+bench_findfiles_real() {
+  local tree
+  tree=$(findfiles_real_tree)
+  if [ -z "$tree" ]; then
+    echo "# findfiles: no real tree, its figures are left out"
+    return 0
+  fi
+  echo "BENCH findfiles_real_tree_size $(du -sm "$tree" | cut -f1) MB"
+  echo "BENCH findfiles_real_tree_files $(find "$tree" -type f | wc -l) files"
+  local rg=(rg -L -uu -j2 --no-messages)
+  rg_matches() { { "${rg[@]}" -o "$@" || true; } | wc -l; }
+  local names=(rare_literal common_literal inner_literal_regex japanese)
+  local words=(queue_delayed_work_on return '\w+_t\b' '問題')
+  local modes=("" "" regex "")
+  local i round t
+  declare -A ours_best rg_best grep_best
+  for i in "${!names[@]}"; do
+    ours_best[$i]=999999; rg_best[$i]=999999; grep_best[$i]=999999
+  done
+  find "$tree" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true # the page cache warm
+  for round in 1 2 3; do
+    for i in "${!names[@]}"; do
+      local w=${words[$i]}
+      t=$(build/bench/bench_findfiles run "$tree" "$w" ${modes[$i]} | awk '$1 == "seconds" {print $2}')
+      ours_best[$i]=$(awk -v a="$t" -v b="${ours_best[$i]}" 'BEGIN {print (a < b) ? a : b}')
+      if [ "$have_rg" = 1 ]; then
+        if [ "${names[$i]}" = japanese ]; then
+          # ripgrep reads one encoding per run: UTF-8, then Shift_JIS.
+          local t1 t2
+          t1=$(seconds_of "${rg[@]}" -n -F "$w" "$tree")
+          t2=$(seconds_of "${rg[@]}" -n -E shift_jis -F "$w" "$tree")
+          t=$(awk -v a="$t1" -v b="$t2" 'BEGIN {print a + b}')
+        elif [ -n "${modes[$i]}" ]; then
+          t=$(seconds_of "${rg[@]}" -n "$w" "$tree")
+        else
+          t=$(seconds_of "${rg[@]}" -n -F "$w" "$tree")
+        fi
+        rg_best[$i]=$(awk -v a="$t" -v b="${rg_best[$i]}" 'BEGIN {print (a < b) ? a : b}')
+      fi
+      if [ "${names[$i]}" != japanese ]; then
+        if [ -n "${modes[$i]}" ]; then
+          t=$(seconds_of grep -rnP "$w" "$tree")
+        else
+          t=$(seconds_of grep -rnF "$w" "$tree")
+        fi
+        grep_best[$i]=$(awk -v a="$t" -v b="${grep_best[$i]}" 'BEGIN {print (a < b) ? a : b}')
+      fi
+    done
+  done
+  local differ=()
+  for i in "${!names[@]}"; do
+    local name=findfiles_real_${names[$i]} w=${words[$i]}
+    echo "BENCH $name ${ours_best[$i]} s"
+    if [ "$have_rg" = 1 ]; then
+      echo "BENCH ${name}_rg ${rg_best[$i]} s"
+      echo "RATIO ${name}_vs_rg $(ratio "${ours_best[$i]}" "${rg_best[$i]}")"
+      local ours_hits rg_hits
+      ours_hits=$(build/bench/bench_findfiles run "$tree" "$w" ${modes[$i]} | awk '$1 == "hits" {print $2}')
+      if [ "${names[$i]}" = japanese ]; then
+        rg_hits=$(( $(rg_matches -F "$w" "$tree") + $(rg_matches -E shift_jis -F "$w" "$tree") ))
+      elif [ -n "${modes[$i]}" ]; then
+        rg_hits=$(rg_matches "$w" "$tree")
+      else
+        rg_hits=$(rg_matches -F "$w" "$tree")
+      fi
+      echo "BENCH ${name}_hits $ours_hits hits"
+      [ "$ours_hits" = "$rg_hits" ] || differ+=("${names[$i]} (ours $ours_hits, rg $rg_hits)")
+    fi
+    if [ "${names[$i]}" != japanese ]; then
+      echo "RATIO ${name}_vs_grep $(ratio "${ours_best[$i]}" "${grep_best[$i]}")"
+    fi
+  done
+  if [ "$have_rg" != 1 ]; then
+    echo "# findfiles: ripgrep is missing: no ratios against it, no hit counts compared"
+  elif [ ${#differ[@]} -eq 0 ]; then
+    echo "# findfiles: hit counts equal ripgrep's on every query"
+  else
+    echo "# findfiles: hit counts differ from ripgrep's: ${differ[*]}"
+  fi
+}
+
+bench_findfiles() {
+  build bench_findfiles
+  have_rg=0
+  bench_package ripgrep && have_rg=1
+  bench_findfiles_generated
+  bench_findfiles_real
 }
 
 # The byte editor over a 1 GB file (open to the first paint, resident memory, an absent
@@ -223,6 +363,12 @@ for n in "${names[@]}"; do
       build/bench/bench_projects
       ;;
     findfiles) bench_findfiles ;;
+    findfiles_real)
+      build bench_findfiles
+      have_rg=0
+      bench_package ripgrep && have_rg=1
+      bench_findfiles_real
+      ;;
     navigation)
       build bench_navigation
       build/bench/bench_navigation

@@ -9,6 +9,7 @@ fi
 PKGS=(
   g++ cmake ninja-build ccache                      # the build
   qt6-base-dev libqscintilla2-qt6-dev libicu-dev    # Qt (with Test), QScintilla, ICU
+  libpcre2-dev pkg-config                           # PCRE2 on UTF-8 bytes (search in files)
   qt6-translations-l10n                             # qtbase_ja.qm for Qt's own dialogs
   fonts-noto-cjk                                    # the editor's Japanese fallback fonts
   poppler-utils                                     # pdftotext: the print tests read their PDF back

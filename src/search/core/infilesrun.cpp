@@ -6,6 +6,7 @@
 #include "platform/systemerror.h"
 #include "projects/core/projectmodel.h"
 #include "projects/core/projectrules.h"
+#include "search/core/bytesearch.h"
 #include "search/core/resultline.h"
 
 #include <QDateTime>
@@ -17,10 +18,13 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace Zun {
 
@@ -59,55 +63,23 @@ bool asciiCompatible(QByteArrayView bytes)
            std::memchr(bytes.data(), 0, size_t(qMin<qsizetype>(bytes.size(), 4096))) == nullptr;
 }
 
-bool containsBytes(QByteArrayView haystack, QByteArrayView needle)
+// No byte of the text can start a character beyond ASCII, nor switch to another character
+// set: whatever encoding a file is read in, its text is the bytes as they are.
+bool plainAscii(QByteArrayView bytes)
 {
-    return ::memmem(haystack.data(), size_t(haystack.size()), needle.data(),
-                    size_t(needle.size())) != nullptr;
-}
-
-// ASCII letters folded, block by block, so that a large file is never copied whole.
-bool containsFolded(QByteArrayView haystack, QByteArrayView lowerNeedle)
-{
-    constexpr qsizetype block = 1 << 20;
-    QByteArray buffer;
-    for (qsizetype at = 0; at < haystack.size(); at += block) {
-        const qsizetype length = qMin(haystack.size() - at, block + lowerNeedle.size() - 1);
-        buffer.resize(length);
-        const char* src = haystack.data() + at;
-        char* dst = buffer.data();
-        for (qsizetype i = 0; i < length; ++i) {
-            const char c = src[i];
-            dst[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-        }
-        if (containsBytes(buffer, lowerNeedle))
-            return true;
-        if (at + length >= haystack.size())
-            break;
+    const char* p = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ULL)
+            return false;
     }
-    return false;
-}
-
-struct ReadResult {
-    bool ok = false;
-    QByteArray bytes;
-    QString reason;
-};
-
-ReadResult readWhole(const QString& path)
-{
-    ReadResult r;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        r.reason = file.errorString();
-        return r;
-    }
-    r.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        r.reason = file.errorString();
-        return r;
-    }
-    r.ok = true;
-    return r;
+    for (; i < n; ++i)
+        if (uchar(p[i]) >= 0x80)
+            return false;
+    return n == 0 || std::memchr(p, 0x1B, size_t(n)) == nullptr;
 }
 
 } // namespace
@@ -163,24 +135,19 @@ InFilesRun::InFilesRun(InFilesParams params, std::function<void(const QStringLis
     : m_p(std::move(params)), m_emit(std::move(emitLines)), m_stop(stop),
       m_search(m_p.findWord, m_p.options)
 {
-    // Plain words can be looked for in the bytes of a file before it is decoded: most
-    // files of a tree hold no hit and are never decoded.
-    if (!m_p.options.regExp && !m_p.findWord.isEmpty()) {
-        const QString& w = m_p.findWord;
-        bool ascii = true;
-        for (QChar c : w)
-            ascii = ascii && c.unicode() < 0x80;
-        m_prefilterAscii = ascii;
-        m_prefilterFoldCase = !m_p.options.matchCase;
-        if (ascii) {
-            m_prefilter = (m_prefilterFoldCase ? w.toLower() : w).toLatin1();
-        } else if (m_p.options.matchCase || w.toLower() == w.toUpper()) {
-            m_prefilter = w.toUtf8(); // UTF-8 files only
-            m_prefilterFoldCase = false;
-        }
-        if (m_p.options.matchCase && !m_p.options.wholeWord)
-            m_utf8Needle = w.toUtf8();
+    // What every hit holds can be looked for in the bytes of a file before it is decoded:
+    // most files of a tree hold no hit and are never decoded.
+    if (m_search.isValid()) {
+        const QString source =
+            m_p.options.regExp ? m_p.findWord : QRegularExpression::escape(m_p.findWord);
+        m_literals = requiredLiterals(source, !m_p.options.matchCase);
+        m_literalsAscii = true;
+        for (const QByteArray& a : std::as_const(m_literals.alternatives))
+            for (char c : a)
+                m_literalsAscii = m_literalsAscii && uchar(c) < 0x80;
     }
+    if (!m_p.options.regExp && m_p.options.matchCase && !m_p.options.wholeWord)
+        m_utf8Needle = m_p.findWord.toUtf8();
 }
 
 void InFilesRun::say(const QString& line)
@@ -204,7 +171,8 @@ void InFilesRun::flush(bool force)
     m_pending.clear();
 }
 
-void InFilesRun::listDirectory(const QString& folder, QStringList& out)
+void InFilesRun::walk(const QString& folder, const FileNameFilter& filter,
+                      const std::function<void(QStringList&)>& add)
 {
     const QByteArray native = QFile::encodeName(folder);
     struct stat st {};
@@ -222,7 +190,7 @@ void InFilesRun::listDirectory(const QString& folder, QStringList& out)
         return;
     }
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-    const FileNameFilter filter(m_p.filter);
+    QStringList batch;
     while (dirent* entry = ::readdir(dir)) {
         if (stopped())
             break;
@@ -240,13 +208,24 @@ void InFilesRun::listDirectory(const QString& folder, QStringList& out)
                 type = S_ISDIR(target.st_mode) ? DT_DIR : DT_REG;
         }
         if (type == DT_DIR) {
-            if (m_p.descend)
-                listDirectory(path, out);
+            if (m_p.descend) {
+                if (!batch.isEmpty())
+                    add(batch);
+                batch.clear();
+                walk(path, filter, add);
+            }
         } else if (filter.accepts(fileName)) {
-            out << path;
+            batch << path;
         }
     }
     ::closedir(dir);
+    if (!batch.isEmpty())
+        add(batch);
+}
+
+void InFilesRun::listDirectory(const QString& folder, QStringList& out)
+{
+    walk(folder, FileNameFilter(m_p.filter), [&out](QStringList& files) { out << files; });
 }
 
 QStringList InFilesRun::candidateFiles()
@@ -285,21 +264,7 @@ InFilesOutcome InFilesRun::run()
         say(QStringLiteral("パラメータに誤りがあります"));
     } else {
         say(QStringLiteral("ファイルを抽出しています。"));
-        const QStringList files = candidateFiles();
-        m_outcome.listedAny = !files.isEmpty();
-        const QString where =
-            project ? QStringLiteral("プロジェクトで") : QStringLiteral("ディレクトリで");
-        if (!replace) {
-            say(QStringLiteral("対象ファイル : %1").arg(files.size()));
-            if (!files.isEmpty())
-                say(where + m_p.findWord + QStringLiteral("を検索しています。"));
-        } else if (!files.isEmpty()) {
-            say(where + m_p.findWord + QStringLiteral("を") + m_p.replaceWord +
-                QStringLiteral("に置換しています。"));
-            say(QStringLiteral("対象 : %1ファイル").arg(files.size()));
-        }
-        m_outcome.firstResultLine = m_lineCount;
-        processFiles(files, project, replace);
+        searchAll(project, replace);
         if (stopped())
             say(QStringLiteral("終了コマンドが発行されました。"));
     }
@@ -357,47 +322,80 @@ private:
 
 } // namespace
 
-bool InFilesRun::prefilterRejects(QByteArrayView bytes) const
+bool InFilesRun::bytesRuleOut(QByteArrayView bytes) const
 {
-    if (m_prefilter.isEmpty() || !m_prefilterAscii || !asciiCompatible(bytes))
+    if (!m_literals.known() || !asciiCompatible(bytes))
         return false;
-    return !(m_prefilterFoldCase ? containsFolded(bytes, m_prefilter)
-                                 : containsBytes(bytes, m_prefilter));
+    if (findLiteral(bytes, 0, m_literals) >= 0)
+        return false;
+    // ASCII literals are the same bytes in every encoding of ASCII-compatible files (a
+    // Shift_JIS pair can hold one by chance: such files are decoded before the search).
+    // Others are ruled out here only for text that no encoding reads beyond ASCII.
+    return m_literalsAscii || plainAscii(bytes);
 }
 
-// Files are read, decoded and searched by a few workers at once; their lines reach the
-// pane in the order of the files, from this thread only.
-void InFilesRun::processFiles(const QStringList& files, bool project, bool replace)
+struct InFilesRun::Worker {
+    Worker(const InFilesParams& p)
+        : search(p.findWord, p.options), bytes(search, p.findWord, p.options)
+    {
+    }
+    TextSearch search; // one engine per thread
+    ByteSearch bytes;
+    QByteArray buffer; // each file is read into it in turn
+};
+
+// The walk lists files while the workers read and search them, out of order; their lines
+// reach the pane in the order of the files, from this thread only, once the walk has
+// counted them (the count comes first on the pane).
+void InFilesRun::searchAll(bool project, bool replace)
 {
-    const int count = int(files.size());
-    if (count == 0)
-        return;
+    std::mutex mutex;
+    std::condition_variable workReady, fileDone;
+    // Deques: a file's slot stays where it is while the walk adds more.
+    std::deque<QString> files;
+    std::deque<FileResult> results;
+    std::deque<char> done;
+    bool walked = false;
+    qsizetype next = 0, emitted = 0;
     // Workers run ahead of the pane by this many files at most, so that a slow file
     // does not let the lines of all the others pile up.
-    constexpr int kAhead = 256;
-    const int workers = qBound(1, QThread::idealThreadCount(), 4);
-    std::vector<FileResult> results(static_cast<size_t>(count));
-    std::vector<char> done(static_cast<size_t>(count), 0);
-    std::mutex mutex;
-    std::condition_variable fileDone, paneMoved;
-    int next = 0, emitted = 0, running = workers;
+    constexpr qsizetype kAhead = 4096;
+    const int workers = std::max(1, m_p.threads);
+    int running = workers;
 
+    // The pane's thread looks at finished files every few milliseconds rather than being
+    // woken for each: a tree of small files would cost a thread switch per file.
+    bool waitingForPane = false;
     const auto work = [&] {
-        const TextSearch search(m_p.findWord, m_p.options); // one engine per thread
+        Worker worker(m_p);
         while (true) {
-            int i;
+            qsizetype i;
+            QString path;
             {
                 std::unique_lock lock(mutex);
-                paneMoved.wait(lock, [&] { return next < emitted + kAhead || stopped(); });
-                if (stopped() || next >= count)
+                workReady.wait(lock, [&] {
+                    if (stopped() || (walked && next >= qsizetype(files.size())))
+                        return true;
+                    // While the walk goes on the pane shows nothing yet (the count comes
+                    // first), and the walk is quick: workers keep up with it.
+                    if (next < qsizetype(files.size()) && (!walked || next < emitted + kAhead))
+                        return true;
+                    if (walked && next >= emitted + kAhead && !waitingForPane) {
+                        waitingForPane = true;
+                        fileDone.notify_one();
+                    }
+                    return false;
+                });
+                if (stopped() || next >= qsizetype(files.size()))
                     break;
                 i = next++;
+                path = files[size_t(i)];
             }
-            processFile(files[i], project, replace, search, results[size_t(i)]);
+            FileResult r;
+            processFile(path, project, replace, worker, r);
             std::lock_guard lock(mutex);
+            results[size_t(i)] = std::move(r);
             done[size_t(i)] = 1;
-            if (i == emitted) // the pane waits for this one; the others can wait
-                fileDone.notify_one();
         }
         std::lock_guard lock(mutex);
         --running;
@@ -407,74 +405,147 @@ void InFilesRun::processFiles(const QStringList& files, bool project, bool repla
     for (int t = 0; t < workers; ++t)
         threads.emplace_back(work);
 
+    const auto add = [&](QStringList& batch) {
+        {
+            std::lock_guard lock(mutex);
+            for (QString& f : batch) {
+                files.push_back(std::move(f));
+                results.emplace_back();
+                done.push_back(0);
+            }
+        }
+        workReady.notify_all();
+    };
+    if (m_p.singleFile || project) {
+        QStringList listed = candidateFiles();
+        add(listed);
+    } else {
+        m_visitedFolders.clear();
+        walk(m_p.directory, FileNameFilter(m_p.filter), add);
+    }
+    qsizetype count;
+    {
+        std::lock_guard lock(mutex);
+        walked = true;
+        count = qsizetype(files.size());
+    }
+    workReady.notify_all();
+
+    m_outcome.listedAny = count > 0;
+    const QString where =
+        project ? QStringLiteral("プロジェクトで") : QStringLiteral("ディレクトリで");
+    if (!replace) {
+        say(QStringLiteral("対象ファイル : %1").arg(count));
+        if (count > 0)
+            say(where + m_p.findWord + QStringLiteral("を検索しています。"));
+    } else if (count > 0) {
+        say(where + m_p.findWord + QStringLiteral("を") + m_p.replaceWord +
+            QStringLiteral("に置換しています。"));
+        say(QStringLiteral("対象 : %1ファイル").arg(count));
+    }
+    m_outcome.firstResultLine = m_lineCount;
+
+    const auto take = [&](qsizetype i) {
+        FileResult& r = results[size_t(i)];
+        m_lineCount += int(r.lines.size());
+        m_pending << std::move(r.lines);
+        m_outcome.totalHits += r.hits;
+        if (r.changed)
+            m_outcome.changedFiles << files[size_t(i)];
+        r = FileResult();
+    };
     while (true) {
-        int upTo;
+        qsizetype upTo;
         {
             std::unique_lock lock(mutex);
-            fileDone.wait_for(lock, std::chrono::milliseconds(50), [&] {
-                return (emitted < count && done[size_t(emitted)]) || running == 0;
-            });
+            fileDone.wait_for(lock, std::chrono::milliseconds(20),
+                              [&] { return running == 0 || waitingForPane; });
+            waitingForPane = false;
             upTo = emitted;
             while (upTo < count && done[size_t(upTo)])
                 ++upTo;
         }
-        for (int i = emitted; i < upTo; ++i) {
-            FileResult& r = results[size_t(i)];
-            m_pending << r.lines;
-            m_lineCount += int(r.lines.size());
-            m_outcome.totalHits += r.hits;
-            if (r.changed)
-                m_outcome.changedFiles << files[i];
-            r = FileResult();
-        }
+        // Slots below `upTo` are finished: no worker touches them any more.
+        for (qsizetype i = emitted; i < upTo; ++i)
+            take(i);
         flush(false);
         {
             std::lock_guard lock(mutex);
             emitted = upTo;
-            paneMoved.notify_all();
+            workReady.notify_all();
             if (running == 0 && (emitted >= count || stopped()))
                 break;
         }
     }
-    paneMoved.notify_all();
+    workReady.notify_all();
     for (std::thread& t : threads)
         t.join();
     // Files finished after a stop, behind one that was not, still show what they did.
-    for (int i = emitted; i < count; ++i) {
-        if (!done[size_t(i)])
-            continue;
-        FileResult& r = results[size_t(i)];
-        m_pending << r.lines;
-        m_lineCount += int(r.lines.size());
-        m_outcome.totalHits += r.hits;
-        if (r.changed)
-            m_outcome.changedFiles << files[i];
-    }
+    for (qsizetype i = emitted; i < count; ++i)
+        if (done[size_t(i)])
+            take(i);
 }
 
-void InFilesRun::processFile(const QString& path, bool project, bool replace,
-                             const TextSearch& search, FileResult& out) const
+void InFilesRun::processFile(const QString& path, bool project, bool replace, Worker& worker,
+                             FileResult& out) const
 {
     if (project && !QFileInfo(path).isFile()) {
         out.lines << QStringLiteral("このファイルは存在しません。::") + path;
         return;
     }
-    replace ? replaceInFile(path, search, out) : searchFile(path, search, out);
+    replace ? replaceInFile(path, worker, out) : searchFile(path, worker, out);
+}
+
+bool InFilesRun::readFile(const QString& path, QByteArray& buffer, FileResult& out) const
+{
+    const auto failed = [&](int error) {
+        out.lines << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)")
+                         .arg(path, systemErrorText(error));
+        return false;
+    };
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failed(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return failed(error);
+    }
+    // The size is a first guess: a file that grows while it is read is read to its end.
+    qsizetype size = S_ISREG(st.st_mode) ? qsizetype(st.st_size) : 0;
+    qsizetype have = 0;
+    buffer.resize(size + 1);
+    while (true) {
+        if (have == buffer.size())
+            buffer.resize(std::max<qsizetype>(buffer.size() * 2, 64 * 1024));
+        const qsizetype wanted = buffer.size() - have;
+        const ssize_t got = ::read(fd, buffer.data() + have, size_t(wanted));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            return failed(error);
+        }
+        have += got;
+        // A regular file reads short only at its end: no second call to learn that.
+        if (got == 0 || (S_ISREG(st.st_mode) && got < wanted))
+            break;
+    }
+    ::close(fd);
+    buffer.resize(have);
+    return true;
 }
 
 // The file's text, unless it cannot hold a hit (the bytes rule it out) or cannot be read,
 // which `out` then says.
-bool InFilesRun::readDecoded(const QString& path, DecodeResult& decoded, FileResult& out) const
+bool InFilesRun::readDecoded(const QString& path, Worker& worker, DecodeResult& decoded,
+                             FileResult& out) const
 {
-    ReadResult read = readWhole(path);
-    if (!read.ok) {
-        out.lines
-            << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, read.reason);
+    if (!readFile(path, worker.buffer, out) || bytesRuleOut(worker.buffer))
         return false;
-    }
-    if (prefilterRejects(read.bytes))
-        return false;
-    decoded = decodeFileBytes(std::move(read.bytes), m_p.locale);
+    decoded = decodeFileBytes(worker.buffer, m_p.locale);
     if (!decoded.ok) {
         out.lines << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)")
                          .arg(path, decoded.message);
@@ -483,25 +554,104 @@ bool InFilesRun::readDecoded(const QString& path, DecodeResult& decoded, FileRes
     return true;
 }
 
-void InFilesRun::searchFile(const QString& path, const TextSearch& search, FileResult& out) const
+namespace {
+
+// Lines of UTF-8 text walked forward as LineWalker walks decoded text; columns count UTF-16
+// units, as the editor's do.
+class ByteLineWalker {
+public:
+    ByteLineWalker(QByteArrayView text, char separator) : m_text(text), m_separator(separator) {}
+    void moveTo(qsizetype at)
+    {
+        const char* begin = m_text.data();
+        if (at > m_counted) {
+            const qsizetype breaks = countByte(begin + m_counted, at - m_counted, m_separator);
+            if (breaks > 0) {
+                m_line += int(breaks);
+                m_start = static_cast<const char*>(
+                              ::memrchr(begin + m_counted, m_separator, size_t(at - m_counted))) -
+                          begin + 1;
+            }
+            m_counted = at;
+        }
+        m_at = at;
+    }
+    int line() const { return m_line; }
+    int column() const
+    {
+        int column = 1;
+        for (qsizetype i = m_start; i < m_at; ++i) {
+            const uchar c = uchar(m_text[i]);
+            if ((c & 0xC0) != 0x80)
+                column += c >= 0xF0 ? 2 : 1;
+        }
+        return column;
+    }
+    QByteArrayView text() const
+    {
+        const char* begin = m_text.data();
+        const qsizetype from = std::min(m_at, m_text.size());
+        const void* hit = from < m_text.size()
+                              ? std::memchr(begin + from, m_separator, size_t(m_text.size() - from))
+                              : nullptr;
+        qsizetype end = hit ? static_cast<const char*>(hit) - begin : m_text.size();
+        if (m_separator == '\n' && end > m_start && m_text[end - 1] == '\r')
+            --end;
+        return m_text.sliced(m_start, end - m_start);
+    }
+
+private:
+    QByteArrayView m_text;
+    char m_separator;
+    qsizetype m_counted = 0, m_start = 0, m_at = 0;
+    int m_line = 1;
+};
+
+} // namespace
+
+void InFilesRun::searchFile(const QString& path, Worker& worker, FileResult& out) const
 {
-    DecodeResult decoded;
-    if (!readDecoded(path, decoded, out))
+    if (!readFile(path, worker.buffer, out) || bytesRuleOut(worker.buffer))
         return;
-    if (!m_prefilter.isEmpty() && !m_prefilterAscii &&
-        (decoded.encoding == QLatin1String("utf8") ||
-         decoded.encoding == QLatin1String("utf8bom")) &&
-        !containsBytes(decoded.text, m_prefilter))
+    // UTF-8 as it stands is searched where it lies; other files are decoded first.
+    QByteArray decoded;
+    QByteArrayView text = worker.buffer;
+    if (const QString encoding = guessEncoding(worker.buffer, m_p.locale);
+        encoding != QLatin1String("utf8")) {
+        // Guessed once: the guess reads a legacy file through several encodings.
+        DecodeResult d = decodeFileBytesAs(worker.buffer, encoding);
+        if (!d.ok) {
+            out.lines
+                << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, d.message);
+            return;
+        }
+        decoded = std::move(d.text);
+        text = decoded;
+    }
+    if (m_literals.known() && findLiteral(text, 0, m_literals) < 0)
         return;
-    const char separator = decoded.lineEnding == QLatin1String("CR") ? '\r' : '\n';
+    const char separator = detectLineEnding(text) == QLatin1String("CR") ? '\r' : '\n';
     if (!m_utf8Needle.isEmpty()) {
-        searchUtf8(path, decoded.text, separator, out);
+        searchUtf8(path, text, separator, out);
         return;
     }
-    const QString text = QString::fromUtf8(decoded.text);
-    decoded.text.clear();
-    LineWalker lines(text, char16_t(separator));
-    search.findAll(text, 0, [&](const SearchMatch& m) {
+    if (worker.bytes.isValid()) {
+        ByteLineWalker lines(text, separator);
+        worker.bytes.forEachMatch(
+            text,
+            [&](qsizetype start, qsizetype) {
+                lines.moveTo(start);
+                ++out.hits;
+                out.lines << formatResultLine(path, lines.line(), lines.column(), lines.text());
+                return true;
+            },
+            &m_stop);
+        return;
+    }
+    const QString string = QString::fromUtf8(text);
+    decoded.clear();
+    LineWalker lines(string, char16_t(separator));
+    worker.search.findAll(string, 0, [&](const SearchMatch& m) {
         if (stopped())
             return false;
         lines.moveTo(m.start);
@@ -514,54 +664,32 @@ void InFilesRun::searchFile(const QString& path, const TextSearch& search, FileR
 
 // A word that case decides exactly is found in the decoded UTF-8 bytes themselves (UTF-8
 // never matches inside a character); only the lines of hits become strings.
-void InFilesRun::searchUtf8(const QString& path, const QByteArray& text, char separator,
+void InFilesRun::searchUtf8(const QString& path, QByteArrayView text, char separator,
                             FileResult& out) const
 {
-    const char* const begin = text.constData();
-    const char* const end = begin + text.size();
-    const char* counted = begin; // lines are counted up to here
-    const char* lineStart = begin;
-    int line = 1;
-    const size_t needle = size_t(m_utf8Needle.size());
-    for (const char* at = begin; at < end;) {
-        const char* hit = static_cast<const char*>(
-            ::memmem(at, size_t(end - at), m_utf8Needle.constData(), needle));
-        if (!hit || stopped())
+    ByteLineWalker lines(text, separator);
+    const qsizetype needle = m_utf8Needle.size();
+    for (qsizetype at = 0; at + needle <= text.size();) {
+        const char* found = findBytes(text.data() + at, size_t(text.size() - at),
+                                      m_utf8Needle.constData(), size_t(needle));
+        if (!found || stopped())
             return;
-        for (const char* p = counted;
-             (p = static_cast<const char*>(std::memchr(p, separator, size_t(hit - p))));) {
-            ++line;
-            lineStart = ++p;
-        }
-        counted = hit;
-        const char* lineEnd =
-            static_cast<const char*>(std::memchr(hit, separator, size_t(end - hit)));
-        if (!lineEnd)
-            lineEnd = end;
-        const char* textEnd = lineEnd;
-        if (separator == '\n' && textEnd > lineStart && textEnd[-1] == '\r')
-            --textEnd;
-        // Columns count UTF-16 units, as the editor's and the decoded text's do.
-        int column = 1;
-        for (const char* p = lineStart; p < hit; ++p) {
-            const uchar c = uchar(*p);
-            if ((c & 0xC0) != 0x80)
-                column += c >= 0xF0 ? 2 : 1;
-        }
+        const qsizetype hit = found - text.data();
+        lines.moveTo(hit);
         ++out.hits;
-        out.lines << formatResultLine(path, line, column,
-                                      QByteArrayView(lineStart, textEnd - lineStart));
+        out.lines << formatResultLine(path, lines.line(), lines.column(), lines.text());
         at = hit + needle;
     }
 }
 
-void InFilesRun::replaceInFile(const QString& path, const TextSearch& search, FileResult& out) const
+void InFilesRun::replaceInFile(const QString& path, Worker& worker, FileResult& out) const
 {
+    const TextSearch& search = worker.search;
     // Files the user may not change are passed over.
     if (fileIsReadOnly(path) || fileIsHidden(path))
         return;
     DecodeResult decoded;
-    if (!readDecoded(path, decoded, out))
+    if (!readDecoded(path, worker, decoded, out))
         return;
     const QString text = QString::fromUtf8(decoded.text);
     const bool cr = decoded.lineEnding == QLatin1String("CR");

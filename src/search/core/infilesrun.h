@@ -1,9 +1,10 @@
 #pragma once
-// One find or replace run over many files: lists the candidate files of a folder or of a
-// project subtree, reads and decodes each, searches it with the document search's engine
-// and reports every line the result pane shows. No widgets: the caller runs it on a
-// worker thread and carries the lines to the pane.
+// One find or replace run over many files: walks a folder (or takes a project subtree's
+// files) while workers read, decode where needed and search the files already found with
+// the document search's engine, and reports every line the result pane shows, in order.
+// No widgets: the caller runs it on a worker thread and carries the lines to the pane.
 #include "documents/core/encoding.h"
+#include "search/core/requiredliterals.h"
 #include "search/core/textsearch.h"
 
 #include <QString>
@@ -51,7 +52,8 @@ struct InFilesParams {
     QString findWord;
     QString replaceWord;
     SearchOptions options;
-    QString locale; // the encoding guess's fallback follows it
+    QString locale;  // the encoding guess's fallback follows it
+    int threads = 2; // files read and searched at once, besides the walk of the folders
 };
 
 struct InFilesOutcome {
@@ -82,28 +84,34 @@ private:
         qsizetype hits = 0;
         bool changed = false;
     };
+    struct Worker;
 
     void say(const QString& line);
     void flush(bool force);
+    // Depth first, each folder's entries in the order the file system gives them; `add`
+    // receives the files in that order, a folder's worth at a time.
+    void walk(const QString& folder, const FileNameFilter& filter,
+              const std::function<void(QStringList&)>& add);
     void listDirectory(const QString& folder, QStringList& out);
-    void processFiles(const QStringList& files, bool project, bool replace);
-    void processFile(const QString& path, bool project, bool replace, const TextSearch& search,
+    void searchAll(bool project, bool replace);
+    void processFile(const QString& path, bool project, bool replace, Worker& worker,
                      FileResult& out) const;
-    void searchFile(const QString& path, const TextSearch& search, FileResult& out) const;
-    void searchUtf8(const QString& path, const QByteArray& text, char separator,
+    void searchFile(const QString& path, Worker& worker, FileResult& out) const;
+    void searchUtf8(const QString& path, QByteArrayView text, char separator,
                     FileResult& out) const;
-    void replaceInFile(const QString& path, const TextSearch& search, FileResult& out) const;
-    bool prefilterRejects(QByteArrayView bytes) const;
-    bool readDecoded(const QString& path, DecodeResult& decoded, FileResult& out) const;
+    void replaceInFile(const QString& path, Worker& worker, FileResult& out) const;
+    bool bytesRuleOut(QByteArrayView bytes) const;
+    bool readFile(const QString& path, QByteArray& buffer, FileResult& out) const;
+    bool readDecoded(const QString& path, Worker& worker, DecodeResult& decoded,
+                     FileResult& out) const;
     bool stopped() const { return m_stop.load(std::memory_order_relaxed); }
 
     InFilesParams m_p;
     std::function<void(const QStringList&)> m_emit;
     const std::atomic_bool& m_stop;
     TextSearch m_search;
-    QByteArray m_prefilter; // bytes every hit contains in an ASCII-compatible file
-    bool m_prefilterAscii = false;
-    bool m_prefilterFoldCase = false;
+    RequiredLiterals m_literals; // what every hit holds, in UTF-8
+    bool m_literalsAscii = false;
     QByteArray m_utf8Needle; // plain words that case decides: searched in UTF-8 bytes
     QStringList m_pending;
     int m_lineCount = 0;

@@ -77,6 +77,14 @@ public:
     QList<TextEdit> replacements(QStringView text, qsizetype from,
                                  const QString& replacement) const;
 
+    // The engine's own pattern and options, what the user typed wrapped as above; a
+    // caller that runs PCRE2 on UTF-8 bytes compiles this to find the same matches.
+    QString enginePattern() const { return m_re.pattern(); }
+    QRegularExpression::PatternOptions engineOptions() const { return m_re.patternOptions(); }
+    // Plain words without the whole-word rule, looked for without the engine.
+    bool isPlainWord() const { return m_useLiteral; }
+    bool isRegExp() const { return m_regExp; }
+
 private:
     QRegularExpression m_re;
     // Plain words without the whole-word rule are looked for without the regex engine:

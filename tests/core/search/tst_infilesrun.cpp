@@ -8,6 +8,9 @@
 
 #include <QTemporaryDir>
 
+#include <QElapsedTimer>
+
+#include <dirent.h>
 #include <sys/stat.h>
 
 using namespace Zun;
@@ -47,6 +50,35 @@ InFilesParams findIn(const QString& directory, const QString& word, const QStrin
     p.filter = filter;
     p.findWord = word;
     return p;
+}
+
+// The files below `folder` as the file system lists them, depth first.
+void readdirOrder(const QString& folder, QStringList& out)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    QVERIFY(dir);
+    while (dirent* e = ::readdir(dir)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QString path = folder + "/" + name;
+        if (QFileInfo(path).isDir())
+            readdirOrder(path, out);
+        else
+            out << path;
+    }
+    ::closedir(dir);
+}
+
+QStringList hitFiles(const Ran& ran)
+{
+    QStringList files;
+    for (int i = ran.outcome.firstResultLine; i <= ran.outcome.lastResultLine; ++i) {
+        const QString file = ran.lines[i].section(" (", 0, 0);
+        if (files.isEmpty() || files.last() != file)
+            files << file;
+    }
+    return files;
 }
 
 } // namespace
@@ -172,6 +204,124 @@ private slots:
         QCOMPARE(ran.lines,
                  (QStringList{"ディレクトリから検索", "ファイルを抽出しています。",
                               "対象ファイル : 0", "終了コマンドが発行されました。", "検索終了"}));
+    }
+
+    // Results come in the order the walk meets the files, whatever order the workers
+    // finish them in: depth first, each folder as the file system lists it.
+    void resultsInWalkOrder_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one worker") << 1;
+        QTest::newRow("more workers than cores") << 4;
+    }
+    void resultsInWalkOrder()
+    {
+        QFETCH(int, threads);
+        QTemporaryDir dir;
+        // Names made in falling order, folders among files, one file much larger than the
+        // others so that it finishes last.
+        const QStringList names{"zeta", "omega", "kappa", "delta", "beta", "alpha"};
+        for (const QString& folder : names) {
+            for (const QString& file : names)
+                ZunTest::putFile(dir.filePath(folder + "/" + file + ".c"),
+                                 file == "kappa" ? QByteArray("x hit\n").repeated(20000)
+                                                 : QByteArray("hit\n"));
+            ZunTest::putFile(dir.filePath(folder + ".txt"), "hit\n");
+        }
+        QStringList expected;
+        readdirOrder(dir.path(), expected);
+        QStringList sorted = expected;
+        sorted.sort();
+        QVERIFY2(expected != sorted, "the file system lists these names in name order");
+        InFilesParams p = findIn(dir.path(), "hit");
+        p.options.matchCase = true;
+        p.threads = threads;
+        QCOMPARE(hitFiles(runIn(p)), expected);
+        p.options.regExp = true;
+        p.findWord = "h\\w+";
+        QCOMPARE(hitFiles(runIn(p)), expected);
+    }
+
+    // A stop in the middle of a large run ends it within a second, with its summary.
+    void stopOnALargeTree()
+    {
+        QTemporaryDir dir;
+        const QByteArray hits = QByteArray("hit hit hit\n").repeated(20000);
+        for (int i = 0; i < 300; ++i)
+            ZunTest::putFile(dir.filePath(QStringLiteral("d%1/f%2.txt").arg(i % 7).arg(i)), hits);
+        for (const bool regExp : {false, true}) {
+            std::atomic_bool stop{false};
+            QElapsedTimer sinceStop;
+            InFilesParams p = findIn(dir.path(), regExp ? "h\\w+" : "hit");
+            p.options.regExp = regExp;
+            const Ran ran = runIn(p, &stop, [&](const QStringList& lines, std::atomic_bool& flag) {
+                if (!flag && lines.size() > 100) {
+                    flag = true;
+                    sinceStop.start();
+                }
+            });
+            QVERIFY(sinceStop.isValid());
+            QVERIFY2(sinceStop.elapsed() < 1000, qPrintable(QString::number(sinceStop.elapsed())));
+            QVERIFY(ran.lines.contains("終了コマンドが発行されました。"));
+            QVERIFY(ran.outcome.totalHits < 300 * 60000);
+            QCOMPARE(ran.lines.last(), QStringLiteral("検索終了"));
+        }
+    }
+
+    // The second byte of a Shift_JIS character can be an ASCII letter ("ア" is 83 41, "A"):
+    // an ASCII word found in the bytes of such a file is no hit until the text says so.
+    void shiftJisSecondBytes_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("regExp");
+        QTest::addColumn<bool>("matchCase");
+        QTest::newRow("plain, exact case") << "AB" << false << true;
+        QTest::newRow("plain, either case") << "ab" << false << false;
+        QTest::newRow("regular expression") << "A[B-C]" << true << true;
+    }
+    void shiftJisSecondBytes()
+    {
+        QFETCH(QString, word);
+        QFETCH(bool, regExp);
+        QFETCH(bool, matchCase);
+        QTemporaryDir dir;
+        // "アB" holds the bytes of "AB" but not the word.
+        const EncodeResult sjis = convertEncoding(
+            QByteArray("アウトプットの確認です。アB\r\nアウトプットの確認です。アB\r\nAB アB\r\n"),
+            u"utf8", u"cp932");
+        QVERIFY(sjis.ok);
+        QCOMPARE(sjis.bytes.count("AB"), 4);
+        ZunTest::putFile(dir.filePath("a.txt"), sjis.bytes);
+        InFilesParams p = findIn(dir.path(), word);
+        p.options.regExp = regExp;
+        p.options.matchCase = matchCase;
+        const Ran ran = runIn(p);
+        QCOMPARE(ran.outcome.totalHits, 1);
+        QCOMPARE(ran.lines[ran.outcome.firstResultLine], dir.filePath("a.txt") + " (3,1):AB アB");
+    }
+
+    // Case-blind, "k" and "s" also match the Kelvin sign and the long s: a file holding
+    // only those is not passed over because its bytes lack the ASCII letters.
+    void caseBlindPartnersBeyondAscii_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("regExp");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("long s, plain") << "size" << false << QByteArray("int \xC5\xBFize;\n");
+        QTest::newRow("Kelvin sign, regular expression") << "ke." << true << QByteArray("a \xE2\x84\xAA" "ey\n");
+        QTest::newRow("long s, regular expression") << "siz." << true << QByteArray("int \xC5\xBFize;\n");
+    }
+    void caseBlindPartnersBeyondAscii()
+    {
+        QFETCH(QString, word);
+        QFETCH(bool, regExp);
+        QFETCH(QByteArray, text);
+        QTemporaryDir dir;
+        ZunTest::putFile(dir.filePath("a.c"), text);
+        InFilesParams p = findIn(dir.path(), word);
+        p.options.regExp = regExp;
+        const Ran ran = runIn(p);
+        QCOMPARE(ran.outcome.totalHits, 1);
     }
 
     void badPatternSearchesNothing()
