@@ -257,4 +257,27 @@ QString replaceUndoSummaryLine(int files)
         .arg(files);
 }
 
+QString replaceUndoQuestion(int files)
+{
+    return QStringLiteral(
+               "最後のファイル内置換で書き換えた%1個のファイルを置換前の内容に戻しますか？\n"
+               "置換の後に変更されたファイルはそのままにします。")
+        .arg(files);
+}
+
+QStringList replaceUndoReportLines(const ReplaceUndoStore::PutBack& back)
+{
+    QStringList lines{QStringLiteral("ファイル内置換を元に戻す")};
+    if (!back.error.isEmpty())
+        return lines << back.error;
+    for (const QString& path : back.restored)
+        lines << QStringLiteral("元に戻しました。::") + path;
+    for (const QString& path : back.changedSince)
+        lines << QStringLiteral("置換の後に変更されているため元に戻しませんでした。::") + path;
+    for (const QString& failure : back.failed)
+        lines << QStringLiteral("書き込めませんでした。::") + failure;
+    lines << QStringLiteral("%1個のファイルを元に戻しました。").arg(back.restored.size());
+    return lines;
+}
+
 } // namespace Zun

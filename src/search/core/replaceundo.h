@@ -84,5 +84,9 @@ private:
 
 // The result pane's line after a replace run: how many files can be put back.
 QString replaceUndoSummaryLine(int files);
+// The question before putting back `files` files.
+QString replaceUndoQuestion(int files);
+// The result pane's lines after putting back: each file put back or left, and a sum.
+QStringList replaceUndoReportLines(const ReplaceUndoStore::PutBack& back);
 
 } // namespace Zun
