@@ -100,6 +100,7 @@ constexpr MenuItemDef kLayout[] = {
     {kMain, "menuSearchReplace", "置換(&R)", "MenuSearch", false},
     {kMain, "menuReplaceInFiles", "ファイルから置換(&E)", "MenuSearch", false},
     {kMain, "menuSearchReplaceInFilesStop", "検索・置換を中止(&T)", "MenuSearch", false},
+    {kMain, "menuSearchReplaceInFilesUndo", "ファイル内置換を元に戻す(&U)", "MenuSearch", false},
     {kMain, "menuSearchJumpOffsetAddress", "アドレスジャンプ(&A)", "MenuSearch", false},
     {kMain, "menuSearchJumpLineNumber", "指定行へジャンプ(&L)", "MenuSearch", false},
     {kMain, "menuSearchJumpModified", "変更行へジャンプ(&M)", "MenuSearch", false},

@@ -64,6 +64,7 @@ TForm1Zunfor::TForm1Zunfor(const Options& options, QWidget* parent) : QMainWindo
 
     procOpenHandedOverFiles(options.startFiles);
     startRecovery(options.recoveryDir);
+    startReplaceUndo(options.recoveryDir);
     if (PageControlZunEdit->count() > reopened && PageControlZunEdit->count() > 0)
         m_settings.lastPageIndex = PageControlZunEdit->count() - 1;
     if (PageControlZunEdit->count() == 0) {

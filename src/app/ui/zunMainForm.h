@@ -9,6 +9,7 @@
 #include "config/core/settings.h"
 #include "documents/core/document.h"
 #include "platform/installlayout.h"
+#include "search/core/replaceundo.h"
 #include "search/core/searchthread.h"
 #include "tools/core/commandtable.h"
 
@@ -249,6 +250,7 @@ public slots:
     void menuSearchInFilesClick();
     void menuReplaceInFilesClick();
     void menuSearchReplaceInFilesStopClick();
+    void menuSearchReplaceInFilesUndoClick();
     void procOnStopSearch();
     void procOnSearchtop();
     void procOnFindInDirectory();
@@ -479,6 +481,10 @@ private:
     bool funcProjectRunParams(Zun::InFilesParams& params);
     void procCheckChangedFiles(const QStringList& files);
     QPointer<TZunSearchThread> m_searchThread;
+    // The last replace in files' old bytes; null without a recovery folder.
+    std::shared_ptr<Zun::ReplaceUndoStore> m_replaceUndo;
+    void startReplaceUndo(const QString& recoveryRoot);
+    bool funcReplaceUndoAllowed() const;
     TZunListBox* outputList(int tab) const;
     // The history line action: the caret line of `list` in place of the editor's selection.
     void insertHistoryLine(TZunListBox* list);

@@ -212,6 +212,8 @@ bool TForm1Zunfor::funcCommandAllowed(MenuCategory category, int index) const
     }
     if (category == MenuCategory::Search)
         enabled = bookmarkJumpAllowed(defs[index].name).value_or(enabled);
+    if (defs[index].name == std::string_view("menuSearchReplaceInFilesUndo"))
+        enabled = enabled && funcReplaceUndoAllowed();
     return enabled;
 }
 
@@ -228,8 +230,11 @@ void TForm1Zunfor::enableCategory(MenuCategory category)
     // The menu bar takes no focus, so the focused editor stays what it was.
     procRefresh();
     procSetMenuStates(category, funcMenuState(category));
-    if (category == MenuCategory::Search)
+    if (category == MenuCategory::Search) {
         refreshBookmarkJumpStates();
+        if (QAction* a = menuAction(QStringLiteral("menuSearchReplaceInFilesUndo")))
+            a->setEnabled(funcCommandAllowed(category, int(commands(category).size()) - 1));
+    }
     if (category == MenuCategory::Edit) {
         for (int i : {0, 1, 26, 27, 28, 29, 30, 31, 45, 46})
             if (QAction* a = commandAction(category, i))
@@ -298,6 +303,8 @@ bool TForm1Zunfor::dispatchCommand(MenuCategory category, int index)
         {QStringLiteral("menuReplaceInFiles"), &TForm1Zunfor::menuReplaceInFilesClick},
         {QStringLiteral("menuSearchReplaceInFilesStop"),
          &TForm1Zunfor::menuSearchReplaceInFilesStopClick},
+        {QStringLiteral("menuSearchReplaceInFilesUndo"),
+         &TForm1Zunfor::menuSearchReplaceInFilesUndoClick},
         {QStringLiteral("menuEditSortOneUp"), &TForm1Zunfor::menuEditSortOneUpClick},
         {QStringLiteral("menuEditSortOneDown"), &TForm1Zunfor::menuEditSortOneDownClick},
         {QStringLiteral("menuSearchJumpLineNumber"),

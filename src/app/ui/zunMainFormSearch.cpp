@@ -301,6 +301,36 @@ void TForm1Zunfor::menuSearchReplaceInFilesStopClick()
     procOnStopSearch();
 }
 
+void TForm1Zunfor::menuSearchReplaceInFilesUndoClick()
+{
+    if (!funcReplaceUndoAllowed())
+        return;
+    const int files = m_replaceUndo->count();
+    if (showMessage(this, replaceUndoQuestion(files), QMessageBox::Yes | QMessageBox::No,
+                    QMessageBox::Question) != QMessageBox::Yes)
+        return;
+    const ReplaceUndoStore::PutBack back = m_replaceUndo->putBack();
+    procOpenOutputArea();
+    PageControlZunOutPut->setCurrentIndex(SearchResultTab);
+    ListBoxZunSearchResult->clear();
+    ListBoxZunSearchResult->ResultFirstLine = ListBoxZunSearchResult->ResultLastLine = -1;
+    ListBoxZunSearchResult->addLines(replaceUndoReportLines(back));
+    procCheckChangedFiles(back.restored);
+    procOnSearchtop();
+}
+
+void TForm1Zunfor::startReplaceUndo(const QString& recoveryRoot)
+{
+    const QString folder = replaceUndoFolderFor(recoveryRoot);
+    if (!folder.isEmpty())
+        m_replaceUndo = std::make_shared<ReplaceUndoStore>(folder);
+}
+
+bool TForm1Zunfor::funcReplaceUndoAllowed() const
+{
+    return m_replaceUndo && !m_searchThread && m_replaceUndo->count() > 0;
+}
+
 void TForm1Zunfor::procOnStopSearch()
 {
     InFilesRunning = false;
@@ -351,8 +381,17 @@ void TForm1Zunfor::procStartInFiles(bool project, bool directory)
         p.directory = QDir::fromNativeSeparators(Form4FindReplace->DirectoryText);
         runs << p;
     }
-    if (!runs.isEmpty())
-        procStartSearchThread(runs);
+    if (runs.isEmpty())
+        return;
+    // A new replace run can no longer take back the previous one's files.
+    // A store that could not be made refuses every keep, so each file then stays as it
+    // is and its line in the pane says why.
+    if (replace && m_replaceUndo) {
+        m_replaceUndo->begin();
+        for (InFilesParams& p : runs)
+            p.undo = m_replaceUndo;
+    }
+    procStartSearchThread(runs);
 }
 
 void TForm1Zunfor::procOnFindInDirectory()
@@ -390,7 +429,7 @@ void TForm1Zunfor::procStartSearchThread(const QList<InFilesParams>& runs)
     InFilesRunning = true;
     connect(thread, &TZunSearchThread::linesReady, pane, &TZunListBox::addLines);
     connect(thread, &TZunSearchThread::runFinished, this,
-            [this, thread, pane](const InFilesOutcome& outcome) {
+            [this, thread, pane, replace](const InFilesOutcome& outcome) {
                 pane->ResultFirstLine = outcome.firstResultLine;
                 pane->ResultLastLine = outcome.lastResultLine;
                 pane->moveCursor(QTextCursor::End);
@@ -400,6 +439,9 @@ void TForm1Zunfor::procStartSearchThread(const QList<InFilesParams>& runs)
                 if (m_searchThread == thread)
                     m_searchThread = nullptr;
                 thread->deleteLater();
+                if (replace && m_replaceUndo)
+                    if (const int files = m_replaceUndo->count(); files > 0)
+                        pane->addLines({replaceUndoSummaryLine(files)});
                 procOnSearchtop();
                 // Pages whose files were rewritten offer to reload them; the question is
                 // a modal box, so it runs from the window's own queue, not from here.

@@ -7,6 +7,7 @@
 #include "projects/core/projectmodel.h"
 #include "projects/core/projectrules.h"
 #include "search/core/bytesearch.h"
+#include "search/core/replaceundo.h"
 #include "search/core/resultline.h"
 
 #include <QDateTime>
@@ -726,8 +727,19 @@ void InFilesRun::replaceInFile(const QString& path, Worker& worker, FileResult& 
                          path;
         return;
     }
+    // worker.buffer still holds the file's bytes as read, before decoding.
+    ReplaceUndoStore::Kept kept;
+    if (m_p.undo) {
+        kept = m_p.undo->keep(path, worker.buffer, encoded.bytes);
+        if (!kept.ok()) {
+            out.lines << kept.message;
+            return;
+        }
+    }
     const WriteResult written = writeFileAtomically(path, encoded.bytes);
     if (!written.ok) {
+        if (m_p.undo)
+            m_p.undo->forget(kept.id);
         out.lines << QStringLiteral("書き込めませんでした。::") + written.message;
         return;
     }

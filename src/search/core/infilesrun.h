@@ -12,10 +12,12 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace Zun {
 
 class ProjectNode;
+class ReplaceUndoStore;
 
 // The item paths below `start`, as a run over a project looks at them: each child's own
 // subtree first, then the child itself (the start node is never listed).
@@ -54,6 +56,9 @@ struct InFilesParams {
     SearchOptions options;
     QString locale;  // the encoding guess's fallback follows it
     int threads = 2; // files read and searched at once, besides the walk of the folders
+    // Replace runs: each file's old bytes are kept here before it is rewritten; a file
+    // whose old bytes cannot be kept is not rewritten. None: files are rewritten as is.
+    std::shared_ptr<ReplaceUndoStore> undo;
 };
 
 struct InFilesOutcome {

@@ -95,7 +95,12 @@ constexpr CommandDef k_search[] = {
     {"menuSearchJumpCursorTraceBefore", "前(&B)", "F12", 0x003},
     {"menuSearchJumpCursorTraceNext", "後(&N)", "Shift+F12", 0x003},
     {"menuSearchJumpCursorTraceFilter", "カーソルトレースフィルタ(&D)", "", 0x003},
+    // Commands added after the shortcut file's layout was fixed go here, at the end, so
+    // that the numbers of the lines above stay what existing files mean by them.
+    {"menuSearchReplaceInFilesUndo", "ファイル内置換を元に戻す(&U)", "", 0x01f},
 };
+// The search commands the default shortcut file has lines for.
+constexpr size_t k_searchInShortcutFile = 26;
 constexpr CommandDef k_project[] = {
     {"menuProjectsMakePrj", "新規作成(&N)", "", 0x1ff},
     {"menuProjectsOpenPrj", "開く(&O)", "", 0x1ff},
@@ -205,6 +210,9 @@ QStringList defaultShortcutLines()
         for (size_t i = 0; i < defs.size(); ++i) {
             // The project tree popup's duplicate command has never had a line of its own.
             if (cat == MenuCategory::Project && i == 29)
+                continue;
+            // Later commands have no line until the user gives them a key.
+            if (cat == MenuCategory::Search && i >= k_searchInShortcutFile)
                 continue;
             const QString key = *defs[i].defaultKey ? QString::fromUtf8(defs[i].defaultKey)
                                                     : QStringLiteral("Unknown");

@@ -13,13 +13,13 @@ class TestCommandTable : public QObject {
 private slots:
     void sizes()
     {
-        const int expected[] = {11, 49, 26, 30, 19, 6, 3};
+        const int expected[] = {11, 49, 27, 30, 19, 6, 3};
         int total = 0;
         for (int c = 0; c < kMenuCategoryCount; ++c) {
             QCOMPARE(int(commands(MenuCategory(c)).size()), expected[c]);
             total += expected[c];
         }
-        QCOMPARE(total, 144);
+        QCOMPARE(total, 145);
     }
 
     void defaultShortcutFileIsExact()

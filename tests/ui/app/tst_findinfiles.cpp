@@ -148,6 +148,51 @@ private slots:
         QVERIFY(pane(form)->lines().contains(QStringLiteral("置換終了")));
     }
 
+    // The Search menu's command takes the last replace run back: exact bytes of every
+    // file still as the run left it, and a file edited in between is left and named.
+    void replaceIsPutBack()
+    {
+        ZunTest::Installation inst;
+        const QByteArray sjis("\x8c\x9f\x8d\xf5 old\r\nold\r\n");
+        const QByteArray utf16("\xFF\xFEo\0l\0d\0\r\0\n\0", 12);
+        inst.write("tree/sjis.txt", sjis);
+        inst.write("tree/sub/u16.txt", utf16);
+        inst.write("tree/edited.txt", "old\n");
+        TForm1Zunfor::Options o;
+        o.programDir = inst.path("bin");
+        o.registerInstance = false;
+        o.recoveryDir = inst.path("state/recovery");
+        auto form = std::make_unique<TForm1Zunfor>(o);
+        QAction* undo = form->menuAction(QStringLiteral("menuSearchReplaceInFilesUndo"));
+        QVERIFY(undo);
+
+        startRun(form.get(), TForm4FindReplace::ReplaceInFiles, inst.path("tree"), "old", "new");
+        QTRY_VERIFY(!form->searchThread());
+        const QStringList ran = pane(form.get())->lines();
+        QCOMPARE(ran.mid(ran.size() - 2),
+                 (QStringList{"置換終了",
+                              "3個のファイルは「ファイル内置換を元に戻す」で元に戻せます。"}));
+        QVERIFY(undo->isEnabled());
+        QVERIFY(ZunTest::fileContents(inst.path("tree/sjis.txt")) != sjis);
+        inst.write("tree/edited.txt", "mine\n");
+
+        form->menuSearchReplaceInFilesUndoClick();
+        QCOMPARE(m_boxes.log.size(), 1);
+        QVERIFY(m_boxes.log.first().contains(QStringLiteral("3個のファイル")));
+        QCOMPARE(ZunTest::fileContents(inst.path("tree/sjis.txt")), sjis);
+        QCOMPARE(ZunTest::fileContents(inst.path("tree/sub/u16.txt")), utf16);
+        QCOMPARE(ZunTest::fileContents(inst.path("tree/edited.txt")), QByteArray("mine\n"));
+        const QStringList back = pane(form.get())->lines();
+        QVERIFY2(
+            back.contains(QStringLiteral("置換の後に変更されているため元に戻しませんでした。::") +
+                          inst.path("tree/edited.txt")),
+            qPrintable(back.join('\n')));
+        QVERIFY(back.contains(QStringLiteral("元に戻しました。::") + inst.path("tree/sjis.txt")));
+        QCOMPARE(back.last(), QStringLiteral("2個のファイルを元に戻しました。"));
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!QFileInfo::exists(inst.path("state/replace-undo")));
+    }
+
     // A window closed during a run stops it and waits for its thread: the thread ends
     // before the window is gone and goes with it.
     void windowOutlivesNoRun()
