@@ -891,20 +891,41 @@ void TZunEdit::setText(const QString& text)
 
 void TZunEdit::loadUtf8(const QByteArray& bytes)
 {
+    // Lines of megabytes are shown in rows: the component lays out a whole line on every key.
+    qsizetype rows = 0;
+    const QByteArray shown =
+        Zun::wantsSoftBreaks(bytes) ? Zun::insertSoftBreaks(bytes, {}, &rows) : bytes;
+    bool given = false;
+    loadPieces(shown.size(), rows, [&] {
+        if (given)
+            return QByteArray();
+        given = true;
+        return shown;
+    });
+}
+
+bool TZunEdit::loadUtf8(Zun::TextPieces& pieces)
+{
+    // The pieces come only for text without rows to cut.
+    loadPieces(pieces.size(), 0, [&] { return pieces.next(); });
+    return !pieces.failed();
+}
+
+void TZunEdit::loadPieces(qsizetype size, qsizetype rows, const std::function<QByteArray()>& next)
+{
     m_loading = true;
     const bool readOnly = isReadOnly();
     QsciScintilla::setReadOnly(false);
     // No undo step: the undo buffer would hold a second copy of the whole text.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     SendScintilla(SCI_CLEARALL);
-    // Room to type in from the start: growing a buffer of this size later would stall a key.
-    SendScintilla(SCI_ALLOCATE, long(bytes.size() + bytes.size() / 16 + (1 << 20)));
-    // Lines of megabytes are shown in rows: the component lays out a whole line on every key.
-    qsizetype rows = 0;
-    const QByteArray shown =
-        Zun::wantsSoftBreaks(bytes) ? Zun::insertSoftBreaks(bytes, {}, &rows) : bytes;
+    // Room to type in from the start: growing a buffer of this size later would stall a
+    // key. The component fills the room of the text and of its styles at once, so the room
+    // is a fixed few megabytes, not a share of the file.
+    SendScintilla(SCI_ALLOCATE, long(size + (4 << 20)));
     m_doc->setSoftBreakRows(rows);
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(shown.size()), shown.constData());
+    for (QByteArray piece = next(); !piece.isEmpty(); piece = next())
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()), piece.constData());
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     // Caret to the start without scrolling it into view: that would lay out the whole first
