@@ -112,11 +112,12 @@ LoadOutcome Document::read(const QString& path, const QString& locale, const QSt
     }
     std::shared_ptr<TextPieces> pieces;
     if (again >= 0) {
-        // Only a text that is the file's bytes as they are, and that the editor takes
-        // without cutting long lines into rows (that needs the whole text at once).
+        // Only a text that is the file's bytes as they are. Whether long lines go into
+        // rows is a question about the whole text (a lone CR anywhere forbids them).
         if (decoded.encoding == QLatin1String("utf8") && decoded.invalidBytes == 0 &&
-            decoded.text.size() == st.st_size && !wantsSoftBreaks(decoded.text))
-            pieces = std::make_shared<TextPieces>(again, st.st_size, st.st_mtim);
+            decoded.text.size() == st.st_size)
+            pieces = std::make_shared<TextPieces>(again, st.st_size, st.st_mtim,
+                                                  wantsSoftBreaks(decoded.text));
         else
             ::close(again);
     }

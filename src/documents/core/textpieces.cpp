@@ -8,8 +8,8 @@
 
 namespace Zun {
 
-TextPieces::TextPieces(int fd, qint64 size, const struct timespec& stamp)
-    : m_fd(fd), m_size(size), m_stamp(stamp)
+TextPieces::TextPieces(int fd, qint64 size, const struct timespec& stamp, bool wantsRows)
+    : m_fd(fd), m_size(size), m_stamp(stamp), m_wantsRows(wantsRows)
 {
 }
 
@@ -57,7 +57,7 @@ QByteArray TextPieces::next()
     } else {
         qsizetype cut = piece.lastIndexOf('\n') + 1;
         for (qsizetype i = piece.size(); cut == 0 && i-- > 0;)
-            if (static_cast<unsigned char>(piece[i]) < 0x80)
+            if (static_cast<unsigned char>(piece[i]) < 0x80 && piece[i] != '\r')
                 cut = i + 1;
         if (cut == 0)
             return fail(); // 8 MB without an ASCII byte: not the text the load checked

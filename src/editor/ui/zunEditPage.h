@@ -253,7 +253,8 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    void loadPieces(qsizetype size, qsizetype rows, const std::function<QByteArray()>& next);
+    // next returns the pieces in order, an empty one at the end, and adds the rows it cut.
+    void loadPieces(qsizetype size, const std::function<QByteArray(qsizetype& rows)>& next);
     struct Binding {
         QsciCommand* command;
         int key;

@@ -52,22 +52,31 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("pieces");
+        QTest::addColumn<bool>("rows");
         const qsizetype big = TextPieces::PieceBytes * 2 + 12345;
-        QTest::newRow("ascii over three pieces") << lines("int x = 1; // note\n", big) << true;
+        QTest::newRow("ascii over three pieces")
+            << lines("int x = 1; // note\n", big) << true << false;
         // 3-byte characters: a cut at a fixed size would split one.
-        QTest::newRow("japanese over pieces") << lines("日本語の文章です。\n", big) << true;
-        QTest::newRow("cr lf over pieces") << lines("abc\r\n", big) << true;
-        QTest::newRow("cr only over pieces") << lines("ab\r", big) << true;
-        QTest::newRow("small") << QByteArray("a\nb") << true;
-        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("japanese over pieces")
+            << lines("日本語の文章です。\n", big) << true << false;
+        QTest::newRow("cr lf over pieces") << lines("abc\r\n", big) << true << false;
+        QTest::newRow("cr only over pieces") << lines("ab\r", big) << true << false;
+        QTest::newRow("small") << QByteArray("a\nb") << true << false;
+        QTest::newRow("empty") << QByteArray() << true << false;
+        // A piece without a line break ends after an ASCII byte, never between CR and LF.
+        QTest::newRow("cr lf across a piece's end")
+            << QByteArray(TextPieces::PieceBytes - 1, 'a') + "\r\nend\n"
+            << true << true;
+        // Whether rows are wanted is known from the whole text.
+        QTest::newRow("long line") << QByteArray(2 << 20, 'a') << true << true;
+        QTest::newRow("long line, a lone cr elsewhere")
+            << QByteArray(2 << 20, 'a') + "\nb\rc" << true << false;
         // Not the file's bytes once decoded: the text comes whole.
         QTest::newRow("mark") << QByteArray("\xEF\xBB\xBF"
                                             "a\n")
-                              << false;
-        QTest::newRow("shift_jis") << QByteArray("\x93\xfa\x96\x7b\x8c\xea\n") << false;
-        QTest::newRow("invalid") << QByteArray("a\xff\n") << false;
-        // A line the editor shows in rows needs the whole text.
-        QTest::newRow("long line") << QByteArray(2 << 20, 'a') << false;
+                              << false << false;
+        QTest::newRow("shift_jis") << QByteArray("\x93\xfa\x96\x7b\x8c\xea\n") << false << false;
+        QTest::newRow("invalid") << QByteArray("a\xff\n") << false << false;
     }
     void loadHandsOutPieces()
     {
@@ -91,6 +100,7 @@ private slots:
         }
         QVERIFY(r.text.isEmpty());
         QCOMPARE(r.pieces->size(), bytes.size());
+        QCOMPARE(r.pieces->wantsRows(), ZUN_DATA(bool, rows));
         bool splitCrLf = false;
         const QByteArray all = readAll(*r.pieces, &splitCrLf);
         QVERIFY(!r.pieces->failed());
