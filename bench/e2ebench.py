@@ -31,7 +31,8 @@ What it leaves out (read before trusting a figure):
     measured in the same run, not figures of different runs.
 
 Usage: e2ebench.py PROGRAM CACHE_DIR [file ...]   (files: ascii_100mb lines_100x1mb text_1gb)
-Environment: ZUN_BENCH_ROUNDS (default 3; runs on a 1 GB file take 1 round unless it is
+Environment: ZUN_BENCH_BASELINE (another build of the program, e.g. of main, run in the
+same rounds: "_baseline" figures and RATIO lines against it), ZUN_BENCH_ROUNDS (default 3; runs on a 1 GB file take 1 round unless it is
 set), ZUN_BENCH_DISPLAY (an X display to use instead of starting Xvfb), ZUN_BENCH_NO_KATE.
 """
 
@@ -159,6 +160,8 @@ def one_run(tool, program, path, display):
     os.makedirs(home + "/run", mode=0o700)
     if tool == "kate":
         argv = ["kate", "--new", path]
+    elif tool == "baseline":
+        argv = [os.environ["ZUN_BENCH_BASELINE"], path]
     else:
         argv = [program, path]
     start = time.monotonic()
@@ -233,7 +236,8 @@ def main():
             path = os.path.join(cache, fname)
             make_corpus(path, size, kind)
             rounds = int(os.environ.get("ZUN_BENCH_ROUNDS", "1" if size > 500e6 else "3"))
-            tools = ["ours"] + (["kate"] if have_kate else [])
+            tools = ["ours"] + (["baseline"] if os.environ.get("ZUN_BENCH_BASELINE") else []) \
+                + (["kate"] if have_kate else [])
             runs = {t: [] for t in tools}
             for _ in range(rounds):
                 for t in tools:
@@ -274,10 +278,13 @@ def report(name, size, runs):
         value = lambda t: (med[t][key] * 1024 / size) if scale is None else med[t][key] * scale
         if "ours" in med:
             print("BENCH e2e_%s_%s %.3f %s" % (name, suffix, value("ours"), unit))
-        if "kate" in med:
-            print("BENCH e2e_%s_%s_kate %.3f %s" % (name, suffix, value("kate"), unit))
-            if "ours" in med and value("kate") > 0 and key != "written_bytes":
-                print("RATIO e2e_%s_%s_vs_kate %.2f" % (name, suffix, value("ours") / value("kate")))
+        for other in ("baseline", "kate"):
+            if other not in med:
+                continue
+            print("BENCH e2e_%s_%s_%s %.3f %s" % (name, suffix, other, value(other), unit))
+            if "ours" in med and value(other) > 0 and (key != "written_bytes" or other != "kate"):
+                print("RATIO e2e_%s_%s_vs_%s %.2f"
+                      % (name, suffix, other, value("ours") / value(other)))
     sys.stdout.flush()
 
 
