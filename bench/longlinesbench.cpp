@@ -2,7 +2,8 @@
 // the middle, caret to the end of a line, typing there, save.
 //   bench_longlines corpus DIR        writes lines_100x1mb.txt and one_line_50mb.txt
 //   bench_longlines run FILE          prints "<name> <value>" lines for run.sh:
-//     open_to_idle_s   from the open command until the event loop is idle after painting
+//     open_to_idle_s   from the open command to the first paint and one more pass of the
+//                      event loop (not to idle: later timers are not waited for)
 //     max_stall_ms     the longest time the event loop was blocked after the first paint
 //                      (scrolling, the caret to a line's end, typing; loading and saving
 //                      are measured apart)

@@ -1,5 +1,7 @@
-// Opening and saving large files the way a page does: read, guess, decode, load into
-// the editor, first paint; then save back. One file per process so that the peak
+// Opening and saving large files in the editor widget alone (no window, settings or
+// recovery): read, guess, decode, load into the editor, first repaint; then save back.
+// The figures stop at that repaint; the typing figure inserts text directly, without key
+// events. One file per process so that the peak
 // memory belongs to that file alone.
 //   bench_open corpus DIR          writes the corpora into DIR
 //   bench_open open FILE LOCALE [keys]  prints "<name> <value>" lines for run.sh

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds what the benchmarks need and runs them: all, or those named (highlight, open,
 # longlines, editing, replace, projects, detect, outline, findfiles, findfiles_real (the real
-# tree only), recovery, console, hex, navigation).
+# tree only), recovery, console, hex, navigation, bigfiles).
 # Each figure is one line "BENCH <name> <value> <unit>"; each comparison with a reference
 # tool measured in the same run is one line "RATIO <name> <ours/reference>" (time over
 # time: below 1 means we are faster). Corpora are generated in a temporary folder.
@@ -30,6 +30,10 @@ build() {
   rm -f "$log"
 }
 
+# The editor widget alone (no window, settings or recovery): read, decode, load and the
+# first repaint, then save; the figures stop at that repaint, so work the event loop does
+# afterwards is not in them. The insert figure puts text into the widget directly (no key
+# event, no recovery). bench_bigfiles measures the real program.
 bench_open() {
   build bench_open bench_decode
   local corpus
@@ -42,13 +46,13 @@ bench_open() {
     keys=()
     [ "$3" = open_ascii_100mb ] && keys=(keys)
     build/bench/bench_open open "$corpus/$1" "$2" "${keys[@]}" >"$corpus/out"
-    echo "BENCH $3 $(value open_seconds "$corpus/out") s"
-    echo "BENCH ${3}_throughput $(value open_mb_per_s "$corpus/out") MB/s"
-    echo "BENCH ${3/open_/save_} $(value save_seconds "$corpus/out") s"
+    echo "BENCH widget_${3}_to_first_paint $(value open_seconds "$corpus/out") s"
+    echo "BENCH widget_${3}_throughput $(value open_mb_per_s "$corpus/out") MB/s"
+    echo "BENCH widget_${3/open_/save_} $(value save_seconds "$corpus/out") s"
     if [ "$3" = open_ascii_100mb ]; then
-      echo "BENCH open_peak_rss_per_file_size $(value peak_ratio "$corpus/out") x"
-      echo "BENCH open_peak_rss_total_per_file_size $(value peak_total_ratio "$corpus/out") x"
-      echo "BENCH keystroke_end_100mb_plain $(value keystroke_ms "$corpus/out") ms"
+      echo "BENCH widget_open_peak_rss_per_file_size $(value peak_ratio "$corpus/out") x"
+      echo "BENCH widget_open_peak_rss_total_per_file_size $(value peak_total_ratio "$corpus/out") x"
+      echo "BENCH widget_insert_end_100mb_no_key_event $(value keystroke_ms "$corpus/out") ms"
     fi
   done
   # Decoding alone, against iconv on the same cp932 bytes (best of three each).
@@ -76,7 +80,7 @@ bench_longlines() {
   for row in "lines_100x1mb.txt 100mb" "one_line_50mb.txt one_line_50mb"; do
     set -- $row
     build/bench/bench_longlines run "$corpus/$1" >"$corpus/out"
-    echo "BENCH longlines_open_to_idle_$2 $(value open_to_idle_s "$corpus/out") s"
+    echo "BENCH longlines_open_to_first_paint_$2 $(value open_to_idle_s "$corpus/out") s"
     echo "BENCH longlines_max_stall_ms_$2 $(value max_stall_ms "$corpus/out") ms"
     echo "BENCH longlines_keystroke_ms_$2 $(value keystroke_ms "$corpus/out") ms"
     echo "BENCH longlines_save_$2 $(value save_s "$corpus/out") s"
@@ -340,6 +344,24 @@ bench_hex() {
   echo "RATIO hex_save_1gb_vs_cp $(awk -v a="$ours" -v b="$cp_s" 'BEGIN {printf "%.2f", a / b}')"
 }
 
+# The real program, started under Xvfb with a large file on its command line: start to
+# idle, keys typed at the end, peak memory, bytes written; Kate in the same rounds where it
+# can be installed. bench/e2ebench.py says what these figures leave out. The files (100 MB
+# and 1 GB) are kept between runs in ZUN_BENCH_CACHE, outside the tree; name the files to
+# run only some: ZUN_BENCH_FILES="ascii_100mb lines_100x1mb".
+bench_bigfiles() {
+  build zunforo
+  local need
+  for need in xvfb xdotool python3; do
+    bench_package "$need" || { echo "bench/run.sh: bigfiles needs $need." >&2; return 1; }
+  done
+  local kate=()
+  bench_package kate || kate=(env ZUN_BENCH_NO_KATE=1)
+  local cache=${ZUN_BENCH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zunforo-bench}
+  # shellcheck disable=SC2086
+  "${kate[@]}" python3 bench/e2ebench.py build/app/bin/zunforo "$cache" ${ZUN_BENCH_FILES:-}
+}
+
 for n in "${names[@]}"; do
   case "$n" in
     highlight)
@@ -374,6 +396,7 @@ for n in "${names[@]}"; do
       build/bench/bench_navigation
       ;;
     hex) bench_hex ;;
+    bigfiles) bench_bigfiles ;;
     outline)
       build bench_outline
       build/bench/bench_outline

@@ -2,6 +2,7 @@
 #include "app/ui/zunMainForm.h"
 
 #include "documents/core/filetypes.h"
+#include "documents/core/textmemory.h"
 #include "documents/ui/zunAppPage.h"
 #include "documents/ui/zunDocPage.h"
 #include "editor/ui/zunDocumentIo.h"
@@ -107,6 +108,16 @@ void TForm1Zunfor::attachEditor(TZunEdit* edit)
 
 bool TForm1Zunfor::procOpenTextPage(QString fileName, bool newDocument)
 {
+    if (!newDocument) {
+        const qint64 size = QFileInfo(fileName).size();
+        if (const qint64 available = availableMemory(); textWouldRunShort(size, available)) {
+            const QString path = QFileInfo(fileName).absoluteFilePath();
+            if (showMessage(this, binaryInsteadQuestion(path, size, available),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                            kOpenCaption) == QMessageBox::Yes)
+                return procOpenBinaryPage(fileName);
+        }
+    }
     TZunEdit* edit = nullptr;
     TZunDocPage* page = buildTextPage(&edit);
     const FileSpec pos = PendingFilePos;

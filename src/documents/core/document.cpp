@@ -1,5 +1,7 @@
 #include "documents/core/document.h"
 
+#include "documents/core/softbreaks.h"
+#include "documents/core/textpieces.h"
 #include "platform/fileattributes.h"
 #include "platform/systemerror.h"
 
@@ -50,9 +52,11 @@ QString notOpenableReason(const QString& path)
     return QString();
 }
 
-LoadOutcome Document::load(const QString& path, const QString& locale, qint64 maxTextBytes)
+LoadOutcome Document::load(const QString& path, const QString& locale, qint64 maxTextBytes,
+                           TextDelivery delivery)
 {
-    return read(path, locale.isEmpty() ? processLocale() : locale, QString(), maxTextBytes);
+    return read(path, locale.isEmpty() ? processLocale() : locale, QString(), maxTextBytes,
+                delivery);
 }
 
 LoadOutcome Document::loadAs(const QString& path, const QString& encoding, qint64 maxTextBytes)
@@ -61,7 +65,7 @@ LoadOutcome Document::loadAs(const QString& path, const QString& encoding, qint6
 }
 
 LoadOutcome Document::read(const QString& path, const QString& locale, const QString& encoding,
-                           qint64 maxTextBytes)
+                           qint64 maxTextBytes, TextDelivery delivery)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (const QString why = notOpenableReason(absolute); !why.isEmpty())
@@ -89,15 +93,34 @@ LoadOutcome Document::read(const QString& path, const QString& locale, const QSt
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return failed(LoadError::Unreadable, absolute, f.errorString());
+    // Kept for reading the pieces again: the same open file, even if the name is replaced.
+    const int again = delivery == TextDelivery::Pieces ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     f.close();
     const bool empty = bytes.isEmpty();
     DecodeResult decoded = encoding.isEmpty() ? decodeFileBytes(std::move(bytes), locale)
                                               : decodeFileBytesAs(std::move(bytes), encoding);
-    if (!decoded.ok)
+    if (!decoded.ok) {
+        if (again >= 0)
+            ::close(again);
         return failed(LoadError::Encoding, absolute, decoded.message);
+    }
     // UCS-2 text can grow by half when it becomes UTF-8.
-    if (decoded.text.size() > maxTextBytes)
+    if (decoded.text.size() > maxTextBytes) {
+        if (again >= 0)
+            ::close(again);
         return failed(LoadError::TooLarge, absolute, tooLargeReason(decoded.text.size()));
+    }
+    std::shared_ptr<TextPieces> pieces;
+    if (again >= 0) {
+        // Only a text that is the file's bytes as they are. Whether long lines go into
+        // rows is a question about the whole text (a lone CR anywhere forbids them).
+        if (decoded.encoding == QLatin1String("utf8") && decoded.invalidBytes == 0 &&
+            decoded.text.size() == st.st_size)
+            pieces = std::make_shared<TextPieces>(again, st.st_size, st.st_mtim,
+                                                  wantsSoftBreaks(decoded.text));
+        else
+            ::close(again);
+    }
 
     m_fileName = absolute;
     // An empty file tells nothing about its encoding: the document keeps its own, unless
@@ -111,7 +134,10 @@ LoadOutcome Document::read(const QString& path, const QString& locale, const QSt
     m_lossy = LossyLoad{decoded.invalidBytes, decoded.firstInvalidLine, decoded.mixedLineEndings};
     recordStamp();
     LoadOutcome r;
-    r.text = std::move(decoded.text);
+    if (pieces)
+        r.pieces = std::move(pieces);
+    else
+        r.text = std::move(decoded.text);
     return r;
 }
 

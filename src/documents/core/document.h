@@ -6,11 +6,13 @@
 // through here. The text itself lives in the editor component and crosses as UTF-8.
 #include "documents/core/atomicwrite.h"
 #include "documents/core/encoding.h"
+#include "documents/core/textpieces.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <climits>
+#include <memory>
 
 namespace Zun {
 
@@ -27,9 +29,14 @@ enum class LoadError {
     Encoding,   // the encoding cannot be converted
 };
 
+// How a load hands out the text: whole, or as pieces read again from the file when the
+// text is the file's own bytes (text is then empty), for a caller that copies it elsewhere.
+enum class TextDelivery { Whole, Pieces };
+
 struct LoadOutcome {
     LoadError error = LoadError::None;
     QByteArray text; // UTF-8, on success
+    std::shared_ptr<TextPieces> pieces; // instead of text, when asked for and possible
     QString message; // on failure: the path and the reason, in the user's language
     bool ok() const { return error == LoadError::None; }
 };
@@ -80,7 +87,8 @@ public:
     // read-only when the user may not write it or it is hidden) and the text is returned;
     // on failure nothing changes. maxTextBytes is a seam for tests.
     LoadOutcome load(const QString& path, const QString& locale = QString(),
-                     qint64 maxTextBytes = kMaxEditorTextBytes);
+                     qint64 maxTextBytes = kMaxEditorTextBytes,
+                     TextDelivery delivery = TextDelivery::Whole);
     // The same, decoded from the named encoding (any of ReopenEncodingChoices) instead of
     // the guess: the way out of a wrong guess.
     LoadOutcome loadAs(const QString& path, const QString& encoding,
@@ -146,7 +154,7 @@ public:
 private:
     // Guesses in locale when encoding is empty.
     LoadOutcome read(const QString& path, const QString& locale, const QString& encoding,
-                     qint64 maxTextBytes);
+                     qint64 maxTextBytes, TextDelivery delivery = TextDelivery::Whole);
 
     QString m_fileName;
     QString m_encodingName = QString::fromLatin1(NewDocumentEncodingName);

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace Zun {
 
 namespace {
@@ -119,12 +121,34 @@ QByteArray documentText(TZunEdit* edit)
 }
 
 namespace {
-// The editor shows what the document read; on failure nothing changes.
-LoadResult showLoaded(TZunEdit* edit, LoadOutcome loaded)
+// The editor shows what the document read; on failure nothing changes. Pieces that fail
+// (the file changed while they were read) are read again whole through wholeAgain.
+LoadResult showLoaded(TZunEdit* edit, LoadOutcome loaded,
+                      const std::function<LoadOutcome()>& wholeAgain = {})
 {
     LoadResult result;
     result.error = loaded.error;
     result.message = loaded.message;
+    if (loaded.pieces) {
+        edit->applyLineEnding();
+        const bool whole = edit->loadUtf8(*loaded.pieces);
+        loaded.pieces.reset();
+        if (whole) {
+            edit->SendScintilla(Sci::SCI_SETSAVEPOINT);
+            edit->setReadOnly(edit->doc().readOnly());
+            edit->setModified(false);
+            result.ok = true;
+            return result;
+        }
+        loaded = wholeAgain();
+        result.error = loaded.error;
+        result.message = loaded.message;
+        if (!loaded.ok()) {
+            // What the editor holds now is part of a file: it shows nothing rather than that.
+            setEditorText(edit, QByteArray());
+            return result;
+        }
+    }
     if (!loaded.ok())
         return result;
     edit->applyLineEnding();
@@ -140,7 +164,8 @@ LoadResult showLoaded(TZunEdit* edit, LoadOutcome loaded)
 LoadResult procLoadFile(TZunEdit* edit, const QString& path, const QString& locale,
                         qint64 maxTextBytes)
 {
-    return showLoaded(edit, edit->doc().load(path, locale, maxTextBytes));
+    return showLoaded(edit, edit->doc().load(path, locale, maxTextBytes, TextDelivery::Pieces),
+                      [&] { return edit->doc().load(path, locale, maxTextBytes); });
 }
 
 LoadResult procReloadFileAs(TZunEdit* edit, const QString& encoding)

@@ -891,20 +891,50 @@ void TZunEdit::setText(const QString& text)
 
 void TZunEdit::loadUtf8(const QByteArray& bytes)
 {
+    // Lines of megabytes are shown in rows: the component lays out a whole line on every key.
+    const bool wantsRows = Zun::wantsSoftBreaks(bytes);
+    bool given = false;
+    loadPieces(bytes.size(), [&](qsizetype& rows) {
+        if (given)
+            return QByteArray();
+        given = true;
+        return wantsRows ? Zun::insertSoftBreaks(bytes, {}, &rows) : bytes;
+    });
+}
+
+bool TZunEdit::loadUtf8(Zun::TextPieces& pieces)
+{
+    // Rows are cut piece by piece: each piece ends at a line break, except inside a line
+    // longer than a piece, whose rows then restart at the piece's start (still short).
+    loadPieces(pieces.size(), [&](qsizetype& rows) {
+        const QByteArray piece = pieces.next();
+        if (!pieces.wantsRows() || piece.isEmpty())
+            return piece;
+        qsizetype cut = 0;
+        QByteArray shown = Zun::insertSoftBreaks(piece, {}, &cut);
+        rows += cut;
+        return shown;
+    });
+    return !pieces.failed();
+}
+
+void TZunEdit::loadPieces(qsizetype size, const std::function<QByteArray(qsizetype& rows)>& next)
+{
     m_loading = true;
     const bool readOnly = isReadOnly();
     QsciScintilla::setReadOnly(false);
     // No undo step: the undo buffer would hold a second copy of the whole text.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     SendScintilla(SCI_CLEARALL);
-    // Room to type in from the start: growing a buffer of this size later would stall a key.
-    SendScintilla(SCI_ALLOCATE, long(bytes.size() + bytes.size() / 16 + (1 << 20)));
-    // Lines of megabytes are shown in rows: the component lays out a whole line on every key.
+    // Room to type in from the start: growing a buffer of this size later would stall a
+    // key. The component fills the room of the text and of its styles at once, so the room
+    // is a fixed few megabytes, not a share of the file.
+    // (Rows add a byte every couple of kilobytes of a long line: the room takes them.)
+    SendScintilla(SCI_ALLOCATE, long(size + (4 << 20)));
     qsizetype rows = 0;
-    const QByteArray shown =
-        Zun::wantsSoftBreaks(bytes) ? Zun::insertSoftBreaks(bytes, {}, &rows) : bytes;
+    for (QByteArray piece = next(rows); !piece.isEmpty(); piece = next(rows))
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()), piece.constData());
     m_doc->setSoftBreakRows(rows);
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(shown.size()), shown.constData());
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     // Caret to the start without scrolling it into view: that would lay out the whole first

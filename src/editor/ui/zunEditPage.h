@@ -163,6 +163,10 @@ public:
     void setText(const QString& text) override;
     // The whole text as UTF-8 bytes, without an undo step: the fast way to load a file.
     void loadUtf8(const QByteArray& bytes);
+    // The same from pieces of a file; false when the pieces failed (the file changed
+    // while they were read): the editor then holds part of the text, and the caller loads
+    // it again whole.
+    bool loadUtf8(Zun::TextPieces& pieces);
     // Byte ranges of the text (in order, not overlapping) replaced as one undo step. Only
     // the lines they touch get change marks; bookmarks stay where they are.
     void replaceRanges(const QList<Zun::ByteEdit>& edits);
@@ -249,6 +253,8 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    // next returns the pieces in order, an empty one at the end, and adds the rows it cut.
+    void loadPieces(qsizetype size, const std::function<QByteArray(qsizetype& rows)>& next);
     struct Binding {
         QsciCommand* command;
         int key;

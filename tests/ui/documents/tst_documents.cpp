@@ -1,6 +1,8 @@
 #include "app/ui/zunMainForm.h"
 #include "config/core/cfgstore.h"
 #include "documents/core/filetypes.h"
+#include "documents/core/softbreaks.h"
+#include "documents/core/textpieces.h"
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunDocumentIo.h"
 #include "editor/ui/zunEditPage.h"
@@ -625,6 +627,49 @@ private slots:
             QCOMPARE(lines.first(), QStringLiteral("ファイルを開けませんでした。"));
             QVERIFY2(lines.last().startsWith(ZUN_DATA(QString, reason)), qPrintable(lines.last()));
         }
+    }
+
+    // A file read into the editor piece by piece shows what loading its whole text shows:
+    // the same text, the same rows for long lines, and a saved page.
+    void fileLoadsLikeItsWholeText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("sameRows");
+        const qsizetype piece = TextPieces::PieceBytes;
+        QByteArray japanese = QByteArray("日本語の行です。\r\n").repeated(piece / 20);
+        QTest::newRow("japanese crlf over pieces") << japanese << true;
+        QByteArray megaLines;
+        for (int i = 0; i < 20; ++i)
+            megaLines += QByteArray("word ").repeated(200'000) + "\n";
+        QTest::newRow("lines of a megabyte") << megaLines << true;
+        // A line longer than a piece: its rows restart where a piece starts.
+        QTest::newRow("one line longer than a piece")
+            << QByteArray("あいう ").repeated(piece / 5) + "end\n"
+            << false;
+        QTest::newRow("cr only, no rows") << QByteArray("a line\r").repeated(piece / 4) << true;
+    }
+    void fileLoadsLikeItsWholeText()
+    {
+        QFETCH(QByteArray, bytes);
+        Fixture fx;
+        fx.write("f.txt", bytes);
+        TZunEdit whole;
+        whole.loadUtf8(bytes);
+        TZunEdit edit;
+        QVERIFY(procLoadFile(&edit, fx.path("f.txt")).ok);
+        QVERIFY(documentText(&edit) == bytes);
+        QVERIFY(edit.IsSaved());
+        QCOMPARE(edit.doc().encodingName(), QStringLiteral("UTF8"));
+        QCOMPARE(edit.doc().softBreakRows() > 0, whole.doc().softBreakRows() > 0);
+        if (ZUN_DATA(bool, sameRows)) {
+            QCOMPARE(edit.doc().softBreakRows(), whole.doc().softBreakRows());
+            QVERIFY(editorText(&edit) == editorText(&whole));
+        }
+        // No row is longer than a long line may be.
+        for (int line = 0; line < edit.lines(); ++line)
+            QVERIFY2(edit.SendScintilla(QsciScintillaBase::SCI_LINELENGTH, line) <=
+                         SoftBreakLimits{}.lineBytes + 2,
+                     qPrintable(QString::number(line)));
     }
 
     // A text beyond what the editor can address is offered as a binary page, never loaded.

@@ -1,0 +1,72 @@
+#include "documents/core/textpieces.h"
+
+#include "documents/core/textcodec_p.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Zun {
+
+TextPieces::TextPieces(int fd, qint64 size, const struct timespec& stamp, bool wantsRows)
+    : m_fd(fd), m_size(size), m_stamp(stamp), m_wantsRows(wantsRows)
+{
+}
+
+TextPieces::~TextPieces()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QByteArray TextPieces::fail()
+{
+    m_failed = true;
+    m_carry.clear();
+    return QByteArray();
+}
+
+QByteArray TextPieces::next()
+{
+    if (m_failed || (m_offset >= m_size && m_carry.isEmpty()))
+        return QByteArray();
+    QByteArray piece = std::move(m_carry);
+    m_carry = QByteArray();
+    const qsizetype held = piece.size();
+    const qint64 want = qMin<qint64>(PieceBytes, m_size - m_offset);
+    piece.resize(held + want);
+    qint64 got = 0;
+    while (got < want) {
+        const ssize_t n =
+            ::pread(m_fd, piece.data() + held + got, size_t(want - got), m_offset + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(); // shorter than the load saw, or unreadable now
+        got += n;
+    }
+    m_offset += want;
+    if (m_offset >= m_size) {
+        // The last piece: the file must be as the load saw it, and no longer.
+        struct stat st {};
+        char extra;
+        if (::fstat(m_fd, &st) != 0 || st.st_size != m_size ||
+            st.st_mtim.tv_sec != m_stamp.tv_sec || st.st_mtim.tv_nsec != m_stamp.tv_nsec ||
+            ::pread(m_fd, &extra, 1, m_size) != 0)
+            return fail();
+    } else {
+        qsizetype cut = piece.lastIndexOf('\n') + 1;
+        for (qsizetype i = piece.size(); cut == 0 && i-- > 0;)
+            if (static_cast<unsigned char>(piece[i]) < 0x80 && piece[i] != '\r')
+                cut = i + 1;
+        if (cut == 0)
+            return fail(); // 8 MB without an ASCII byte: not the text the load checked
+        m_carry = piece.sliced(cut);
+        piece.truncate(cut);
+    }
+    if (!Internal::isValidUtf8(piece.constData(), piece.size()))
+        return fail();
+    return piece;
+}
+
+} // namespace Zun

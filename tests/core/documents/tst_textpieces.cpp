@@ -1,0 +1,160 @@
+// A load that hands out the text in pieces read again from the file: the pieces must give
+// back the file byte for byte, never cut a character or a CR LF, and stop when the file is
+// no longer the one the load checked.
+#include "documents/core/document.h"
+#include "documents/core/textpieces.h"
+#include "zuntest.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace Zun;
+
+namespace {
+void writeFile(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = {})
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | mode));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Lines of the given text up to about size bytes.
+QByteArray lines(const QByteArray& line, qsizetype size)
+{
+    QByteArray out;
+    out.reserve(size + line.size());
+    while (out.size() < size)
+        out += line;
+    return out;
+}
+
+// Reads every piece; splitCrLf tells whether one ended between a CR and its LF.
+QByteArray readAll(TextPieces& pieces, bool* splitCrLf = nullptr)
+{
+    QByteArray all;
+    for (QByteArray piece = pieces.next(); !piece.isEmpty(); piece = pieces.next()) {
+        if (splitCrLf && all.endsWith('\r') && piece.startsWith('\n'))
+            *splitCrLf = true;
+        all += piece;
+    }
+    return all;
+}
+} // namespace
+
+class TestTextPieces : public QObject {
+    Q_OBJECT
+private slots:
+    // Whether the load hands out pieces, and that the pieces are the file.
+    void loadHandsOutPieces_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("pieces");
+        QTest::addColumn<bool>("rows");
+        const qsizetype big = TextPieces::PieceBytes * 2 + 12345;
+        QTest::newRow("ascii over three pieces")
+            << lines("int x = 1; // note\n", big) << true << false;
+        // 3-byte characters: a cut at a fixed size would split one.
+        QTest::newRow("japanese over pieces")
+            << lines("日本語の文章です。\n", big) << true << false;
+        QTest::newRow("cr lf over pieces") << lines("abc\r\n", big) << true << false;
+        QTest::newRow("cr only over pieces") << lines("ab\r", big) << true << false;
+        QTest::newRow("small") << QByteArray("a\nb") << true << false;
+        QTest::newRow("empty") << QByteArray() << true << false;
+        // A piece without a line break ends after an ASCII byte, never between CR and LF.
+        QTest::newRow("cr lf across a piece's end")
+            << QByteArray(TextPieces::PieceBytes - 1, 'a') + "\r\nend\n"
+            << true << true;
+        // Whether rows are wanted is known from the whole text.
+        QTest::newRow("long line") << QByteArray(2 << 20, 'a') << true << true;
+        QTest::newRow("long line, a lone cr elsewhere")
+            << QByteArray(2 << 20, 'a') + "\nb\rc" << true << false;
+        // Not the file's bytes once decoded: the text comes whole.
+        QTest::newRow("mark") << QByteArray("\xEF\xBB\xBF"
+                                            "a\n")
+                              << false << false;
+        QTest::newRow("shift_jis") << QByteArray("\x93\xfa\x96\x7b\x8c\xea\n") << false << false;
+        QTest::newRow("invalid") << QByteArray("a\xff\n") << false << false;
+    }
+    void loadHandsOutPieces()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.txt"));
+        writeFile(path, bytes);
+        Document whole;
+        const LoadOutcome expected = whole.load(path, QStringLiteral("ja_JP.UTF-8"));
+        QVERIFY(expected.ok() && !expected.pieces);
+        Document doc;
+        LoadOutcome r = doc.load(path, QStringLiteral("ja_JP.UTF-8"), kMaxEditorTextBytes,
+                                 TextDelivery::Pieces);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(bool(r.pieces), ZUN_DATA(bool, pieces));
+        QCOMPARE(doc.encodingName(), whole.encodingName());
+        QCOMPARE(doc.lineEndingName(), whole.lineEndingName());
+        if (!r.pieces) {
+            QCOMPARE(r.text, expected.text);
+            return;
+        }
+        QVERIFY(r.text.isEmpty());
+        QCOMPARE(r.pieces->size(), bytes.size());
+        QCOMPARE(r.pieces->wantsRows(), ZUN_DATA(bool, rows));
+        bool splitCrLf = false;
+        const QByteArray all = readAll(*r.pieces, &splitCrLf);
+        QVERIFY(!r.pieces->failed());
+        QVERIFY(!splitCrLf);
+        QVERIFY(all == bytes);
+    }
+
+    // The file changed between the load and the reading of its pieces.
+    void changedFileStops_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("appended") << "append";
+        QTest::newRow("cut short") << "truncate";
+        QTest::newRow("same size, new time") << "rewrite";
+        QTest::newRow("same size and time, not utf-8") << "invalid";
+    }
+    void changedFileStops()
+    {
+        QFETCH(QString, change);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.txt"));
+        const QByteArray bytes = lines("line of text\n", TextPieces::PieceBytes + 1000);
+        writeFile(path, bytes);
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        Document doc;
+        LoadOutcome r =
+            doc.load(path, QStringLiteral("C.UTF-8"), kMaxEditorTextBytes, TextDelivery::Pieces);
+        QVERIFY(r.ok() && r.pieces);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        if (change == u"append") {
+            f.seek(bytes.size());
+            f.write("more\n");
+        } else if (change == u"truncate") {
+            f.resize(bytes.size() - 100);
+        } else {
+            f.seek(bytes.size() - 10);
+            f.write(change == u"invalid" ? "\xff\xfe" : "XY");
+        }
+        f.close();
+        if (change == u"invalid") {
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        } else if (change == u"rewrite") {
+            const struct timespec times[2] = {before.st_atim,
+                                              {before.st_mtim.tv_sec + 5, before.st_mtim.tv_nsec}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        }
+        readAll(*r.pieces);
+        QVERIFY(r.pieces->failed());
+        QVERIFY(r.pieces->next().isEmpty());
+    }
+};
+
+ZUN_TEST(TestTextPieces)
+#include "tst_textpieces.moc"
