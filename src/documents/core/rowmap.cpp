@@ -12,6 +12,7 @@ void RowMap::build(QByteArrayView view)
     m_continuations.clear();
     m_pending = {};
     m_built = true;
+    ++m_version;
     const char* const begin = view.data();
     const char* const end = begin + view.size();
     qsizetype row = 0;
@@ -42,6 +43,7 @@ void RowMap::clear()
     m_continuations.clear();
     m_pending = {};
     m_built = false;
+    ++m_version;
 }
 
 qsizetype RowMap::lineOfRow(qsizetype row) const
@@ -87,6 +89,7 @@ void RowMap::replaceRows(qsizetype from, qsizetype oldEnd, qsizetype newEnd,
 {
     auto first = std::lower_bound(m_continuations.begin(), m_continuations.end(), from);
     auto last = std::lower_bound(first, m_continuations.end(), oldEnd);
+    ++m_version;
     const qsizetype shift = newEnd - oldEnd;
     if (shift != 0)
         for (auto it = last; it != m_continuations.end(); ++it)
@@ -122,6 +125,12 @@ void RowMap::settle(qsizetype length, qsizetype rowsNow,
         return;
     }
     const qsizetype newEnd = made.oldEnd + rowsNow - made.rowsBefore;
+    // Most of a large text replaced (a recovered text, a replace all): one pass over the
+    // text when next asked for costs less than a question per row.
+    if (newEnd - made.from > 4096 && newEnd - made.from > rowsNow / 2) {
+        clear();
+        return;
+    }
     std::vector<qsizetype> found;
     for (qsizetype row = qMax<qsizetype>(1, made.from); row < newEnd; ++row)
         if (continues(row))

@@ -18,6 +18,8 @@ public:
     void build(QByteArrayView view);
     void clear();
     bool isBuilt() const { return m_built; }
+    // Goes up with every build and every replacement of rows.
+    quint64 version() const { return m_version; }
 
     // Rows and lines count from 0. A row past the end gives the line it would start.
     qsizetype lineOfRow(qsizetype row) const;
@@ -52,7 +54,8 @@ public:
     // Once the text's length is no longer the one before the announced change, the rows it
     // touched are looked at again through continues(row) ("the row before ends in a
     // display break"). A length other than the one announced means a change went by
-    // unannounced: the map is then no longer built.
+    // unannounced, and most of a large text replaced is better looked at in one pass: the
+    // map is then no longer built.
     void settle(qsizetype length, qsizetype rowsNow,
                 const std::function<bool(qsizetype row)>& continues);
     bool hasPending() const { return m_pending.from >= 0; }
@@ -61,6 +64,7 @@ private:
     std::vector<qsizetype> m_continuations;
     Pending m_pending;
     bool m_built = false;
+    quint64 m_version = 0;
 };
 
 } // namespace Zun

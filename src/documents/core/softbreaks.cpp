@@ -105,6 +105,24 @@ QByteArray insertSoftBreaks(QByteArrayView utf8, const SoftBreakLimits& limits, 
     return out;
 }
 
+std::optional<QByteArray> shownInRows(QByteArrayView utf8, const SoftBreakLimits& limits,
+                                      qsizetype* rows)
+{
+    if (rows)
+        *rows = 0;
+    if (wantsSoftBreaks(utf8, limits))
+        return insertSoftBreaks(utf8, limits, rows);
+    const char* const begin = utf8.data();
+    const char* const end = begin + utf8.size();
+    if (!findByte(begin, end, '\r') || findByte(begin, end, '\n'))
+        return std::nullopt;
+    QByteArray lf = utf8.toByteArray();
+    lf.replace('\r', '\n');
+    if (!wantsSoftBreaks(lf, limits))
+        return std::nullopt;
+    return insertSoftBreaks(lf, limits, rows);
+}
+
 bool isSoftBreakAt(QByteArrayView view, qsizetype pos)
 {
     return pos >= 0 && pos < view.size() && view[pos] == SoftBreakChar &&
