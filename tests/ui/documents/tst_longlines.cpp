@@ -351,6 +351,54 @@ private slots:
         QCOMPARE(stops, (QList<int>{2, 4, 2}));
     }
 
+    // Line commands move and copy a line shown in rows as one line, and never put a line
+    // between the rows of another.
+    void lineCommandsTakeWholeLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QList<int>>("order"); // the file's lines afterwards, by old number
+        QTest::addColumn<int>("caretLine");
+        const QByteArray three = longLines(3, 20000);
+        QTest::newRow("move up") << three << "up" << 2 << QList<int>{2, 1, 3} << 1;
+        QTest::newRow("move down") << three << "down" << 2 << QList<int>{1, 3, 2} << 3;
+        QTest::newRow("move down past a long line")
+            << three << "down" << 1 << QList<int>{2, 1, 3} << 2;
+        QTest::newRow("last line without a break moves up")
+            << longLines(2, 20000) + "short"
+            << "up" << 3 << QList<int>{1, 3, 2} << 2;
+        QTest::newRow("duplicate") << three << "duplicate" << 2 << QList<int>{1, 2, 2, 3} << 3;
+    }
+    void lineCommandsTakeWholeLines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, command);
+        QFETCH(int, line);
+        QFETCH(QList<int>, order);
+        QFETCH(int, caretLine);
+        Loaded l(bytes);
+        QVERIFY(l.ok);
+        QVERIFY(l.edit.doc().softBreakRows() > 0);
+        l.edit.setCaretAndTop(line, 5, 1);
+        if (command == "duplicate")
+            l.edit.duplicateLine();
+        else
+            l.edit.moveLine(command == "up");
+        QByteArrayList lines = bytes.split('\n');
+        const bool finalBreak = bytes.endsWith('\n');
+        if (finalBreak)
+            lines.removeLast();
+        QByteArrayList expected;
+        for (const int old : order)
+            expected << lines[old - 1];
+        QCOMPARE(documentText(&l.edit), expected.join('\n') + (finalBreak ? "\n" : ""));
+        QCOMPARE(l.edit.caretLine(), caretLine);
+        QCOMPARE(l.edit.fileLineCount(), int(order.size()) + (finalBreak ? 1 : 0));
+        l.edit.undo();
+        QCOMPARE(documentText(&l.edit), bytes);
+    }
+
     // The window says that lines are shown in rows.
     void bannerShowsOnlyForRows()
     {
