@@ -41,9 +41,10 @@ struct Loaded {
     QString path;
     TZunEdit edit;
     bool ok = false;
-    Loaded(const QByteArray& bytes, const QString& locale = QStringLiteral("C.UTF-8"))
+    Loaded(const QByteArray& bytes, const QString& locale = QStringLiteral("C.UTF-8"),
+           const QString& name = QStringLiteral("f.txt"))
     {
-        path = dir.filePath(QStringLiteral("f.txt"));
+        path = dir.filePath(name);
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             return;
@@ -395,6 +396,25 @@ private slots:
         QCOMPARE(documentText(&l.edit), expected.join('\n') + (finalBreak ? "\n" : ""));
         QCOMPARE(l.edit.caretLine(), caretLine);
         QCOMPARE(l.edit.fileLineCount(), int(order.size()) + (finalBreak ? 1 : 0));
+        l.edit.undo();
+        QCOMPARE(documentText(&l.edit), bytes);
+    }
+
+    // A line comment over a selection of rows goes at the start of each file line it
+    // touches, never into the rows inside a line.
+    void lineCommentOnFileLines()
+    {
+        const QByteArray bytes = longLines(3, 20000);
+        Loaded l(bytes, QStringLiteral("C.UTF-8"), QStringLiteral("f.cpp"));
+        QVERIFY(l.ok);
+        const long from = long(l.edit.SendScintilla(Sci::SCI_POSITIONFROMLINE, 2L));
+        const long to =
+            long(l.edit.SendScintilla(Sci::SCI_POSITIONFROMLINE, l.rowOfFileLine(2) + 3));
+        l.edit.SendScintilla(Sci::SCI_SETSEL, from, to + 1);
+        QVERIFY(l.edit.CommandDispatcher(TZunEdit::cmLineComment));
+        const QByteArrayList lines = bytes.split('\n');
+        QCOMPARE(documentText(&l.edit),
+                 "//" + lines[0] + "\n//" + lines[1] + "\n" + lines[2] + "\n");
         l.edit.undo();
         QCOMPARE(documentText(&l.edit), bytes);
     }
