@@ -419,6 +419,42 @@ private slots:
         QCOMPARE(documentText(&l.edit), bytes);
     }
 
+    // The window's sort and indent commands order and indent the file's lines: a line
+    // shown in rows is one line to them.
+    void windowCommandsOnFileLines_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArrayList lines = longLines(3, 20000).split('\n');
+        // Rows after a line's first start with other letters than the line does.
+        const QByteArray a = "m " + repeated("a ", 20000), b = "n " + repeated("b ", 20000),
+                         c = "o " + repeated("c ", 20000);
+        QTest::newRow("sort") << "menuEditSortAscend" << c + "\n" + a + "\n" + b + "\n"
+                              << a + "\n" + b + "\n" + c + "\n";
+        QTest::newRow("indent") << "menuEditInsIndent" << longLines(3, 20000)
+                                << "\t" + lines[0] + "\n\t" + lines[1] + "\n" + lines[2] + "\n";
+    }
+    void windowCommandsOnFileLines()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, expected);
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open(QStringLiteral("a.txt"), bytes));
+        TZunEdit* edit = page.edit;
+        QVERIFY(edit->doc().softBreakRows() > 0);
+        // From the first line into a row inside the second.
+        const long end = long(
+            edit->SendScintilla(Sci::SCI_POSITIONFROMLINE, long(edit->firstRowOfFileLine(1) + 2)));
+        edit->SendScintilla(Sci::SCI_SETSEL, 0L,
+                            command.contains("Sort") ? long(bytes.size() + 99) : end + 1);
+        page.form->menuAction(command)->trigger();
+        QCOMPARE(documentText(edit), expected);
+        edit->undo();
+        QCOMPARE(documentText(edit), bytes);
+    }
+
     // The window says that lines are shown in rows.
     void bannerShowsOnlyForRows()
     {
