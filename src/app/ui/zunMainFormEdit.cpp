@@ -1,6 +1,7 @@
 // The Edit menu's text commands: each takes the selection (or the whole text), hands it
 // to a transform of editor/core and puts the result back as one undo step.
 #include "app/ui/zunMainForm.h"
+#include "documents/core/softbreaks.h"
 
 #include "editor/core/edittransforms.h"
 #include "editor/core/textconvert.h"
@@ -51,14 +52,62 @@ void insertAtCaret(TZunEdit* edit, const QString& text)
 } // namespace
 
 namespace {
-// The sort commands need a selection that spans at least three rows.
+// The sort commands need a selection that spans at least three lines.
 bool sortRowsSelected(const TZunEdit* edit)
 {
     if (!edit || edit->isReadOnly() || !edit->hasSelectedText())
         return false;
     int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
     edit->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
-    return lineTo - lineFrom >= 2;
+    return edit->fileLineOfRow(lineTo) - edit->fileLineOfRow(lineFrom) >= 2;
+}
+
+// Commands that rewrite lines see the file's lines: the display breaks go out of the
+// selected text before and come back after.
+QString selectedFileText(const TZunEdit* edit)
+{
+    const QString selected = edit->selectedText();
+    if (edit->doc().softBreakRows() == 0)
+        return selected;
+    return QString::fromUtf8(withoutSoftBreaks(selected.toUtf8()));
+}
+
+void replaceSelectedFileText(TZunEdit* edit, const QString& text)
+{
+    if (edit->doc().softBreakRows() == 0) {
+        edit->replaceSelectedText(text);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    edit->replaceSelectedText(
+        QString::fromUtf8(wantsSoftBreaks(utf8) ? insertSoftBreaks(utf8) : utf8));
+}
+
+// Indenting a selection of several rows where lines are shown in rows: each file line
+// once, at its first row (the component would indent every row). False when the
+// component's own command does.
+bool indentFileLines(TZunEdit* edit, bool in)
+{
+    if (edit->doc().softBreakRows() == 0 || !edit->hasSelectedText())
+        return false;
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    edit->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    if (lineTo > lineFrom && indexTo == 0)
+        --lineTo;
+    if (lineTo == lineFrom)
+        return false;
+    long width = edit->SendScintilla(Sci::SCI_GETINDENT);
+    if (width <= 0)
+        width = edit->SendScintilla(Sci::SCI_GETTABWIDTH);
+    UndoStep step(edit);
+    for (int line = edit->fileLineOfRow(lineFrom), last = edit->fileLineOfRow(lineTo); line <= last;
+         ++line) {
+        const long row = edit->firstRowOfFileLine(line);
+        const long indent = edit->SendScintilla(Sci::SCI_GETLINEINDENTATION, row);
+        edit->SendScintilla(Sci::SCI_SETLINEINDENTATION, row,
+                            in ? indent + width : qMax(0L, (indent - 1) / width * width));
+    }
+    return true;
 }
 } // namespace
 
@@ -111,12 +160,12 @@ void TForm1Zunfor::procSortLines(bool descending)
     TZunEdit* edit = focusedEdit();
     if (!sortRowsSelected(edit))
         return;
-    const QString selected = edit->selectedText();
+    const QString selected = selectedFileText(edit);
     const QString sorted = sortedLines(selected, descending);
     if (sorted == selected)
         return;
     UndoStep step(edit);
-    edit->replaceSelectedText(sorted);
+    replaceSelectedFileText(edit, sorted);
 }
 
 void TForm1Zunfor::procConvertTabSpace(bool toSpaces, int width)
@@ -157,14 +206,15 @@ void TForm1Zunfor::menuEditDuplicateLineClick()
 void TForm1Zunfor::menuEditInsIndentClick()
 {
     procRefresh();
-    if (TZunEdit* edit = focusedEdit(); edit && !edit->isReadOnly())
+    if (TZunEdit* edit = focusedEdit(); edit && !edit->isReadOnly() && !indentFileLines(edit, true))
         edit->SendScintilla(Sci::SCI_TAB);
 }
 
 void TForm1Zunfor::menuEditInsUnIndentClick()
 {
     procRefresh();
-    if (TZunEdit* edit = focusedEdit(); edit && !edit->isReadOnly())
+    if (TZunEdit* edit = focusedEdit();
+        edit && !edit->isReadOnly() && !indentFileLines(edit, false))
         edit->SendScintilla(Sci::SCI_BACKTAB);
 }
 
@@ -209,7 +259,7 @@ void TForm1Zunfor::procZunJumpInputQuery(const QString& caption, const QString& 
     // Anything but a number of an existing line is refused, never taken as line 0.
     // The number entry rules of the address jump: "3", "3h" and "0x3" are all line 3.
     const std::optional<qint64> line = parseJumpNumber(*text);
-    if (!line || *line < 1 || *line > edit->lines()) {
+    if (!line || *line < 1 || *line > edit->fileLineCount()) {
         showMessage(this, QStringLiteral("行番号は不正です。"), QMessageBox::Ok,
                     QMessageBox::Warning, QStringLiteral("行番号ジャンプ : ") + *text);
         return;
@@ -239,6 +289,9 @@ void selectWholeRows(TZunEdit* edit)
         edit->getCursorPosition(&lineFrom, &indexFrom);
         lineTo = lineFrom;
     }
+    // All rows of the file lines touched.
+    lineFrom = edit->firstRowOfFileLine(edit->fileLineOfRow(lineFrom));
+    lineTo = edit->lastRowOfFileLine(edit->fileLineOfRow(lineTo));
     const long start = edit->SendScintilla(Sci::SCI_POSITIONFROMLINE, long(lineFrom));
     const long end = edit->SendScintilla(Sci::SCI_GETLINEENDPOSITION, long(lineTo));
     edit->SendScintilla(Sci::SCI_SETSEL, start, end);
@@ -276,9 +329,9 @@ void TForm1Zunfor::procInsertString(int where)
         return;
     }
     selectWholeRows(edit);
-    const QString rows = edit->selectedText();
-    edit->replaceSelectedText(where == 0 ? insertAtLineStarts(rows, *s)
-                                         : insertAtLineEnds(rows, *s));
+    const QString rows = selectedFileText(edit);
+    replaceSelectedFileText(edit,
+                            where == 0 ? insertAtLineStarts(rows, *s) : insertAtLineEnds(rows, *s));
 }
 
 void TForm1Zunfor::menuEditInsStringToFirstClick() { procInsertString(0); }

@@ -36,8 +36,9 @@ public:
     {
         // Placing the caret scrolls just enough to show it; then the line goes to the top
         // of the view, as far down as the view can scroll (Scintilla stops at the end).
+        // The outline's lines are the editor's rows.
         edit->setCursorPosition(line - 1, 0);
-        if (edit->topLine() < line)
+        if (edit->firstVisibleLine() + 1 < line)
             edit->setFirstVisibleLine(int(edit->SendScintilla(
                 QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line - 1))));
     }

@@ -220,9 +220,14 @@ void TForm1Zunfor::procJumpCursorTrace(bool backwards)
                 return false;
             PageControlZunEdit->setCurrentIndex(i);
             procRefresh();
-            edit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
-                                edit->SendScintilla(QsciScintillaBase::SCI_FINDCOLUMN,
-                                                    long(entry.line - 1), long(entry.column - 1)));
+            // The trace keeps the file's lines; a page with display rows finds them in its map.
+            const long position =
+                edit->doc().softBreakRows() > 0
+                    ? edit->positionOfFilePlace(
+                          qBound(0, entry.line - 1, edit->fileLineCount() - 1), entry.column - 1)
+                    : long(edit->SendScintilla(QsciScintillaBase::SCI_FINDCOLUMN,
+                                               long(entry.line - 1), long(entry.column - 1)));
+            edit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, position);
             edit->centreCaretLine();
             edit->setFocus();
             return true;

@@ -1,7 +1,6 @@
 // The output lists: search results, clipboard history and command history, their keys,
 // line actions and copy commands.
 #include "app/ui/zunMainForm.h"
-#include "documents/core/softbreaks.h"
 #include "documents/ui/zunDocPage.h"
 #include "editor/ui/zunDocumentIo.h"
 
@@ -151,13 +150,13 @@ void TForm1Zunfor::procOnListBoxZunSearchResultDblClick()
         const int column = target->column - 1;
         // The trace keeps where the caret was, so that walking back returns there.
         procOnAddCursorTrace(focusedEdit(), TZunEdit::TraceEvent);
-        if (focusedEdit()->doc().softBreakRows() > 0) {
+        if (TZunEdit* edit = focusedEdit(); edit->doc().softBreakRows() > 0) {
             // Result lines count the file's lines; the editor shows long ones in rows.
-            const QByteArray view = editorText(focusedEdit());
-            const qsizetype from = viewPositionOfPlace(view, target->line - 1, column);
-            const qsizetype to = viewPositionOfPlace(view, target->line - 1,
-                                                     column + qMax(0, list->ResultMatchLength));
-            focusedEdit()->SendScintilla(QsciScintillaBase::SCI_SETSEL, long(from), long(to));
+            const int fileLine = qBound(0, target->line - 1, edit->fileLineCount() - 1);
+            const long from = edit->positionOfFilePlace(fileLine, column);
+            const long to =
+                edit->positionOfFilePlace(fileLine, column + qMax(0, list->ResultMatchLength));
+            edit->SendScintilla(QsciScintillaBase::SCI_SETSEL, from, to);
         } else if (list->ResultMatchLength > 0) {
             focusedEdit()->setSelection(line, column, line, column + list->ResultMatchLength);
         } else {

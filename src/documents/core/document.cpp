@@ -113,9 +113,12 @@ LoadOutcome Document::read(const QString& path, const QString& locale, const QSt
     std::shared_ptr<TextPieces> pieces;
     if (again >= 0) {
         // Only a text that is the file's bytes as they are. Whether long lines go into
-        // rows is a question about the whole text (a lone CR anywhere forbids them).
+        // rows is a question about the whole text (a lone CR anywhere forbids them). A
+        // text whose breaks are all CRs is shown with LFs when it wants rows: it comes
+        // whole, since the pieces are the file's bytes.
+        const bool crOnlyRows = shownInRowsChangesBreaks(decoded.text);
         if (decoded.encoding == QLatin1String("utf8") && decoded.invalidBytes == 0 &&
-            decoded.text.size() == st.st_size)
+            decoded.text.size() == st.st_size && !crOnlyRows)
             pieces = std::make_shared<TextPieces>(again, st.st_size, st.st_mtim,
                                                   wantsSoftBreaks(decoded.text));
         else

@@ -6,6 +6,7 @@
 // through here. The text itself lives in the editor component and crosses as UTF-8.
 #include "documents/core/atomicwrite.h"
 #include "documents/core/encoding.h"
+#include "documents/core/rowmap.h"
 #include "documents/core/textpieces.h"
 
 #include <QByteArray>
@@ -81,6 +82,9 @@ public:
     // Display breaks the editor put into lines too long to show whole (softbreaks.h);
     // 0 when the text has none. Every view of the document shows the same rows.
     qsizetype softBreakRows() const { return m_softBreakRows; }
+    // The file's lines over those rows; the editor keeps it up to date while the text has
+    // display breaks.
+    RowMap& rowMap() { return m_rowMap; }
 
     // ---- file operations ----
     // Reads and decodes path. On success the state describes the file (saved, its stamp,
@@ -168,6 +172,7 @@ private:
     QString m_projectBookmarkFile;
     QString m_projectName;
     qsizetype m_softBreakRows = 0;
+    RowMap m_rowMap;
 };
 
 } // namespace Zun

@@ -105,6 +105,41 @@ QByteArray insertSoftBreaks(QByteArrayView utf8, const SoftBreakLimits& limits, 
     return out;
 }
 
+namespace {
+// The text with each CR an LF when every line break in it is a CR; nullopt otherwise.
+std::optional<QByteArray> crsAsLfs(QByteArrayView utf8)
+{
+    const char* const begin = utf8.data();
+    const char* const end = begin + utf8.size();
+    if (!findByte(begin, end, '\r') || findByte(begin, end, '\n'))
+        return std::nullopt;
+    QByteArray lf = utf8.toByteArray();
+    lf.replace('\r', '\n');
+    return lf;
+}
+} // namespace
+
+std::optional<QByteArray> shownInRows(QByteArrayView utf8, const SoftBreakLimits& limits,
+                                      qsizetype* rows)
+{
+    if (rows)
+        *rows = 0;
+    if (wantsSoftBreaks(utf8, limits))
+        return insertSoftBreaks(utf8, limits, rows);
+    const std::optional<QByteArray> lf = crsAsLfs(utf8);
+    if (!lf || !wantsSoftBreaks(*lf, limits))
+        return std::nullopt;
+    return insertSoftBreaks(*lf, limits, rows);
+}
+
+bool shownInRowsChangesBreaks(QByteArrayView utf8, const SoftBreakLimits& limits)
+{
+    if (wantsSoftBreaks(utf8, limits))
+        return false;
+    const std::optional<QByteArray> lf = crsAsLfs(utf8);
+    return lf && wantsSoftBreaks(*lf, limits);
+}
+
 bool isSoftBreakAt(QByteArrayView view, qsizetype pos)
 {
     return pos >= 0 && pos < view.size() && view[pos] == SoftBreakChar &&

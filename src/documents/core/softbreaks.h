@@ -4,13 +4,16 @@
 // the window for seconds. Such lines are shown cut into rows by a break character that
 // exists only in the editor: a CR that no LF follows. Files are written without them.
 //
-// A text can take these breaks only when it has no CR of its own without an LF after it
-// (files with CR or mixed CR line endings keep their long lines as they are). In the
-// editor a CR with no LF after it is then always a display break, whatever moved it
-// there: undo, a drag, a replace all that copies text between matches.
+// A text can take these breaks only when it has no CR of its own without an LF after it.
+// In the editor a CR with no LF after it is then always a display break, whatever moved
+// it there: undo, a drag, a replace all that copies text between matches. A text whose
+// line breaks are all CRs is shown with LFs instead (the writer puts the document's line
+// break back); a text that mixes CRs with LFs keeps its long lines as they are.
 
 #include <QByteArray>
 #include <QByteArrayView>
+
+#include <optional>
 
 namespace Zun {
 
@@ -32,6 +35,14 @@ bool wantsSoftBreaks(QByteArrayView utf8, const SoftBreakLimits& limits = {});
 // of breaks put in. Only for a text wantsSoftBreaks accepted.
 QByteArray insertSoftBreaks(QByteArrayView utf8, const SoftBreakLimits& limits = {},
                             qsizetype* rows = nullptr);
+
+// The text as the editor shows it when it wants rows: long lines cut, and for a text whose
+// line breaks are all CRs, each of them an LF. nullopt: the text is shown as it is.
+std::optional<QByteArray> shownInRows(QByteArrayView utf8, const SoftBreakLimits& limits = {},
+                                      qsizetype* rows = nullptr);
+// Whether shownInRows shows the text with its CRs as LFs: every line break is a CR, and
+// a line is too long to show whole.
+bool shownInRowsChangesBreaks(QByteArrayView utf8, const SoftBreakLimits& limits = {});
 
 // Whether the byte at pos of an editor text is a display break.
 bool isSoftBreakAt(QByteArrayView view, qsizetype pos);

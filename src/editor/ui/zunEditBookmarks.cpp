@@ -1,6 +1,7 @@
 // Bookmarks 0 … 9 in the gutter, their line in the project's bookmark file, and the jump
 // to the next changed line. Bookmarks are markers 0 … 9 of the shared document, so both
-// panes of a divided page show the same ones.
+// panes of a divided page show the same ones. Their lines are the file's: a bookmark sits
+// on the first row of a line shown in rows.
 #include "editor/ui/zunEditPage.h"
 
 #include <QFileInfo>
@@ -59,18 +60,19 @@ void TZunEdit::setBookmarkImageSet(int set)
 void TZunEdit::setBookmark(int number, int column, int line)
 {
     Q_UNUSED(column); // bookmarks always sit at column 1
-    if (number < 0 || number >= kBookmarkCount || line < 1 || line > lines())
+    if (number < 0 || number >= kBookmarkCount || line < 1 || line > fileLineCount())
         return;
+    const int row = firstRowOfFileLine(line - 1);
     // QScintilla refuses a marker that was never defined.
     if (m_bookmarkImageSet < 0)
         setBookmarkImageSet(0);
-    const unsigned mask = unsigned(markersAtLine(line - 1)) & 0x3FFu;
+    const unsigned mask = unsigned(markersAtLine(row)) & 0x3FFu;
     for (int n = 0; n < kBookmarkCount; ++n) {
         if (mask & (1u << n))
-            markerDelete(line - 1, n);
+            markerDelete(row, n);
     }
     markerDeleteAll(number);
-    markerAdd(line - 1, number);
+    markerAdd(row, number);
 }
 
 void TZunEdit::clearBookmark(int number)
@@ -84,17 +86,17 @@ int TZunEdit::bookmarkLine(int number) const
     if (number < 0 || number >= kBookmarkCount)
         return 0;
     auto* self = const_cast<TZunEdit*>(this);
-    const long line = self->SendScintilla(SCI_MARKERNEXT, 0L, long(1 << number));
-    return line < 0 ? 0 : int(line) + 1;
+    const long row = self->SendScintilla(SCI_MARKERNEXT, 0L, long(1 << number));
+    return row < 0 ? 0 : fileLineOfRow(int(row)) + 1;
 }
 
 bool TZunEdit::gotoBookmark(int number)
 {
-    const int line = bookmarkLine(number);
-    if (line == 0)
+    const long row = SendScintilla(SCI_MARKERNEXT, 0L, long(1 << number));
+    if (number < 0 || number >= kBookmarkCount || row < 0)
         return false;
-    setCursorPosition(line - 1, 0);
-    ensureLineVisible(line - 1);
+    setCursorPosition(int(row), 0);
+    ensureLineVisible(int(row));
     return true;
 }
 
@@ -128,20 +130,27 @@ bool TZunEdit::procRestoreBookmarks(int itemNo, const QString& fileName)
 
 bool TZunEdit::jumpToNextChangedLine()
 {
-    const QList<int> changed = changedLines(false); // 0-based, ascending
-    int line = 0, index = 0;
-    getCursorPosition(&line, &index);
+    // Rows carry the marks; the jump goes from file line to file line, so the other
+    // changed rows of a line cut into rows are no stops.
+    const QList<int> changed = changedLines(false); // 0-based rows, ascending
+    int row = 0, index = 0;
+    getCursorPosition(&row, &index);
+    const int line = fileLineOfRow(row);
     int target = -1;
     for (const int c : changed) {
-        if (c > line) {
+        if (fileLineOfRow(c) > line) {
             target = c;
             break;
         }
     }
     // Round from line 1 to the caret line itself.
-    if (target < 0 && !changed.isEmpty() && changed.first() <= line)
+    if (target < 0 && !changed.isEmpty() && fileLineOfRow(changed.first()) <= line)
         target = changed.first();
-    if (target >= 0) {
+    if (target >= 0 && doc().softBreakRows() > 0) {
+        const long position = positionOfFilePlace(fileLineOfRow(target),
+                                                  fileColumnOf(SendScintilla(SCI_GETCURRENTPOS)));
+        SendScintilla(SCI_GOTOPOS, position);
+    } else if (target >= 0) {
         // The caret keeps its column where the line is long enough.
         const long column = SendScintilla(SCI_GETCOLUMN, SendScintilla(SCI_GETCURRENTPOS));
         SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_FINDCOLUMN, long(target), column));

@@ -140,6 +140,8 @@ TZunEdit::TZunEdit(QWidget* parent) : QsciScintilla(parent)
                 noteModification(position, type, length);
             });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TZunEdit::finishModification);
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TZunEdit::updateRowNumbers);
+    connect(this, &TZunEdit::softBreaksChanged, this, &TZunEdit::applyRowNumbering);
     // Zooming scales the numbers but keeps the margin's width in pixels.
     connect(this, &QsciScintillaBase::SCN_ZOOM, this, [this] {
         m_lineNumberDigits = 0;
@@ -210,18 +212,21 @@ void TZunEdit::copyCaretLine(bool withBreakOnLastRow)
 // ---- comments ---------------------------------------------------------------
 
 // The rows a row command works on: the selected rows (not a last row the selection only
-// touches at its column 1), or the caret row.
+// touches at its column 1), or the caret row; all rows of the file lines they belong to.
 std::pair<int, int> TZunEdit::selectedRows() const
 {
     int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
     if (!hasSelectedText()) {
         getCursorPosition(&lineFrom, &indexFrom);
-        return {lineFrom, lineFrom};
+        lineTo = lineFrom;
+    } else {
+        getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+        if (lineTo > lineFrom && indexTo == 0)
+            --lineTo;
     }
-    getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
-    if (lineTo > lineFrom && indexTo == 0)
-        --lineTo;
-    return {lineFrom, lineTo};
+    if (m_doc->softBreakRows() == 0)
+        return {lineFrom, lineTo};
+    return {firstRowOfFileLine(fileLineOfRow(lineFrom)), lastRowOfFileLine(fileLineOfRow(lineTo))};
 }
 
 bool TZunEdit::isCommentAt(long position)
@@ -243,11 +248,15 @@ bool TZunEdit::lineComment(bool set)
     const QByteArray bytes = token.toUtf8();
     const auto [first, last] = selectedRows();
     UndoStep step(this);
+    const bool oneLine = fileLineOfRow(first) == fileLineOfRow(last);
     for (int row = first; row <= last; ++row) {
+        // The rows after a line's first are inside the line.
+        if (row > first && isSoftBreakLine(row - 1))
+            continue;
         const long start = SendScintilla(SCI_POSITIONFROMLINE, long(row));
         if (set) {
-            // One row: at the caret; several: at column 1 of each.
-            const long at = first == last ? SendScintilla(SCI_GETCURRENTPOS) : start;
+            // One line: at the caret; several: at column 1 of each.
+            const long at = oneLine ? SendScintilla(SCI_GETCURRENTPOS) : start;
             SendScintilla(SCI_INSERTTEXT, at, bytes.constData());
             continue;
         }
@@ -324,6 +333,7 @@ void TZunEdit::shareDocumentOf(TZunEdit* other)
     setEolMode(other->eolMode());
     setDocument(other->document());
     QsciScintilla::setReadOnly(m_doc->readOnly());
+    applyRowNumbering();
 }
 
 void TZunEdit::setReadOnly(bool readOnly)
@@ -335,7 +345,8 @@ void TZunEdit::setReadOnly(bool readOnly)
 QString TZunEdit::lineBreak() const
 {
     const QString& name = m_doc->lineEndingName();
-    if (name == QLatin1String("LF"))
+    // With display rows a CR alone is a display break: the editor's text has LFs then.
+    if (name == QLatin1String("LF") || (name == QLatin1String("CR") && m_doc->softBreakRows() > 0))
         return QStringLiteral("\n");
     if (name == QLatin1String("CR"))
         return QStringLiteral("\r");
@@ -345,7 +356,7 @@ QString TZunEdit::lineBreak() const
 void TZunEdit::applyLineEnding()
 {
     const QString& name = m_doc->lineEndingName();
-    if (name == QLatin1String("LF"))
+    if (name == QLatin1String("LF") || (name == QLatin1String("CR") && m_doc->softBreakRows() > 0))
         setEolMode(QsciScintilla::EolUnix);
     else if (name == QLatin1String("CR"))
         setEolMode(QsciScintilla::EolMac);
@@ -656,11 +667,16 @@ void TZunEdit::rebindKeys()
 void TZunEdit::procUpdateStatusLine()
 {
     const long pos = SendScintilla(SCI_GETCURRENTPOS);
-    const long line = SendScintilla(SCI_LINEFROMPOSITION, pos);
-    const long column = SendScintilla(SCI_GETCOLUMN, pos);
-    emit statusTextChanged(
-        Zun::StatusPanel::Caret,
-        QStringLiteral("Line:%1 - Col:%2 Total:%3").arg(line + 1).arg(column + 1).arg(lines()));
+    const long row = SendScintilla(SCI_LINEFROMPOSITION, pos);
+    long column = SendScintilla(SCI_GETCOLUMN, pos);
+    // On a line cut into rows the columns of the rows before the caret's count too.
+    const int line = fileLineOfRow(int(row));
+    for (long r = firstRowOfFileLine(line); r < row; ++r)
+        column += SendScintilla(SCI_GETCOLUMN, SendScintilla(SCI_GETLINEENDPOSITION, r));
+    emit statusTextChanged(Zun::StatusPanel::Caret, QStringLiteral("Line:%1 - Col:%2 Total:%3")
+                                                        .arg(line + 1)
+                                                        .arg(column + 1)
+                                                        .arg(fileLineCount()));
 }
 
 void TZunEdit::procUpdateSelectionStatus()
@@ -685,8 +701,8 @@ void TZunEdit::procUpdateSelectionStatus()
         std::swap(anchor, caret);
         std::swap(anchorVirtual, caretVirtual);
     }
-    const long rows =
-        SendScintilla(SCI_LINEFROMPOSITION, caret) - SendScintilla(SCI_LINEFROMPOSITION, anchor);
+    const long rows = fileLineOfRow(int(SendScintilla(SCI_LINEFROMPOSITION, caret))) -
+                      fileLineOfRow(int(SendScintilla(SCI_LINEFROMPOSITION, anchor)));
     const long columns = SendScintilla(SCI_GETCOLUMN, caret) + caretVirtual -
                          SendScintilla(SCI_GETCOLUMN, anchor) - anchorVirtual;
     emit statusTextChanged(Zun::StatusPanel::Message, QStringLiteral("[%1/%2] Selected").arg(rows).arg(columns));
@@ -799,20 +815,29 @@ void TZunEdit::trimLine(int line)
 
 int TZunEdit::caretColumn() const
 {
-    return caretPoint().x();
+    if (m_doc->softBreakRows() == 0)
+        return caretPoint().x();
+    return fileColumnOf(long(const_cast<TZunEdit*>(this)->SendScintilla(SCI_GETCURRENTPOS))) + 1;
 }
 int TZunEdit::caretLine() const
 {
-    return caretPoint().y();
+    return fileLineOfRow(caretPoint().y() - 1) + 1;
 }
 int TZunEdit::topLine() const
 {
-    return firstVisibleLine() + 1;
+    return fileLineOfRow(firstVisibleLine()) + 1;
 }
 
 void TZunEdit::setCaretAndTop(int line, int column, int top)
 {
-    setCursorPosition(qMax(0, line - 1), qMax(0, column - 1));
+    if (m_doc->softBreakRows() == 0) {
+        setCursorPosition(qMax(0, line - 1), qMax(0, column - 1));
+    } else {
+        const int last = fileLineCount() - 1;
+        SendScintilla(SCI_GOTOPOS,
+                      positionOfFilePlace(qBound(0, line - 1, last), qMax(0, column - 1)));
+        top = firstRowOfFileLine(qBound(0, top - 1, last)) + 1;
+    }
     // Up and down keep to this column rather than the one last reached by hand.
     SendScintilla(SCI_CHOOSECARETX);
     setFirstVisibleLine(qMax(0, top - 1));
@@ -883,6 +908,8 @@ void TZunEdit::setText(const QString& text)
 {
     m_loading = true;
     QsciScintilla::setText(text);
+    // Taken in whole, unannounced: the rows are looked at again when next asked for.
+    m_doc->rowMap().clear();
     finishModification();
     m_loading = false;
     clearChangeMarks();
@@ -892,13 +919,13 @@ void TZunEdit::setText(const QString& text)
 void TZunEdit::loadUtf8(const QByteArray& bytes)
 {
     // Lines of megabytes are shown in rows: the component lays out a whole line on every key.
-    const bool wantsRows = Zun::wantsSoftBreaks(bytes);
     bool given = false;
     loadPieces(bytes.size(), [&](qsizetype& rows) {
         if (given)
             return QByteArray();
         given = true;
-        return wantsRows ? Zun::insertSoftBreaks(bytes, {}, &rows) : bytes;
+        std::optional<QByteArray> shown = Zun::shownInRows(bytes, {}, &rows);
+        return shown ? *std::move(shown) : bytes;
     });
 }
 
@@ -935,6 +962,13 @@ void TZunEdit::loadPieces(qsizetype size, const std::function<QByteArray(qsizety
     for (QByteArray piece = next(rows); !piece.isEmpty(); piece = next(rows))
         SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()), piece.constData());
     m_doc->setSoftBreakRows(rows);
+    if (rows > 0) {
+        const long length = SendScintilla(SCI_GETLENGTH);
+        const auto* chars = reinterpret_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+        m_doc->rowMap().build(QByteArrayView(chars, length));
+    } else {
+        m_doc->rowMap().clear();
+    }
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     // Caret to the start without scrolling it into view: that would lay out the whole first
@@ -945,6 +979,7 @@ void TZunEdit::loadPieces(qsizetype size, const std::function<QByteArray(qsizety
     m_loading = false;
     clearChangeMarks();
     TextLength = length();
+    applyLineEnding();
     emit softBreaksChanged(int(qMin<qsizetype>(rows, INT_MAX)));
 }
 
@@ -1055,6 +1090,7 @@ void TZunEdit::noteModification(int position, int type, int length)
 {
     if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
+    noteRowChange(position, type, length);
     // replaceRanges, and undoing or redoing it, mark the lines for every view of the
     // document.
     if (rangesDocument() == m_doc.get() || replaysRangesStep(position, type, length))
@@ -1175,7 +1211,7 @@ void TZunEdit::updateLineNumberWidth()
     // Runs on every change of the line count: the text is measured only when the number of
     // digits of the last line's number changes (or the font, which resets the count).
     int digits = kLineNumberMinDigits;
-    for (int n = lines() / 10000; n > 0; n /= 10)
+    for (int n = fileLineCount() / 10000; n > 0; n /= 10)
         ++digits;
     if (digits == m_lineNumberDigits)
         return;

@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -177,6 +178,17 @@ public:
     // Whether the line ends in a display break (a row of a longer line of the file).
     bool isSoftBreakLine(int line) const;
 
+    // ---- the file's lines over display rows (zunEditRows.cpp) ----
+    // Rows and lines from 0; on a page without display breaks a row is a line.
+    int fileLineOfRow(int row) const;
+    int firstRowOfFileLine(int line) const;
+    int lastRowOfFileLine(int line) const;
+    int fileLineCount() const;
+    // The column (in characters, from 0) of a position in its file line.
+    int fileColumnOf(long position) const;
+    // The position of a column of a file line, clamped to the line's end.
+    long positionOfFilePlace(int line, int column) const;
+
     // ---- row commands (zunEditLineCommands.cpp); each is one undo step ----
     // Tabs to `width` spaces or runs of `width` spaces to tabs over the whole text, on
     // the file's columns; caret row and column and the first visible row stay. False
@@ -219,7 +231,7 @@ public:
     // Scrolls so that the caret line sits in the middle when it lies below the first half.
     void centreCaretLine();
 
-    // 1-based caret column and line, and 1-based first visible line.
+    // 1-based caret column and line of the file, and 1-based first visible line.
     int caretColumn() const;
     int caretLine() const;
     int topLine() const;
@@ -282,6 +294,13 @@ private:
     void setImeOpen(bool open);
     void styleImeIndicators(const QColor& text);
     void updateLineNumberWidth();
+    // The map of the document's rows, settled; nullptr on a page without display breaks.
+    Zun::RowMap* rowMap() const;
+    void noteRowChange(int position, int type, int length);
+    // A page with display rows numbers its rows in a text margin, the file's number on a
+    // line's first row; the numbers of the rows in view are put in when the view changes.
+    void applyRowNumbering();
+    void updateRowNumbers();
     void insertLineBelowCaret();
     void smartEnd(bool extend);
     bool smartTab();
@@ -331,6 +350,8 @@ private:
     int m_trimLine = -1;   // where that marker was last seen
     int m_copyRows = 0;    // rows of the last copied selection
     int m_lineNumberDigits = 0;
+    bool m_rowNumbers = false;
+    std::array<quint64, 3> m_rowNumbersShown{}; // map version, first and last row in view
     bool m_composing = false; // the input method shows a composition in the text
     QColor m_frameColour{128, 128, 128};
     int m_bookmarkImageSet = -1; // -1: the bookmark markers are not defined yet

@@ -302,7 +302,11 @@ void TForm8ZunCodeExplorer::procSync()
         return;
     CurrentTree->DocumentIndex = doc.index;
     CurrentTree->Editor = doc.editor;
-    CurrentTree->CaretLine = doc.editor->caretLine();
+    // The outline is read from the editor's rows, so it is told the caret's row.
+    CurrentTree->CaretLine = int(doc.editor->SendScintilla(
+                                 QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                 doc.editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS))) +
+                             1;
     CurrentTree->Parse();
 }
 

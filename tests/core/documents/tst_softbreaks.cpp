@@ -18,6 +18,38 @@ class TestSoftBreaks : public QObject {
     Q_OBJECT
 
 private slots:
+    // Texts whose line breaks are all CRs get rows too, with LFs for their breaks; texts
+    // that mix CRs with LFs, and those without a long line, are shown as they are.
+    void shownInRows_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("shown"); // "-": as it is; "|" a display break
+        QTest::newRow("short CR lines") << QByteArray("ab\rcd\r") << QByteArray("-");
+        QTest::newRow("long CR line")
+            << QByteArray(20, 'x') + "\ry\r"
+            << QByteArray(8, 'x') + "|" + QByteArray(8, 'x') + "|" + QByteArray(4, 'x') + "\ny\n";
+        QTest::newRow("long LF line")
+            << QByteArray(20, 'x') + "\n"
+            << QByteArray(8, 'x') + "|" + QByteArray(8, 'x') + "|" + QByteArray(4, 'x') + "\n";
+        QTest::newRow("CR and LF mixed") << QByteArray(20, 'x') + "\ry\n" << QByteArray("-");
+        QTest::newRow("CR LF and a lone CR") << QByteArray(20, 'x') + "\r\ny\r" << QByteArray("-");
+        QTest::newRow("no breaks, short") << QByteArray("x") << QByteArray("-");
+    }
+    void shownInRows()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, shown);
+        qsizetype rows = -1;
+        const std::optional<QByteArray> got = Zun::shownInRows(text, kSmall, &rows);
+        QCOMPARE(got.has_value(), shown != "-");
+        if (!got)
+            return;
+        QCOMPARE(*got, QByteArray(shown).replace('|', '\r'));
+        QCOMPARE(rows, qsizetype(shown.count('|')));
+        // Without its breaks the shown text is the file's with LFs for its breaks.
+        QCOMPARE(Zun::withoutSoftBreaks(*got), QByteArray(text).replace('\r', '\n'));
+    }
+
     void wanted_data()
     {
         QTest::addColumn<QByteArray>("text");

@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace Zun;
@@ -25,14 +27,24 @@ QByteArray repeated(const QByteArray& piece, qsizetype bytes)
     return out;
 }
 
+// count lines of `bytes` bytes each ("a1a1…", "a2a2…"), every one ended by lineBreak.
+QByteArray longLines(int count, qsizetype bytes, const QByteArray& lineBreak = "\n")
+{
+    QByteArray out;
+    for (int i = 1; i <= count; ++i)
+        out += repeated("w" + QByteArray::number(i) + " ", bytes) + lineBreak;
+    return out;
+}
+
 struct Loaded {
     QTemporaryDir dir;
     QString path;
     TZunEdit edit;
     bool ok = false;
-    Loaded(const QByteArray& bytes, const QString& locale = QStringLiteral("C.UTF-8"))
+    Loaded(const QByteArray& bytes, const QString& locale = QStringLiteral("C.UTF-8"),
+           const QString& name = QStringLiteral("f.txt"))
     {
-        path = dir.filePath(QStringLiteral("f.txt"));
+        path = dir.filePath(name);
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             return;
@@ -58,6 +70,30 @@ struct Loaded {
     void caretTo(long pos) { edit.SendScintilla(Sci::SCI_GOTOPOS, pos); }
     // The start of the second display row of the first line.
     long secondRowStart() { return long(edit.SendScintilla(Sci::SCI_POSITIONFROMLINE, 1L)); }
+    long row()
+    {
+        return long(edit.SendScintilla(Sci::SCI_LINEFROMPOSITION,
+                                       edit.SendScintilla(Sci::SCI_GETCURRENTPOS)));
+    }
+    // The editor's row where the file's 1-based line starts, found in its text.
+    long rowOfFileLine(int line)
+    {
+        const QByteArray text = editorText(&edit);
+        qsizetype at = 0;
+        for (int l = 1; l < line; ++l)
+            at = text.indexOf('\n', at) + 1;
+        return long(edit.SendScintilla(Sci::SCI_LINEFROMPOSITION, long(at)));
+    }
+    QString statusAfter(const std::function<void()>& action)
+    {
+        QSignalSpy spy(&edit, &TZunEdit::statusTextChanged);
+        action();
+        edit.procUpdateStatusLine();
+        for (qsizetype i = spy.size() - 1; i >= 0; --i)
+            if (spy.at(i).at(0).toInt() == int(Zun::StatusPanel::Caret))
+                return spy.at(i).at(1).toString();
+        return QString();
+    }
 };
 
 } // namespace
@@ -79,12 +115,12 @@ private slots:
         QTest::newRow("kana across the cuts") << repeated("あ", 9000) + "\n" << utf8 << true;
         QTest::newRow("emoji across the cuts") << repeated("😀", 9000) + "\n" << utf8 << true;
         QTest::newRow("CR LF file") << repeated("x", 20000) + "\r\nend\r\n" << utf8 << true;
-        QTest::newRow("1 MB line, no final break") << repeated("var a=1;", 1 << 20) << utf8
-                                                   << true;
-        QTest::newRow("Shift_JIS, one long line")
-            << repeated("\x93\xFA\x96\x7B", 12000) + "\n" << QStringLiteral("ja_JP.UTF-8") << true;
-        QTest::newRow("a CR of its own keeps the line whole")
-            << repeated("b", 9000) + "\rc\r" << utf8 << false;
+        QTest::newRow("1 MB line, no final break") << repeated("var a=1;", 1 << 20) << utf8 << true;
+        QTest::newRow("Shift_JIS, one long line") << repeated("\x93\xFA\x96\x7B", 12000) + "\n"
+                                                  << QStringLiteral("ja_JP.UTF-8") << true;
+        QTest::newRow("CR line ends") << repeated("b", 9000) + "\rc\r" << utf8 << true;
+        QTest::newRow("CR file without a final break")
+            << "a\r" + repeated("b, ", 9000) << utf8 << true;
     }
     void typeAtLineEndAndSave()
     {
@@ -116,13 +152,19 @@ private slots:
         QTest::addColumn<QByteArray>("expected"); // "|" stands for the start of row 2
         const QByteArray words = repeated("word ", 10000);
         QTest::newRow("Enter at a row's start, LF file")
-            << words + "\n" << int(Qt::Key_Return) << QByteArray("|\n");
+            << words + "\n"
+            << int(Qt::Key_Return) << QByteArray("|\n");
         QTest::newRow("Enter at a row's start, CR LF file")
-            << words + "\r\n" << int(Qt::Key_Return) << QByteArray("|\r\n");
+            << words + "\r\n"
+            << int(Qt::Key_Return) << QByteArray("|\r\n");
         QTest::newRow("Backspace at a row's start takes the break only")
-            << words + "\n" << int(Qt::Key_Backspace) << QByteArray("|");
+            << words + "\n"
+            << int(Qt::Key_Backspace) << QByteArray("|");
+        QTest::newRow("Enter at a row's start, CR file")
+            << words + "\r" << int(Qt::Key_Return) << QByteArray("|\r");
         QTest::newRow("Delete at a row's start takes the character")
-            << words + "\n" << int(Qt::Key_Delete) << QByteArray("|-");
+            << words + "\n"
+            << int(Qt::Key_Delete) << QByteArray("|-");
     }
     void editsAtARowEdge()
     {
@@ -139,7 +181,9 @@ private slots:
         // Leaving the row lets the trailing-space trim run on the rows it would touch.
         l.edit.SendScintilla(Sci::SCI_DOCUMENTEND);
         QByteArray want = bytes;
-        const QByteArray lineBreak = bytes.endsWith("\r\n") ? "\r\n" : "\n";
+        const QByteArray lineBreak = bytes.endsWith("\r\n") ? "\r\n"
+                                     : bytes.endsWith("\r") ? "\r"
+                                                            : "\n";
         if (expected == "|" + lineBreak)
             want.insert(at, lineBreak);
         else if (expected == "|-")
@@ -157,7 +201,8 @@ private slots:
         l.edit.SendScintilla(Sci::SCI_SETSEL, 0L, l.firstLineEnd());
         l.edit.copy();
         QCOMPARE(QApplication::clipboard()->text().toUtf8(), bytes.chopped(1));
-        QCOMPARE(procChangeLineEnding(&l.edit, QStringLiteral("CRLF"), nullptr), SaveOutcome::Saved);
+        QCOMPARE(procChangeLineEnding(&l.edit, QStringLiteral("CRLF"), nullptr),
+                 SaveOutcome::Saved);
         QFile f(l.path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), bytes.chopped(1) + "\r\n");
@@ -193,6 +238,221 @@ private slots:
         QCOMPARE(l.saved(), expected);
         l.edit.undo();
         QCOMPARE(documentText(&l.edit), before);
+    }
+
+    // Where the user reads or gives a line number, the file's lines count, not the rows:
+    // the caret's place in the status bar, the line jump and the caret's line.
+    void statusAndJumpCountFileLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("100 lines of 1 MB, the last one")
+            << longLines(100, 1 << 20) << 100 << 1 << "Line:100 - Col:1 Total:101";
+        QTest::newRow("a column in a later row of its line")
+            << longLines(3, 30000) << 2 << 10001 << "Line:2 - Col:10001 Total:4";
+        QTest::newRow("CR LF lines")
+            << longLines(4, 20000, "\r\n") << 3 << 5 << "Line:3 - Col:5 Total:5";
+        QTest::newRow("short lines after long ones")
+            << longLines(2, 20000) + "a\nbb\ncc" << 4 << 2 << "Line:4 - Col:2 Total:5";
+        QTest::newRow("a column past the line's end stays in the line")
+            << longLines(3, 20000) << 1 << 999999 << "Line:1 - Col:20002 Total:4";
+    }
+    void statusAndJumpCountFileLines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(QString, status);
+        Loaded l(bytes);
+        QVERIFY(l.ok);
+        QVERIFY(l.edit.doc().softBreakRows() > 0);
+        const QString shown = l.statusAfter([&] { l.edit.setCaretAndTop(line, column, line); });
+        QCOMPARE(shown, status);
+        QCOMPARE(l.edit.caretLine(), line);
+        QCOMPARE(l.edit.fileLineCount(), int(bytes.count('\n')) + 1);
+        if (column == 1)
+            QCOMPARE(l.row(), l.rowOfFileLine(line));
+    }
+
+    // The number margin numbers the file's lines on their first rows; the other rows of a
+    // line stay blank. Lines typed in renumber the rows below.
+    void marginNumbersFileLines()
+    {
+        Loaded l(longLines(3, 12000) + "x\ny\n");
+        QVERIFY(l.ok);
+        l.edit.resize(600, 400);
+        l.edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&l.edit));
+        auto margin = [&](long row) {
+            char buffer[64] = {};
+            l.edit.SendScintilla(Sci::SCI_MARGINGETTEXT, row, buffer);
+            return QByteArray(buffer);
+        };
+        auto numbers = [&] {
+            QApplication::processEvents();
+            QByteArrayList out;
+            for (long row = 0; row < l.edit.lines(); ++row)
+                if (!margin(row).isEmpty())
+                    out << QByteArray::number(row) + ":" + margin(row);
+            return out.join(' ');
+        };
+        const long two = l.rowOfFileLine(2), three = l.rowOfFileLine(3), four = l.rowOfFileLine(4);
+        QVERIFY(two > 1);
+        // Only the rows in view get their numbers: the test looks at each stretch in turn.
+        QVERIFY(numbers().startsWith("0:1 "));
+        l.edit.setCaretAndTop(3, 1, 3);
+        QVERIFY(numbers().contains(QByteArray::number(three) + ":3 " + QByteArray::number(four) +
+                                   ":4"));
+        QVERIFY(!numbers().contains(QByteArray::number(three + 1) + ":"));
+        // A line break typed at the start of line 3 makes it line 4.
+        QTest::keyClick(&l.edit, Qt::Key_Return);
+        QVERIFY(numbers().contains(QByteArray::number(three + 1) + ":4 " +
+                                   QByteArray::number(four + 1) + ":5"));
+    }
+
+    // Bookmarks and the changed-line jump take and give the file's lines; the project's
+    // bookmark file holds them.
+    void bookmarksAndChangedLinesUseFileLines()
+    {
+        Loaded l(longLines(5, 20000));
+        QVERIFY(l.ok);
+        const QString markFile = l.dir.filePath(QStringLiteral("p.zbk"));
+        {
+            QFile f(markFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("\r\n\r\n\r\n");
+        }
+        l.edit.doc().linkToProject(1, markFile);
+        l.edit.setBookmark(2, 1, 4);
+        QCOMPARE(l.edit.bookmarkLine(2), 4);
+        QCOMPARE(long(l.edit.SendScintilla(Sci::SCI_MARKERNEXT, 0L, long(1 << 2))),
+                 l.rowOfFileLine(4));
+        QCOMPARE(l.edit.procSaveBookmarks().status, BookmarkFileStatus::Done);
+        QCOMPARE(l.edit.BookmarkText, QStringLiteral("4,2,"));
+        l.edit.clearBookmark(2);
+        QVERIFY(l.edit.procRestoreBookmarks(1, markFile));
+        QVERIFY(l.edit.gotoBookmark(2));
+        QCOMPARE(l.row(), l.rowOfFileLine(4));
+
+        // Changes in two rows of line 2 and one of line 4: from line 1 the jump stops at
+        // line 2 once, then goes on to line 4, then round to line 2.
+        for (const long row :
+             {l.rowOfFileLine(2) + 1, l.rowOfFileLine(2) + 3, l.rowOfFileLine(4) + 2}) {
+            l.caretTo(long(l.edit.SendScintilla(Sci::SCI_POSITIONFROMLINE, row)));
+            QTest::keyClicks(&l.edit, QStringLiteral("Z"));
+        }
+        l.edit.setCaretAndTop(1, 1, 1);
+        QList<int> stops;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(l.edit.jumpToNextChangedLine());
+            stops << l.edit.caretLine();
+        }
+        QCOMPARE(stops, (QList<int>{2, 4, 2}));
+    }
+
+    // Line commands move and copy a line shown in rows as one line, and never put a line
+    // between the rows of another.
+    void lineCommandsTakeWholeLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QList<int>>("order"); // the file's lines afterwards, by old number
+        QTest::addColumn<int>("caretLine");
+        const QByteArray three = longLines(3, 20000);
+        QTest::newRow("move up") << three << "up" << 2 << QList<int>{2, 1, 3} << 1;
+        QTest::newRow("move down") << three << "down" << 2 << QList<int>{1, 3, 2} << 3;
+        QTest::newRow("move down past a long line")
+            << three << "down" << 1 << QList<int>{2, 1, 3} << 2;
+        QTest::newRow("last line without a break moves up")
+            << longLines(2, 20000) + "short"
+            << "up" << 3 << QList<int>{1, 3, 2} << 2;
+        QTest::newRow("duplicate") << three << "duplicate" << 2 << QList<int>{1, 2, 2, 3} << 3;
+    }
+    void lineCommandsTakeWholeLines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, command);
+        QFETCH(int, line);
+        QFETCH(QList<int>, order);
+        QFETCH(int, caretLine);
+        Loaded l(bytes);
+        QVERIFY(l.ok);
+        QVERIFY(l.edit.doc().softBreakRows() > 0);
+        l.edit.setCaretAndTop(line, 5, 1);
+        if (command == "duplicate")
+            l.edit.duplicateLine();
+        else
+            l.edit.moveLine(command == "up");
+        QByteArrayList lines = bytes.split('\n');
+        const bool finalBreak = bytes.endsWith('\n');
+        if (finalBreak)
+            lines.removeLast();
+        QByteArrayList expected;
+        for (const int old : order)
+            expected << lines[old - 1];
+        QCOMPARE(documentText(&l.edit), expected.join('\n') + (finalBreak ? "\n" : ""));
+        QCOMPARE(l.edit.caretLine(), caretLine);
+        QCOMPARE(l.edit.fileLineCount(), int(order.size()) + (finalBreak ? 1 : 0));
+        l.edit.undo();
+        QCOMPARE(documentText(&l.edit), bytes);
+    }
+
+    // A line comment over a selection of rows goes at the start of each file line it
+    // touches, never into the rows inside a line.
+    void lineCommentOnFileLines()
+    {
+        const QByteArray bytes = longLines(3, 20000);
+        Loaded l(bytes, QStringLiteral("C.UTF-8"), QStringLiteral("f.cpp"));
+        QVERIFY(l.ok);
+        const long from = long(l.edit.SendScintilla(Sci::SCI_POSITIONFROMLINE, 2L));
+        const long to =
+            long(l.edit.SendScintilla(Sci::SCI_POSITIONFROMLINE, l.rowOfFileLine(2) + 3));
+        l.edit.SendScintilla(Sci::SCI_SETSEL, from, to + 1);
+        QVERIFY(l.edit.CommandDispatcher(TZunEdit::cmLineComment));
+        const QByteArrayList lines = bytes.split('\n');
+        QCOMPARE(documentText(&l.edit),
+                 "//" + lines[0] + "\n//" + lines[1] + "\n" + lines[2] + "\n");
+        l.edit.undo();
+        QCOMPARE(documentText(&l.edit), bytes);
+    }
+
+    // The window's sort and indent commands order and indent the file's lines: a line
+    // shown in rows is one line to them.
+    void windowCommandsOnFileLines_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArrayList lines = longLines(3, 20000).split('\n');
+        // Rows after a line's first start with other letters than the line does.
+        const QByteArray a = "m " + repeated("a ", 20000), b = "n " + repeated("b ", 20000),
+                         c = "o " + repeated("c ", 20000);
+        QTest::newRow("sort") << "menuEditSortAscend" << c + "\n" + a + "\n" + b + "\n"
+                              << a + "\n" + b + "\n" + c + "\n";
+        QTest::newRow("indent") << "menuEditInsIndent" << longLines(3, 20000)
+                                << "\t" + lines[0] + "\n\t" + lines[1] + "\n" + lines[2] + "\n";
+    }
+    void windowCommandsOnFileLines()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, expected);
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open(QStringLiteral("a.txt"), bytes));
+        TZunEdit* edit = page.edit;
+        QVERIFY(edit->doc().softBreakRows() > 0);
+        // From the first line into a row inside the second.
+        const long end = long(
+            edit->SendScintilla(Sci::SCI_POSITIONFROMLINE, long(edit->firstRowOfFileLine(1) + 2)));
+        edit->SendScintilla(Sci::SCI_SETSEL, 0L,
+                            command.contains("Sort") ? long(bytes.size() + 99) : end + 1);
+        page.form->menuAction(command)->trigger();
+        QCOMPARE(documentText(edit), expected);
+        edit->undo();
+        QCOMPARE(documentText(edit), bytes);
     }
 
     // The window says that lines are shown in rows.
