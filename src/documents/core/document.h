@@ -27,6 +27,16 @@ enum class LoadError {
     Encoding,   // the encoding cannot be converted
 };
 
+// The file as the last load read it: enough to tell later whether the file still holds
+// the same bytes. Only valid while the document's text came from that read.
+struct LoadedFile {
+    qint64 size = -1;
+    qint64 stamp = -1;
+    quint64 hash = 0;
+    QString encodingName; // the encoding the bytes were decoded from
+    bool valid() const { return size >= 0; }
+};
+
 struct LoadOutcome {
     LoadError error = LoadError::None;
     QByteArray text; // UTF-8, on success
@@ -74,6 +84,9 @@ public:
     // Display breaks the editor put into lines too long to show whole (softbreaks.h);
     // 0 when the text has none. Every view of the document shows the same rows.
     qsizetype softBreakRows() const { return m_softBreakRows; }
+    // The file the text was last loaded from, until a write, a rename or a recovered text
+    // makes the file and the text part ways (invalid then).
+    const LoadedFile& loadedFile() const { return m_loaded; }
 
     // ---- file operations ----
     // Reads and decodes path. On success the state describes the file (saved, its stamp,
@@ -160,6 +173,7 @@ private:
     QString m_projectBookmarkFile;
     QString m_projectName;
     qsizetype m_softBreakRows = 0;
+    LoadedFile m_loaded;
 };
 
 } // namespace Zun
