@@ -118,7 +118,7 @@ private slots:
         const RecoveryRead r = readRecoveryFile(path);
         QVERIFY(r.ok);
         // The file's text: display rows of long lines are not in it.
-        QCOMPARE(r.text, documentText(edit));
+        QCOMPARE(Zun::recoveredTextOf(path), documentText(edit));
         QCOMPARE(r.header.fileName, edit->FileName());
         QCOMPARE(r.header.caption, ZunTest::currentCaption(form));
         QCOMPARE(r.header.encodingName, QStringLiteral("UTF8"));
@@ -374,7 +374,7 @@ private slots:
             10000));
         const RecoveryRead r = readRecoveryFile(path);
         QVERIFY(r.ok);
-        QCOMPARE(r.text, documentText(edit));
+        QCOMPARE(Zun::recoveredTextOf(path), documentText(edit));
         QCOMPARE(boxes.asked.size(), 1);
     }
 

@@ -6,7 +6,7 @@
 #include "app/ui/zunMainForm.h"
 #include "app/ui/zunMainFormRecovery.h"
 #include "editor/ui/zunEditPage.h"
-#include "recovery/core/recoveryfile.h"
+#include "recovery/core/recoverykeeper.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     const QByteArray expected = edit->text().toUtf8();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (Zun::readRecoveryFile(file).text != expected)
+        if (Zun::recoveredTextOf(file) != expected)
             return;
         std::printf("READY %lld\n", static_cast<long long>(sinceLastKey.elapsed()));
         std::fflush(stdout);
