@@ -286,6 +286,44 @@ private slots:
         QCOMPARE(r.cutBytes, 0);
     }
 
+    // An append never lands after one that failed: the journal would skip an edit. The
+    // path then waits for a whole write, which lets appends through again.
+    void appendAfterAFailedAppendWaitsForAWholeWrite()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("1.zrec");
+        std::atomic<bool> failAppends{true};
+        Zun::RecoveryWriter writer({}, Zun::writeRecoveryFile, Zun::RecoveryWriter::kFirstRetry,
+                                   [&](const QString& p, QByteArrayView bytes) {
+                                       if (failAppends)
+                                           return Zun::WriteResult{false, QStringLiteral("full")};
+                                       return Zun::appendRecoveryFile(p, bytes);
+                                   });
+        const auto edit = [](const QByteArray& text) {
+            QByteArray b;
+            Zun::appendJournalEdit(b, {0, 0, text});
+            return b;
+        };
+        writer.write(path, header("/a"), "base");
+        writer.append(path, edit("lost"));
+        writer.waitIdle();
+        QVERIFY(writer.needsWholeWrite(path));
+        failAppends = false;
+        writer.append(path, edit("after the loss"));
+        writer.waitIdle();
+        QVERIFY(writer.needsWholeWrite(path));
+        QCOMPARE(Zun::readRecoveryFile(path).edits.size(), 0);
+
+        writer.write(path, header("/a"), "lostbase");
+        QVERIFY(!writer.needsWholeWrite(path));
+        writer.append(path, edit("kept"));
+        writer.waitIdle();
+        const Zun::RecoveryRead r = Zun::readRecoveryFile(path);
+        QCOMPARE(r.text, QByteArray("lostbase"));
+        QCOMPARE(r.edits.size(), 1);
+        QCOMPARE(r.edits.first().inserted, QByteArray("kept"));
+    }
+
     void unreadableFileIsRefused()
     {
         QTemporaryDir dir;
