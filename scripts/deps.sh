@@ -14,6 +14,7 @@ PKGS=(
   fonts-noto-cjk                                    # the editor's Japanese fallback fonts
   poppler-utils                                     # pdftotext: the print tests read their PDF back
   desktop-file-utils appstream                      # the tests validate the desktop entry and AppStream file
+  libxxhash-dev                                     # XXH3: the digest of a loaded file and of recovery records
 )
 install_cmd() {
   echo "apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $*"

@@ -70,6 +70,38 @@ MainFormRecoveryHost::~MainFormRecoveryHost() = default;
 
 void MainFormRecoveryHost::watch(TZunEdit* edit)
 {
+    // The editor is tuned to the notices sent before a change (zunEditTuning.h): they
+    // give the position and the length to remove or to insert, undo and redo included;
+    // the Qt signal leaves out the bytes to insert, which are read once they are in. The
+    // panes of a divided page share one text and each hears every change: one of them
+    // speaks for the document.
+    connect(edit, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this, edit](int position, int type, const char*, int length, int, int, int, int, int,
+                         int) {
+                if (!(type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)))
+                    return;
+                QPointer<TZunEdit>& speaker = m_journalEditor[&edit->doc()];
+                if (speaker.isNull() || &speaker->doc() != &edit->doc())
+                    speaker = edit;
+                if (speaker != edit)
+                    return;
+                // The insertion announced before this change is complete now.
+                flushEdits();
+                // A load fills the editor without undo: its text is the base, not an edit.
+                if (edit->SendScintilla(Sci::SCI_GETUNDOCOLLECTION) == 0)
+                    return;
+                if (type & Sci::SC_MOD_BEFOREINSERT) {
+                    if (m_pendingInserts.isEmpty())
+                        QMetaObject::invokeMethod(
+                            this, [this] { flushEdits(); }, Qt::QueuedConnection);
+                    m_pendingInserts.append({edit, position, length, edit->doc().isSaved()});
+                    return;
+                }
+                JournalEdit e;
+                e.position = position;
+                e.removed = length;
+                m_keeper.noteEdit(edit->docHandle(), e, edit->doc().isSaved());
+            });
     connect(edit, &QsciScintilla::textChanged, this, [this, edit] {
         m_lastEditor.insert(&edit->doc(), edit);
         m_keeper.noteChange(edit->docHandle());
@@ -85,8 +117,26 @@ void MainFormRecoveryHost::watch(TZunEdit* edit)
     connect(edit, &QObject::destroyed, this, [this, edit] {
         m_lastEditor.removeIf(
             [edit](const auto& it) { return it.value().isNull() || it.value().data() == edit; });
+        m_journalEditor.removeIf(
+            [edit](const auto& it) { return it.value().isNull() || it.value().data() == edit; });
         m_keeper.noteDocumentsGone();
     });
+}
+
+void MainFormRecoveryHost::flushEdits()
+{
+    const QList<PendingInsert> pending = std::exchange(m_pendingInserts, {});
+    for (const PendingInsert& p : pending) {
+        if (!p.edit)
+            continue;
+        JournalEdit e;
+        e.position = p.position;
+        e.inserted = QByteArray(
+            reinterpret_cast<const char*>(p.edit->SendScintilla(
+                Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(p.position), p.length)),
+            p.length);
+        m_keeper.noteEdit(p.edit->docHandle(), e, p.wasSaved);
+    }
 }
 
 TZunEdit* MainFormRecoveryHost::editorOf(const Document& doc) const

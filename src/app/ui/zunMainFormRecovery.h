@@ -24,6 +24,7 @@ public:
     qsizetype textLength(const Zun::Document& doc) override;
     bool copyText(const Zun::Document& doc, QByteArray& out) override;
     QString caption(const Zun::Document& doc) override;
+    void flushEdits() override;
     void showStatus(const QString& text) override;
     void warn(const QString& text) override;
     void warnLater(const QString& text) override;
@@ -41,6 +42,17 @@ private:
     // The editor that changed each document last: a page being built is not among the
     // window's pages yet when its text arrives.
     QHash<const Zun::Document*, QPointer<TZunEdit>> m_lastEditor;
+    // The editor whose change notices reach the keeper's journal, one per document.
+    QHash<const Zun::Document*, QPointer<TZunEdit>> m_journalEditor;
+    // Insertions announced but not told: the notice before an insertion gives its place
+    // and length, its bytes are read from the text once it is done.
+    struct PendingInsert {
+        QPointer<TZunEdit> edit;
+        long position = 0;
+        long length = 0;
+        bool wasSaved = false;
+    };
+    QList<PendingInsert> m_pendingInserts;
     // Last: it ends before what it calls on.
     Zun::RecoveryKeeper m_keeper;
 };

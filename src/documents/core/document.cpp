@@ -1,5 +1,6 @@
 #include "documents/core/document.h"
 
+#include "documents/core/filehash.h"
 #include "documents/core/softbreaks.h"
 #include "documents/core/textpieces.h"
 #include "platform/fileattributes.h"
@@ -97,6 +98,10 @@ LoadOutcome Document::read(const QString& path, const QString& locale, const QSt
     const int again = delivery == TextDelivery::Pieces ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     f.close();
     const bool empty = bytes.isEmpty();
+    // Taken here, while the bytes are in the cache: a recovery journal can then stand on
+    // the file itself instead of a copy of its text.
+    const quint64 hash = fastHash(bytes);
+    const qint64 size = bytes.size();
     DecodeResult decoded = encoding.isEmpty() ? decodeFileBytes(std::move(bytes), locale)
                                               : decodeFileBytesAs(std::move(bytes), encoding);
     if (!decoded.ok) {
@@ -136,6 +141,7 @@ LoadOutcome Document::read(const QString& path, const QString& locale, const QSt
     m_saved = true;
     m_lossy = LossyLoad{decoded.invalidBytes, decoded.firstInvalidLine, decoded.mixedLineEndings};
     recordStamp();
+    m_loaded = LoadedFile{size, m_fileStamp, hash, m_encodingName};
     LoadOutcome r;
     if (pieces)
         r.pieces = std::move(pieces);
@@ -164,6 +170,7 @@ void Document::markWritten(const QString& path)
     m_fileName = QFileInfo(path).absoluteFilePath();
     m_saved = true;
     m_lossy = LossyLoad{};
+    m_loaded = LoadedFile{};
     recordStamp();
 }
 
@@ -174,6 +181,7 @@ void Document::openedAsBytes(const QString& path)
     m_readOnlyText = m_readOnly ? QString::fromUtf8(ReadOnlyStatusText) : QString();
     m_saved = true;
     m_lossy = LossyLoad{};
+    m_loaded = LoadedFile{};
     recordStamp();
 }
 
@@ -207,6 +215,7 @@ void Document::renameTo(const QString& path)
 {
     m_fileName = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     m_fileStamp = -1;
+    m_loaded = LoadedFile{};
 }
 
 void Document::adoptRecovered(const QString& fileName)
@@ -215,6 +224,7 @@ void Document::adoptRecovered(const QString& fileName)
     // change after it is still noticed.
     if (fileName != m_fileName)
         renameTo(fileName);
+    m_loaded = LoadedFile{};
     m_saved = false;
 }
 

@@ -34,6 +34,16 @@ enum class LoadError {
 // text is the file's own bytes (text is then empty), for a caller that copies it elsewhere.
 enum class TextDelivery { Whole, Pieces };
 
+// The file as the last load read it: enough to tell later whether the file still holds
+// the same bytes. Only valid while the document's text came from that read.
+struct LoadedFile {
+    qint64 size = -1;
+    qint64 stamp = -1;
+    quint64 hash = 0;
+    QString encodingName; // the encoding the bytes were decoded from
+    bool valid() const { return size >= 0; }
+};
+
 struct LoadOutcome {
     LoadError error = LoadError::None;
     QByteArray text; // UTF-8, on success
@@ -85,6 +95,9 @@ public:
     // The file's lines over those rows; the editor keeps it up to date while the text has
     // display breaks.
     RowMap& rowMap() { return m_rowMap; }
+    // The file the text was last loaded from, until a write, a rename or a recovered text
+    // makes the file and the text part ways (invalid then).
+    const LoadedFile& loadedFile() const { return m_loaded; }
 
     // ---- file operations ----
     // Reads and decodes path. On success the state describes the file (saved, its stamp,
@@ -173,6 +186,7 @@ private:
     QString m_projectName;
     qsizetype m_softBreakRows = 0;
     RowMap m_rowMap;
+    LoadedFile m_loaded;
 };
 
 } // namespace Zun

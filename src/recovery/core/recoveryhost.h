@@ -35,6 +35,9 @@ public:
     // resized to it: its capacity is used, so a buffer prepared in advance costs the
     // copy no fresh pages. False when no editor shows the document.
     virtual bool copyText(const Document& doc, QByteArray& out) = 0;
+    // Edits the host has seen but not told yet (an insertion is told once its bytes are
+    // in the text) are told now: the keeper is about to write.
+    virtual void flushEdits() {}
     // The caption of the document's page (an untitled page's name).
     virtual QString caption(const Document& doc) = 0;
 

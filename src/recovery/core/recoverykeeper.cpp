@@ -1,11 +1,14 @@
 #include "recovery/core/recoverykeeper.h"
 
 #include "documents/core/document.h"
+#include "documents/core/encoding.h"
+#include "documents/core/filehash.h"
 #include "documents/core/softbreaks.h"
 #include "recovery/core/recoveryfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
@@ -24,6 +27,62 @@ QString entryName(const RecoveryEntry& e)
 
 } // namespace
 
+bool recoveredText(const RecoveryRead& read, QByteArray& text, bool& cut, QString& problem)
+{
+    const RecoveryHeader& h = read.header;
+    bool breaks = h.displayBreaks;
+    if (h.base == RecoveryBase::File) {
+        const QString changed = QStringLiteral("元のファイルがその後変更されています。");
+        QFile f(h.fileName);
+        if (!f.open(QIODevice::ReadOnly)) {
+            problem = QStringLiteral("元のファイルを読み込めません (%1)。").arg(f.errorString());
+            return false;
+        }
+        // The size first: a file that grew by gigabytes is not read to learn that.
+        if (f.size() != h.baseSize) {
+            problem = changed;
+            return false;
+        }
+        QByteArray bytes = f.readAll();
+        if (bytes.size() != h.baseSize || fastHash(bytes) != h.baseHash) {
+            problem = changed;
+            return false;
+        }
+        DecodeResult d = decodeFileBytesAs(std::move(bytes), h.baseEncodingName);
+        if (!d.ok) {
+            problem = d.message;
+            return false;
+        }
+        // The rows the editor gave the text when it was loaded: the journal's positions
+        // count them.
+        if (wantsSoftBreaks(d.text)) {
+            text = insertSoftBreaks(d.text);
+            breaks = true;
+        } else {
+            text = std::move(d.text);
+        }
+    } else {
+        text = read.text;
+    }
+    const qsizetype applied = replayJournal(text, read.edits);
+    cut = read.cutBytes > 0 || applied < read.edits.size();
+    if (breaks)
+        stripSoftBreaks(text);
+    return true;
+}
+
+QByteArray recoveredTextOf(const QString& path)
+{
+    const RecoveryRead read = readRecoveryFile(path);
+    QByteArray text;
+    bool cut = false;
+    QString problem;
+    if (!read.ok || !recoveredText(read, text, cut, problem) || cut)
+        return QByteArray();
+    // An empty text is still a text.
+    return text.isNull() ? QByteArray("") : text;
+}
+
 RecoveryKeeper::RecoveryKeeper(RecoveryHost& host, const QString& root, QObject* parent)
     : QObject(parent), m_host(host), m_store(root), m_writer([this](const QString& problem) {
           // On the writer's thread: the keeper hears of it from its own event loop.
@@ -34,6 +93,9 @@ RecoveryKeeper::RecoveryKeeper(RecoveryHost& host, const QString& root, QObject*
     m_timer.setSingleShot(true);
     m_timer.setInterval(kSnapshotDelayMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { snapshotNow(); });
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setInterval(kIdleCompactMs);
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] { compactIdle(); });
 }
 
 RecoveryKeeper::~RecoveryKeeper()
@@ -59,6 +121,7 @@ void RecoveryKeeper::end()
         return;
     m_ended = true;
     m_timer.stop();
+    m_idleTimer.stop();
     m_writer.waitIdle();
     m_store.releaseOrphans();
     m_store.close();
@@ -92,6 +155,30 @@ QString RecoveryKeeper::fileOf(const std::weak_ptr<Document>& doc)
     return t ? m_store.pathFor(t->id) : QString();
 }
 
+void RecoveryKeeper::noteEdit(const std::weak_ptr<Document>& handle, const JournalEdit& edit,
+                              bool wasSaved)
+{
+    if (!m_open || m_ended)
+        return;
+    const std::shared_ptr<Document> doc = handle.lock();
+    if (!doc)
+        return;
+    Tracked& t = track(doc);
+    if (wasSaved) {
+        // The editor holds what the file holds (loaded or written since the last edit):
+        // the journal starts over, on the file itself when the text is that of its load.
+        t.pending.clear();
+        t.journalBytes = 0;
+        t.baseFile = doc->loadedFile();
+        t.base = t.baseFile.valid() ? Base::File : Base::None;
+        t.headerDue = t.base == Base::File;
+    }
+    // Without a base, the copy of the text that is due holds this edit.
+    if (t.base != Base::None)
+        appendJournalEdit(t.pending, edit);
+    m_idleTimer.stop();
+}
+
 void RecoveryKeeper::noteChange(const std::weak_ptr<Document>& handle)
 {
     if (!m_open || m_ended)
@@ -101,7 +188,8 @@ void RecoveryKeeper::noteChange(const std::weak_ptr<Document>& handle)
         return;
     Tracked& t = track(doc);
     t.dirty = true;
-    if (t.buffer.isEmpty() && !t.prepared.isValid()) {
+    // Only a copy of the whole text needs the buffer.
+    if (t.base == Base::None && t.buffer.isEmpty() && !t.prepared.isValid()) {
         const qsizetype length = m_host.textLength(*doc);
         if (length >= 0) {
             // Room for some typing before the copy; a larger copy takes a new buffer.
@@ -132,6 +220,8 @@ void RecoveryKeeper::noteSaved(const std::weak_ptr<Document>& handle)
         m_writer.remove(m_store.pathFor(it->id));
     it->written = false;
     it->dirty = false;
+    it->base = Base::None;
+    it->pending.clear();
 }
 
 void RecoveryKeeper::noteDocumentsGone()
@@ -160,6 +250,7 @@ qint64 RecoveryKeeper::snapshotNow()
 {
     QElapsedTimer clock;
     clock.start();
+    m_host.flushEdits();
     reportWriteErrors();
     QList<const Document*> orphaned;
     for (auto it = m_docs.begin(); it != m_docs.end(); ++it) {
@@ -178,14 +269,80 @@ qint64 RecoveryKeeper::snapshotNow()
             if (it->written)
                 m_writer.remove(m_store.pathFor(it->id));
             it->written = false;
+            it->base = Base::None;
+            it->pending.clear();
             continue;
         }
-        if (!snapshot(*it, *doc, length))
+        if (!writeJournal(*it, *doc, length))
             orphaned << it.key();
     }
     for (const Document* doc : orphaned)
         forget(doc);
     return clock.nsecsElapsed();
+}
+
+RecoveryHeader RecoveryKeeper::headerOf(Tracked& t, const Document& doc)
+{
+    RecoveryHeader header;
+    header.fileName = doc.fileName();
+    header.caption = m_host.caption(doc);
+    header.encodingName = doc.encodingName();
+    header.lineEndingName = doc.lineEndingName();
+    header.written = QDateTime::currentDateTimeUtc();
+    header.displayBreaks = doc.softBreakRows() > 0;
+    t.writtenEncoding = header.encodingName;
+    t.writtenLineEnding = header.lineEndingName;
+    t.writtenBreaks = header.displayBreaks;
+    return header;
+}
+
+bool RecoveryKeeper::writeJournal(Tracked& t, const Document& doc, qsizetype length)
+{
+    const QString path = m_store.pathFor(t.id);
+    const bool described = t.headerDue || (t.writtenEncoding == doc.encodingName() &&
+                                           t.writtenLineEnding == doc.lineEndingName() &&
+                                           t.writtenBreaks == (doc.softBreakRows() > 0));
+    // While writes fail, each group goes whole (replacing the write that waits for its
+    // retry), as an append after a failed write would be lost.
+    const bool whole =
+        t.base == Base::None || !described || !m_writer.protectionProblem().isEmpty() ||
+        (t.written && !t.headerDue && m_writer.needsWholeWrite(path)) ||
+        t.journalBytes + t.pending.size() > qMax<qint64>(kCompactFloor, length / kCompactShare);
+    if (whole)
+        return snapshot(t, doc, length);
+    if (t.headerDue) {
+        RecoveryHeader header = headerOf(t, doc);
+        header.base = RecoveryBase::File;
+        header.baseSize = t.baseFile.size;
+        header.baseStamp = t.baseFile.stamp;
+        header.baseHash = t.baseFile.hash;
+        header.baseEncodingName = t.baseFile.encodingName;
+        m_writer.write(path, header, {});
+        t.headerDue = false;
+        t.written = true;
+    }
+    if (!t.pending.isEmpty()) {
+        m_writer.append(path, t.pending);
+        t.journalBytes += t.pending.size();
+        t.pending = QByteArray();
+    }
+    if (length <= kSmallDocument && t.journalBytes > 0)
+        m_idleTimer.start();
+    return true;
+}
+
+void RecoveryKeeper::compactIdle()
+{
+    if (m_ended)
+        return;
+    for (auto it = m_docs.begin(); it != m_docs.end(); ++it) {
+        if (it->dirty || it->journalBytes == 0)
+            continue;
+        const std::shared_ptr<Document> doc = it->handle.lock();
+        const qsizetype length = doc ? m_host.textLength(*doc) : -1;
+        if (length >= 0 && length <= kSmallDocument && !doc->isSaved())
+            snapshot(*it, *doc, length);
+    }
 }
 
 bool RecoveryKeeper::snapshot(Tracked& t, const Document& doc, qsizetype length)
@@ -202,17 +359,14 @@ bool RecoveryKeeper::snapshot(Tracked& t, const Document& doc, qsizetype length)
         t.buffer = QByteArray();
     if (!m_host.copyText(doc, t.buffer))
         return false;
-    // The snapshot holds the file's text: display breaks would become line breaks.
-    if (doc.softBreakRows() > 0)
-        stripSoftBreaks(t.buffer);
-    RecoveryHeader header;
-    header.fileName = doc.fileName();
-    header.caption = m_host.caption(doc);
-    header.encodingName = doc.encodingName();
-    header.lineEndingName = doc.lineEndingName();
-    header.written = QDateTime::currentDateTimeUtc();
-    m_writer.write(m_store.pathFor(t.id), header, t.buffer);
+    // The copy keeps the display breaks: the journal's positions count them. The header
+    // says whether the text has any, so a restore takes them out.
+    m_writer.write(m_store.pathFor(t.id), headerOf(t, doc), t.buffer);
     t.written = true;
+    t.base = Base::Text;
+    t.headerDue = false;
+    t.pending.clear();
+    t.journalBytes = 0;
     return true;
 }
 
@@ -229,6 +383,11 @@ void RecoveryKeeper::protectionChanged(const QString& problem)
     if (m_ended)
         return;
     if (problem.isEmpty()) {
+        // A journal that lost edits while writes failed is written whole now.
+        for (auto it = m_docs.begin(); it != m_docs.end(); ++it)
+            if (it->written && m_writer.needsWholeWrite(m_store.pathFor(it->id)))
+                it->dirty = true;
+        snapshotNow();
         m_host.showStatus(QStringLiteral("復元ファイルを再び書き込めるようになりました。"
                                          "保存していない変更は保護されています。"));
         return;
@@ -255,18 +414,38 @@ void RecoveryKeeper::offerOrphans()
         return;
     QList<RecoveryEntry> usable;
     QStringList damaged;
+    QStringList baseChanged;
+    QHash<QString, bool> cutShort;
     for (const RecoveryEntry& e : entries) {
-        if (e.damaged())
+        if (e.damaged()) {
             damaged
                 << QStringLiteral("  %1\n    %2").arg(QDir::toNativeSeparators(e.path), e.problem);
-        else
+            continue;
+        }
+        // A journal is offered only when its base still gives the text it was kept on.
+        const RecoveryRead read = readRecoveryFile(e.path);
+        QByteArray text;
+        bool cut = false;
+        QString problem;
+        if (!read.ok)
+            damaged << QStringLiteral("  %1\n    %2")
+                           .arg(QDir::toNativeSeparators(e.path), read.problem);
+        else if (!recoveredText(read, text, cut, problem))
+            baseChanged << QStringLiteral("  %1\n    %2").arg(entryName(e), problem);
+        else {
             usable << e;
+            cutShort.insert(e.path, cut);
+        }
     }
-    const QString damagedText =
-        damaged.isEmpty()
-            ? QString()
-            : QStringLiteral("次の復元ファイルは読めません。削除せずに残してあります。\n") +
-                  damaged.join(u'\n');
+    QStringList sections;
+    if (!damaged.isEmpty())
+        sections << QStringLiteral("次の復元ファイルは読めません。削除せずに残してあります。\n") +
+                        damaged.join(u'\n');
+    if (!baseChanged.isEmpty())
+        sections << QStringLiteral("次の文書は、元のファイルが変わったため復元できません。"
+                                   "復元ファイルは削除せずに残してあります。\n") +
+                        baseChanged.join(u'\n');
+    const QString damagedText = sections.join(QStringLiteral("\n\n"));
     if (usable.isEmpty()) {
         m_host.warn(damagedText);
         m_store.releaseOrphans();
@@ -274,7 +453,11 @@ void RecoveryKeeper::offerOrphans()
     }
     QStringList names;
     for (const RecoveryEntry& e : usable)
-        names << QStringLiteral("  ") + entryName(e);
+        names << QStringLiteral("  ") + entryName(e) +
+                     (cutShort.value(e.path)
+                          ? QStringLiteral("\n    (最後の変更の一部が壊れていたため、"
+                                           "その手前までを復元します)")
+                          : QString());
     QString text = QStringLiteral("前回、保存されていない変更が残ったまま終了しました。\n"
                                   "次の文書を復元しますか？\n") +
                    names.join(u'\n') +
@@ -307,6 +490,11 @@ bool RecoveryKeeper::restore(const RecoveryEntry& entry)
     const RecoveryRead read = readRecoveryFile(entry.path);
     if (!read.ok)
         return false;
+    QByteArray text;
+    bool cut = false;
+    QString problem;
+    if (!recoveredText(read, text, cut, problem))
+        return false;
     const RecoveryHeader& h = read.header;
     // Over the file as it is now, so that undo goes back to it and a save writes it in
     // place; a file that is gone (or was never saved) gives a page with the name alone.
@@ -324,12 +512,16 @@ bool RecoveryKeeper::restore(const RecoveryEntry& entry)
         return false;
     doc->setEncoding(h.encodingName);
     doc->setLineEnding(h.lineEndingName);
-    m_host.putRecoveredText(*doc, read.text);
+    m_host.putRecoveredText(*doc, text);
     doc->adoptRecovered(h.fileName);
     // The file already holds this text: it becomes the document's own, and the document
-    // is not written again until it changes.
+    // is not written again until it changes. Its journal's positions are not those of
+    // this editor's text, so the next change takes a copy first.
     Tracked& t = track(doc);
     t.dirty = false;
+    t.base = Base::None;
+    t.pending.clear();
+    t.journalBytes = 0;
     t.written = m_store.adopt(entry.path, t.id);
     m_host.restored(*doc);
     return true;

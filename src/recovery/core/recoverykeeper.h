@@ -1,10 +1,15 @@
 #pragma once
 // Recovery files of unsaved documents: which documents have changes that no file holds
-// yet, taking their text on the caller's thread (a copy, nothing more) and handing it to
-// the writer thread, removing a document's file when it is saved or gone, and the
+// yet, keeping a journal of their edits over a base (the document's file as it was
+// loaded, or a copy of the text taken on the caller's thread) and handing it to the
+// writer thread in groups, removing a document's file when it is saved or gone, and the
 // question at start about the files a crash left behind, with the restore that follows.
+// What is written grows with the edits: a copy of the whole text is taken only for a
+// document that does not match its file, and when the journal outgrows a share of it.
 // The host tells the keeper of changes, saves and documents that went; everything it
 // does with editors and pages goes through RecoveryHost.
+#include "documents/core/document.h"
+#include "recovery/core/recoveryfile.h"
 #include "recovery/core/recoveryhost.h"
 #include "recovery/core/recoverystore.h"
 #include "recovery/core/recoverywriter.h"
@@ -26,6 +31,14 @@ public:
     // A document's changes reach its recovery file at most this long after the first of
     // them; the writer needs the rest of the two seconds a kill may cost.
     static constexpr int kSnapshotDelayMs = 1000;
+    // A journal is compacted into a fresh copy of the text when it outgrows this share of
+    // the text (1/kCompactShare), or kCompactFloor bytes for a small one...
+    static constexpr qint64 kCompactShare = 4;
+    static constexpr qint64 kCompactFloor = 256 * 1024;
+    // ...and a document up to kSmallDocument bytes whose journal has edits is compacted
+    // once it has been left alone this long.
+    static constexpr qint64 kSmallDocument = 1024 * 1024;
+    static constexpr int kIdleCompactMs = 5000;
 
     // The host must outlive the keeper.
     RecoveryKeeper(RecoveryHost& host, const QString& root, QObject* parent = nullptr);
@@ -41,6 +54,9 @@ public:
     QString fileOf(const std::weak_ptr<Document>& doc);
 
     // ---- what the host reports ----
+    // The document's text changes as `edit` says, with positions in the editor's text as
+    // it was before; `wasSaved`: the document was saved before the change.
+    void noteEdit(const std::weak_ptr<Document>& doc, const JournalEdit& edit, bool wasSaved);
     // The document's text changed.
     void noteChange(const std::weak_ptr<Document>& doc);
     // The document may have been saved: its file goes when it is.
@@ -59,6 +75,12 @@ public:
     void end();
 
 private:
+    // What the document's recovery file stands on.
+    enum class Base {
+        None, // nothing yet: a copy of the text is due
+        File, // the file as loaded; the header is written with the first group of edits
+        Text, // a copy of the text
+    };
     struct Tracked {
         quint64 id = 0;
         // Expires with the last editor of the document; the key (its address) may be
@@ -66,6 +88,15 @@ private:
         std::weak_ptr<Document> handle;
         bool dirty = false;   // changed since its text was last taken
         bool written = false; // a write of its file was asked for
+        Base base = Base::None;
+        LoadedFile baseFile;
+        bool headerDue = false;  // Base::File: its header is not written yet
+        QByteArray pending;      // edits not handed to the writer yet
+        qint64 journalBytes = 0; // edits handed to the writer since the base
+        // As the last whole write described the document; a change calls for a new one.
+        QString writtenEncoding;
+        QString writtenLineEnding;
+        bool writtenBreaks = false;
         QByteArray buffer;    // reused for the next copy once the writer lets go
         // A buffer whose pages a worker touched in advance: the first copy of a large
         // document then costs the caller's thread no page faults.
@@ -75,6 +106,9 @@ private:
     Tracked& track(const std::shared_ptr<Document>& doc);
     // False when no editor gave the text.
     bool snapshot(Tracked& t, const Document& doc, qsizetype length);
+    bool writeJournal(Tracked& t, const Document& doc, qsizetype length);
+    RecoveryHeader headerOf(Tracked& t, const Document& doc);
+    void compactIdle();
     void forget(const Document* doc);
     void reportWriteErrors();
     // The writer could not write a recovery file (`problem` says why), or can again (empty).
@@ -89,6 +123,16 @@ private:
     quint64 m_nextId = 1;
     QHash<const Document*, Tracked> m_docs;
     QTimer m_timer;
+    QTimer m_idleTimer;
 };
+
+// The text a recovery file stands for, without display breaks: its base (for a file
+// base, the file decoded as a load reads it, with the same display rows) with the
+// journal replayed. False when the base file is gone or no longer holds what it held
+// (`problem` says so); `cut` tells that edits at the end were left out as damaged.
+bool recoveredText(const RecoveryRead& read, QByteArray& text, bool& cut, QString& problem);
+// The same for the recovery file at path, whole: a null array when it gives no text or
+// its journal was cut.
+QByteArray recoveredTextOf(const QString& path);
 
 } // namespace Zun

@@ -19,11 +19,16 @@ struct RecoveryWriter::Private {
     struct Job {
         QString path;
         bool removal = false;
+        bool append = false;
         RecoveryHeader header;
         QByteArray text;
     };
     ProtectionListener listener; // set before the thread starts
     FileWrite writeFile;         // set before the thread starts
+    FileAppend appendFile;       // set before the thread starts
+    // Paths whose journal lost an append: nothing is appended until a write; guarded by
+    // mutex.
+    QSet<QString> wholeDue;
     std::chrono::milliseconds firstRetry;
     mutable std::mutex mutex;
     std::condition_variable wake; // a job was queued, or the writer is ending
@@ -71,10 +76,21 @@ struct RecoveryWriter::Private {
         std::unique_lock lock(mutex);
         Job job;
         while (nextJob(lock, job)) {
+            if (job.append && (wholeDue.contains(job.path) || failing.contains(job.path))) {
+                wholeDue.insert(job.path);
+                job = Job();
+                if (queue.empty())
+                    done.notify_all();
+                continue;
+            }
             busy = true;
             lock.unlock();
             QString error;
-            if (job.removal) {
+            if (job.append) {
+                const WriteResult w = appendFile(job.path, job.text);
+                if (!w.ok)
+                    error = w.message;
+            } else if (job.removal) {
                 if (QFile::exists(job.path) && !QFile::remove(job.path))
                     error = QStringLiteral("復元ファイルを削除できませんでした : %1")
                                 .arg(QDir::toNativeSeparators(job.path));
@@ -93,12 +109,21 @@ struct RecoveryWriter::Private {
                 if (!error.isEmpty())
                     errors << error;
                 failing.remove(job.path);
+            } else if (failedWrite && job.append) {
+                // Not tried again: the edits after it would land out of order. The path
+                // stays failing until a whole write of it succeeds.
+                failing.insert(job.path);
+                wholeDue.insert(job.path);
+                if (problem.isEmpty())
+                    changed = problem = error;
             } else if (failedWrite) {
                 failing.insert(job.path);
                 // Kept, text and all, for the next try, unless a newer write or a removal
-                // of the path was asked for meanwhile: that one stands.
-                const bool superseded = std::any_of(
-                    queue.begin(), queue.end(), [&](const Job& j) { return j.path == job.path; });
+                // of the path was asked for meanwhile: that one stands. Appends queued
+                // after it will be dropped, as it failed.
+                const bool superseded = std::any_of(queue.begin(), queue.end(), [&](const Job& j) {
+                    return j.path == job.path && !j.append;
+                });
                 if (!superseded) {
                     if (failed.empty())
                         retryAt = Clock::now() + retryDelay;
@@ -106,6 +131,8 @@ struct RecoveryWriter::Private {
                 }
                 if (problem.isEmpty())
                     changed = problem = error;
+            } else if (job.append) {
+                // Says nothing of the path's last failure: only a write ends that.
             } else {
                 retryDelay = firstRetry;
                 failing.remove(job.path);
@@ -131,21 +158,29 @@ struct RecoveryWriter::Private {
     {
         {
             std::lock_guard lock(mutex);
-            // Older jobs of the path that have not started are superseded by this one, and
-            // so is a failed write waiting for its next try.
-            const auto samePath = [&](const Job& j) { return j.path == job.path; };
-            std::erase_if(queue, samePath);
-            std::erase_if(failed, samePath);
-            queue.push_back(std::move(job));
+            if (job.append) {
+                if (wholeDue.contains(job.path))
+                    return;
+                queue.push_back(std::move(job));
+            } else {
+                // Older jobs of the path that have not started are superseded by this one,
+                // and so is a failed write waiting for its next try.
+                const auto samePath = [&](const Job& j) { return j.path == job.path; };
+                std::erase_if(queue, samePath);
+                std::erase_if(failed, samePath);
+                wholeDue.remove(job.path);
+                queue.push_back(std::move(job));
+            }
         }
         wake.notify_one();
     }
 };
 
 RecoveryWriter::RecoveryWriter(ProtectionListener listener, FileWrite write,
-                               std::chrono::milliseconds firstRetry)
+                               std::chrono::milliseconds firstRetry, FileAppend append)
     : m_d(std::make_unique<Private>())
 {
+    m_d->appendFile = std::move(append);
     m_d->listener = std::move(listener);
     m_d->writeFile = std::move(write);
     m_d->firstRetry = firstRetry;
@@ -166,12 +201,23 @@ RecoveryWriter::~RecoveryWriter()
 void RecoveryWriter::write(const QString& path, const RecoveryHeader& header,
                            const QByteArray& text)
 {
-    m_d->enqueue(Private::Job{path, false, header, text});
+    m_d->enqueue(Private::Job{path, false, false, header, text});
+}
+
+void RecoveryWriter::append(const QString& path, const QByteArray& bytes)
+{
+    m_d->enqueue(Private::Job{path, false, true, {}, bytes});
 }
 
 void RecoveryWriter::remove(const QString& path)
 {
-    m_d->enqueue(Private::Job{path, true, {}, {}});
+    m_d->enqueue(Private::Job{path, true, false, {}, {}});
+}
+
+bool RecoveryWriter::needsWholeWrite(const QString& path) const
+{
+    std::lock_guard lock(m_d->mutex);
+    return m_d->wholeDue.contains(path);
 }
 
 void RecoveryWriter::waitIdle()

@@ -88,7 +88,7 @@ private slots:
         QTest::newRow("byte added") << good + "!";
         QTest::newRow("byte changed") << flipped;
         QTest::newRow("header not JSON") << QByteArray("ZunforoEE-Recovery 1\n{nope\nhello");
-        QTest::newRow("newer format") << QByteArray(good).replace("Recovery 1", "Recovery 2");
+        QTest::newRow("newer format") << QByteArray(good).replace("Recovery 1", "Recovery 9");
         // The text is right; the length is no size of one.
         const QByteArray three = Zun::recoveryFileBytes(header("/a"), "abc");
         QTest::newRow("length a fraction")
@@ -106,6 +106,222 @@ private slots:
         QVERIFY2(!r.ok, bytes.constData());
         QVERIFY(!r.problem.isEmpty());
         QVERIFY(r.text.isEmpty());
+    }
+
+    // A journal reads back as written: its base, each edit (empty ones, NULs and bytes
+    // that look like the next edit's mark included) and the header of either base.
+    void journalRoundTrip_data()
+    {
+        QTest::addColumn<bool>("fileBase");
+        QTest::addColumn<QByteArray>("base");
+        QTest::addColumn<QList<Zun::JournalEdit>>("edits");
+        QTest::newRow("text base, no edits")
+            << false << QByteArray("abc") << QList<Zun::JournalEdit>{};
+        QTest::newRow("text base, edits")
+            << false << QByteArray("abc\r")
+            << QList<Zun::JournalEdit>{{3, 0, "x"}, {0, 2, {}}, {1, 1, QByteArray("E\0E", 3)}};
+        QTest::newRow("file base, edits")
+            << true << QByteArray() << QList<Zun::JournalEdit>{{0, 0, "日本"}, {0, 3, "E"}};
+    }
+    void journalRoundTrip()
+    {
+        QFETCH(bool, fileBase);
+        QFETCH(QByteArray, base);
+        QFETCH(QList<Zun::JournalEdit>, edits);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("1.zrec");
+        Zun::RecoveryHeader h = header("/a");
+        h.displayBreaks = true;
+        if (fileBase) {
+            h.base = Zun::RecoveryBase::File;
+            h.baseSize = 123456789012;
+            h.baseStamp = 1700000000123;
+            h.baseHash = 0xfedcba9876543210ULL;
+            h.baseEncodingName = QStringLiteral("EUC-JP");
+        }
+        QVERIFY(Zun::writeRecoveryFile(path, h, base).ok);
+        QByteArray records;
+        for (const Zun::JournalEdit& e : edits)
+            Zun::appendJournalEdit(records, e);
+        QVERIFY(Zun::appendRecoveryFile(path, records).ok);
+        const Zun::RecoveryRead r = Zun::readRecoveryFile(path);
+        QVERIFY2(r.ok, qPrintable(r.problem));
+        QCOMPARE(r.text, base);
+        QCOMPARE(r.edits, edits);
+        QCOMPARE(r.cutBytes, 0);
+        QCOMPARE(r.header.base, h.base);
+        QCOMPARE(r.header.displayBreaks, true);
+        QCOMPARE(r.header.baseSize, h.baseSize);
+        QCOMPARE(r.header.baseStamp, h.baseStamp);
+        QCOMPARE(r.header.baseHash, h.baseHash);
+        QCOMPARE(r.header.baseEncodingName, h.baseEncodingName);
+        QCOMPARE(r.header.encodingName, QStringLiteral("CP932"));
+        QCOMPARE(QFile(path).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+
+    // An append cut short by a kill, or bytes changed after the last whole edit, lose
+    // only what follows that edit; the rest is offered, and how much was cut is known.
+    void damagedTailIsCutAtTheLastWholeEdit_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("whole");
+        QTest::addColumn<int>("cut");
+        QByteArray good = Zun::journalFileBytes(header("/a"), "base");
+        Zun::appendJournalEdit(good, {4, 0, "one"});
+        QByteArray last;
+        Zun::appendJournalEdit(last, {0, 1, "second edit"});
+        const int n = int(last.size());
+        QTest::newRow("only the mark of the next edit") << good + last.left(1) << 1 << 1;
+        QTest::newRow("cut in its lengths") << good + last.left(10) << 1 << 10;
+        QTest::newRow("cut in its inserted bytes") << good + last.left(n - 12) << 1 << n - 12;
+        QTest::newRow("cut in its digest") << good + last.chopped(1) << 1 << n - 1;
+        QByteArray flipped = good + last;
+        flipped[flipped.size() - 12] = 'X';
+        QTest::newRow("a byte of it changed") << flipped << 1 << n;
+        QByteArray huge = last;
+        huge[17] = '\x7f'; // an inserted length beyond the file
+        QTest::newRow("a length beyond the file") << good + huge << 1 << n;
+        QTest::newRow("zeros after the edits (a file grown by a crash)")
+            << good + last + QByteArray(4096, '\0') << 2 << 4096;
+        QTest::newRow("whole") << good + last << 2 << 0;
+    }
+    void damagedTailIsCutAtTheLastWholeEdit()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, whole);
+        QFETCH(int, cut);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("1.zrec");
+        ZunTest::putFile(path, bytes);
+        const Zun::RecoveryRead r = Zun::readRecoveryFile(path);
+        QVERIFY2(r.ok, qPrintable(r.problem));
+        QCOMPARE(r.text, QByteArray("base"));
+        QCOMPARE(r.edits.size(), whole);
+        QCOMPARE(r.edits.first(), (Zun::JournalEdit{4, 0, "one"}));
+        QCOMPARE(r.cutBytes, qint64(cut));
+    }
+
+    // The base is no tail: a base cut short or changed makes the whole file damaged.
+    void damagedJournalBaseIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = Zun::journalFileBytes(header("/a"), "hello world");
+        QByteArray flipped = good;
+        flipped[flipped.size() - 3] = 'X';
+        QTest::newRow("base cut short") << good.chopped(1);
+        QTest::newRow("base byte changed") << flipped;
+        QTest::newRow("unknown base")
+            << QByteArray(good).replace("\"base\":\"text\"", "\"base\":\"tape\"");
+        QTest::newRow("no digest") << QByteArray(good).replace("\"hash\"", "\"hush\"");
+        Zun::RecoveryHeader h = header("/a");
+        h.base = Zun::RecoveryBase::File;
+        h.baseSize = 5;
+        const QByteArray file = Zun::journalFileBytes(h, {});
+        QTest::newRow("file base without its size")
+            << QByteArray(file).replace("\"baseSize\":5", "\"baseSize\":-5");
+        QTest::newRow("file base without its digest")
+            << QByteArray(file).replace("\"baseHash\"", "\"baseHush\"");
+    }
+    void damagedJournalBaseIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("1.zrec");
+        ZunTest::putFile(path, bytes);
+        const Zun::RecoveryRead r = Zun::readRecoveryFile(path);
+        QVERIFY2(!r.ok, bytes.constData());
+        QVERIFY(!r.problem.isEmpty());
+    }
+
+    // Replay stops at an edit that does not fit the text instead of reading past it.
+    void replayStopsAtAnEditOutsideTheText_data()
+    {
+        QTest::addColumn<QList<Zun::JournalEdit>>("edits");
+        QTest::addColumn<int>("applied");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("all fit") << QList<Zun::JournalEdit>{{3, 0, "d"}, {0, 1, "A"}} << 2
+                                 << QByteArray("Abcd");
+        QTest::newRow("position past the end")
+            << QList<Zun::JournalEdit>{{1, 1, "B"}, {4, 0, "x"}, {0, 0, "y"}} << 1
+            << QByteArray("aBc");
+        QTest::newRow("removal past the end")
+            << QList<Zun::JournalEdit>{{2, 2, {}}} << 0 << QByteArray("abc");
+        QTest::newRow("removal overflowing")
+            << QList<Zun::JournalEdit>{{1, Q_INT64_C(0x7fffffffffffffff), {}}} << 0
+            << QByteArray("abc");
+    }
+    void replayStopsAtAnEditOutsideTheText()
+    {
+        QFETCH(QList<Zun::JournalEdit>, edits);
+        QFETCH(int, applied);
+        QFETCH(QByteArray, text);
+        QByteArray t = "abc";
+        QCOMPARE(Zun::replayJournal(t, edits), qsizetype(applied));
+        QCOMPARE(t, text);
+    }
+
+    // A full disk in the middle of an append leaves the file as it was before it, not
+    // ending in half an edit that the next append would follow.
+    void failedAppendLeavesTheFileAsItWas()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("1.zrec");
+        QVERIFY(Zun::writeRecoveryFile(path, header("/a"), "base").ok);
+        QByteArray one;
+        Zun::appendJournalEdit(one, {0, 0, "x"});
+        QVERIFY(Zun::appendRecoveryFile(path, one).ok);
+        const QByteArray before = ZunTest::fileContents(path);
+        QByteArray big;
+        Zun::appendJournalEdit(big, {0, 0, QByteArray(4096, 'n')});
+        {
+            FileSizeLimit full(before.size() + 100);
+            const Zun::WriteResult w = Zun::appendRecoveryFile(path, big);
+            QVERIFY(!w.ok);
+            QVERIFY(w.message.contains(QDir::toNativeSeparators(path)));
+        }
+        QCOMPARE(ZunTest::fileContents(path), before);
+        const Zun::RecoveryRead r = Zun::readRecoveryFile(path);
+        QVERIFY(r.ok);
+        QCOMPARE(r.edits.size(), 1);
+        QCOMPARE(r.cutBytes, 0);
+    }
+
+    // An append never lands after one that failed: the journal would skip an edit. The
+    // path then waits for a whole write, which lets appends through again.
+    void appendAfterAFailedAppendWaitsForAWholeWrite()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("1.zrec");
+        std::atomic<bool> failAppends{true};
+        Zun::RecoveryWriter writer({}, Zun::writeRecoveryFile, Zun::RecoveryWriter::kFirstRetry,
+                                   [&](const QString& p, QByteArrayView bytes) {
+                                       if (failAppends)
+                                           return Zun::WriteResult{false, QStringLiteral("full")};
+                                       return Zun::appendRecoveryFile(p, bytes);
+                                   });
+        const auto edit = [](const QByteArray& text) {
+            QByteArray b;
+            Zun::appendJournalEdit(b, {0, 0, text});
+            return b;
+        };
+        writer.write(path, header("/a"), "base");
+        writer.append(path, edit("lost"));
+        writer.waitIdle();
+        QVERIFY(writer.needsWholeWrite(path));
+        failAppends = false;
+        writer.append(path, edit("after the loss"));
+        writer.waitIdle();
+        QVERIFY(writer.needsWholeWrite(path));
+        QCOMPARE(Zun::readRecoveryFile(path).edits.size(), 0);
+
+        writer.write(path, header("/a"), "lostbase");
+        QVERIFY(!writer.needsWholeWrite(path));
+        writer.append(path, edit("kept"));
+        writer.waitIdle();
+        const Zun::RecoveryRead r = Zun::readRecoveryFile(path);
+        QCOMPARE(r.text, QByteArray("lostbase"));
+        QCOMPARE(r.edits.size(), 1);
+        QCOMPARE(r.edits.first().inserted, QByteArray("kept"));
     }
 
     void unreadableFileIsRefused()

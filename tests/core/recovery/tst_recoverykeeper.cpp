@@ -1,4 +1,5 @@
 #include "documents/core/document.h"
+#include "documents/core/softbreaks.h"
 #include "recovery/core/recoveryfile.h"
 #include "recovery/core/recoverykeeper.h"
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -15,6 +17,11 @@
 using namespace Zun;
 
 namespace {
+
+QByteArray recovered(const QString& path)
+{
+    return recoveredTextOf(path);
+}
 
 // Pages as the window keeps them, without editors: each holds its document and its text.
 class FakeHost : public RecoveryHost {
@@ -145,6 +152,7 @@ struct Fixture {
     // Typing into a page, as its editor reports it.
     void type(RecoveryKeeper& keeper, FakeHost::Page& page, const QByteArray& text)
     {
+        keeper.noteEdit(page.doc, JournalEdit{page.text.size(), 0, text}, page.doc->isSaved());
         page.text += text;
         page.doc->markUnsaved();
         keeper.noteChange(page.doc);
@@ -184,6 +192,45 @@ QStringList zrecFiles(const QString& folder)
     return QDir(folder).entryList({"*.zrec"}, QDir::Files, QDir::Name);
 }
 
+// An edit of a page as its editor reports it: told before the change.
+void editPage(RecoveryKeeper& keeper, FakeHost::Page& page, qsizetype position, qsizetype removed,
+              const QByteArray& inserted)
+{
+    keeper.noteEdit(page.doc, JournalEdit{position, removed, inserted}, page.doc->isSaved());
+    page.text.replace(position, removed, inserted);
+    page.doc->markUnsaved();
+    keeper.noteChange(page.doc);
+}
+
+// The page over a file as the window loads it, with the display rows of its long lines.
+FakeHost::Page& loadPage(FakeHost& host, const QString& fileName, const QString& encoding = {})
+{
+    FakeHost::Page& page = host.addPage(QFileInfo(fileName).fileName());
+    const LoadOutcome loaded =
+        encoding.isEmpty() ? page.doc->load(fileName) : page.doc->loadAs(fileName, encoding);
+    qsizetype rows = 0;
+    page.text =
+        wantsSoftBreaks(loaded.text) ? insertSoftBreaks(loaded.text, {}, &rows) : loaded.text;
+    page.doc->setSoftBreakRows(rows);
+    return page;
+}
+
+// What the file of the page should give back: its text as the file would hold it.
+QByteArray expectedText(const FakeHost::Page& page)
+{
+    return page.doc->softBreakRows() > 0 ? withoutSoftBreaks(page.text) : page.text;
+}
+
+// The session's recovery files moved into a folder as a killed instance leaves it.
+QString leaveAsKilled(const QString& root, const QString& session)
+{
+    const QString folder = root + "/998-killed";
+    QDir().mkpath(folder);
+    for (const QString& name : zrecFiles(session))
+        QFile::copy(session + "/" + name, folder + "/" + name);
+    return folder;
+}
+
 } // namespace
 
 class TestRecoveryKeeper : public QObject {
@@ -216,11 +263,10 @@ private slots:
         keeper->snapshotNow();
         QCOMPARE(fx.host.copies, 1);
 
+        // Later changes go to the journal: no copy of the text again.
         fx.type(*keeper, page, " more");
-        QTRY_COMPARE_WITH_TIMEOUT(fx.host.copies, 2, 5000);
-        keeper->waitWritten();
-        r = readRecoveryFile(path);
-        QCOMPARE(r.text, QByteArray("typed more"));
+        QTRY_COMPARE_WITH_TIMEOUT(recovered(path), QByteArray("typed more"), 5000);
+        QCOMPARE(fx.host.copies, 1);
     }
 
     // Steady typing does not put the snapshot off until a pause.
@@ -423,6 +469,237 @@ private slots:
             QCOMPARE(QFile(fileName).size(), qint64(8)); // nothing is written by itself
     }
 
+    // Whatever the edits (typing, deleting across display breaks and line breaks, undo
+    // and redo, a paste large enough to compact the journal), the recovery file gives
+    // back the editor's text, on a file base or on a copy of the text.
+    void journalGivesBackTheEditorsText_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<bool>("bigPastes");
+        QTest::addColumn<quint32>("seed");
+        const QByteArray lines = "first line\r\nsecond 行\r\n\r\nlast";
+        QByteArray longLine = "head\n";
+        for (int i = 0; i < 3000; ++i)
+            longLine += "long 長い ";
+        longLine += "\ntail\n";
+        QTest::newRow("untitled") << QByteArray() << QString() << false << 1u;
+        QTest::newRow("file") << lines << QString() << false << 2u;
+        QTest::newRow("file read as EUC-JP")
+            << QByteArray("\xa4\xa2\xa4\xa4\nx\n") << QStringLiteral("EUC-JP") << false << 3u;
+        QTest::newRow("file with display rows") << longLine << QString() << false << 4u;
+        QTest::newRow("display rows, compacted by pastes") << longLine << QString() << true << 5u;
+        QTest::newRow("untitled, compacted by pastes") << QByteArray() << QString() << true << 6u;
+    }
+    void journalGivesBackTheEditorsText()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, encoding);
+        QFETCH(bool, bigPastes);
+        QFETCH(quint32, seed);
+        Fixture fx;
+        auto keeper = fx.start();
+        FakeHost::Page& page = file.isNull()
+                                   ? fx.host.addPage("Zunforo1.txt")
+                                   : loadPage(fx.host, fx.write("doc.txt", file), encoding);
+        if (file.isNull())
+            page.doc->markUnsaved();
+        const QString path = keeper->fileOf(page.doc);
+        QRandomGenerator random(seed);
+        const QList<QByteArray> pieces{"a", "xyz", "日本", "\n", "\r\n", QByteArray("\0", 1)};
+        struct Step {
+            qsizetype position;
+            QByteArray removed, inserted;
+        };
+        QList<Step> done, undone;
+        for (int i = 0; i < 300; ++i) {
+            const int what = int(random.bounded(10));
+            if (what == 0 && !done.isEmpty()) { // undo
+                const Step s = done.takeLast();
+                editPage(*keeper, page, s.position, s.inserted.size(), s.removed);
+                undone << s;
+            } else if (what == 1 && !undone.isEmpty()) { // redo
+                const Step s = undone.takeLast();
+                editPage(*keeper, page, s.position, s.removed.size(), s.inserted);
+                done << s;
+            } else {
+                const qsizetype at = random.bounded(int(page.text.size()) + 1);
+                Step s{at, {}, {}};
+                if (what < 5) {
+                    const qsizetype n = qMin<qsizetype>(random.bounded(40), page.text.size() - at);
+                    s.removed = page.text.mid(at, n);
+                }
+                if (what >= 4)
+                    s.inserted = pieces[random.bounded(int(pieces.size()))];
+                if (bigPastes && what == 9 && random.bounded(8) == 0)
+                    s.inserted = QByteArray(300 * 1024, 'p') + "\n";
+                editPage(*keeper, page, s.position, s.removed.size(), s.inserted);
+                done << s;
+                undone.clear();
+            }
+            if (random.bounded(15) == 0) {
+                keeper->snapshotNow();
+                keeper->waitWritten();
+                QCOMPARE(recovered(path), expectedText(page));
+            }
+        }
+        keeper->snapshotNow();
+        keeper->waitWritten();
+        QCOMPARE(recovered(path), expectedText(page));
+        // The journal stood on the file or on one copy, plus a copy for each compaction.
+        if (!bigPastes)
+            QCOMPARE(fx.host.copies, file.isNull() ? 1 : 0);
+        else
+            QVERIFY(fx.host.copies >= 1);
+    }
+
+    // Typing into a large document that matches its file writes the edits, never the
+    // text; a change larger than a share of the text compacts the journal into a copy.
+    void largeDocumentWritesItsEditsAndCompactsOnlyWhenTheyOutgrowIt()
+    {
+        Fixture fx;
+        auto keeper = fx.start();
+        QByteArray big;
+        for (int i = 0; i < 100000; ++i)
+            big += "line of the large document " + QByteArray::number(i) + "\n";
+        FakeHost::Page& page = loadPage(fx.host, fx.write("big.txt", big));
+        const QString path = keeper->fileOf(page.doc);
+        for (const char c : QByteArray("twenty characters..")) {
+            editPage(*keeper, page, page.text.size(), 0, QByteArray(1, c));
+            keeper->snapshotNow();
+        }
+        keeper->waitWritten();
+        QCOMPARE(fx.host.copies, 0);
+        QVERIFY2(QFileInfo(path).size() < 4096,
+                 qPrintable(QString::number(QFileInfo(path).size())));
+        QCOMPARE(recovered(path), page.text);
+
+        editPage(*keeper, page, 0, 0, QByteArray(big.size() / 3, 'x'));
+        keeper->snapshotNow();
+        keeper->waitWritten();
+        QCOMPARE(fx.host.copies, 1);
+        QCOMPARE(readRecoveryFile(path).header.base, RecoveryBase::Text);
+        QCOMPARE(recovered(path), page.text);
+    }
+
+    // A small document's journal becomes a copy of its text once typing stops.
+    void smallDocumentIsCompactedWhenLeftAlone()
+    {
+        Fixture fx;
+        auto keeper = fx.start();
+        FakeHost::Page& page = loadPage(fx.host, fx.write("small.txt", "small\n"));
+        const QString path = keeper->fileOf(page.doc);
+        fx.type(*keeper, page, "typed");
+        keeper->snapshotNow();
+        keeper->waitWritten();
+        QCOMPARE(readRecoveryFile(path).header.base, RecoveryBase::File);
+        QCOMPARE(fx.host.copies, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(fx.host.copies, 1, RecoveryKeeper::kIdleCompactMs * 2);
+        keeper->waitWritten();
+        const RecoveryRead r = readRecoveryFile(path);
+        QCOMPARE(r.header.base, RecoveryBase::Text);
+        QVERIFY(r.edits.isEmpty());
+        QCOMPARE(recovered(path), QByteArray("small\ntyped"));
+    }
+
+    // A journal over a file that changed since cannot be replayed: the start says so and
+    // keeps the recovery file; a journal over a copy does not depend on the file.
+    void changedBaseIsSaidAndTheFileKept_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("same size, other bytes") << "same size" << false;
+        QTest::newRow("grown") << "grown" << false;
+        QTest::newRow("gone") << "gone" << false;
+        QTest::newRow("only touched") << "touched" << false;
+        QTest::newRow("journal over a copy, file changed") << "same size" << true;
+    }
+    void changedBaseIsSaidAndTheFileKept()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, copied);
+        Fixture fx;
+        const QString fileName = fx.write("doc.txt", "original\n");
+        QString orphan;
+        {
+            auto keeper = fx.start();
+            FakeHost::Page& page = loadPage(fx.host, fileName);
+            // Saved since its load: the file no longer gives the editor's text as a load
+            // would, so the journal stands on a copy.
+            if (copied)
+                QVERIFY(page.doc->write(fileName, "original\n").ok);
+            fx.type(*keeper, page, "typed");
+            keeper->snapshotNow();
+            fx.type(*keeper, page, " more");
+            keeper->snapshotNow();
+            keeper->waitWritten();
+            QCOMPARE(fx.host.copies, copied ? 1 : 0);
+            orphan = leaveAsKilled(fx.root(), keeper->sessionFolder());
+        }
+        fx.host.pages.clear();
+        if (change == "same size")
+            fx.write("doc.txt", "ORIGINAL\n");
+        else if (change == "grown")
+            fx.write("doc.txt", "original\nand more\n");
+        else if (change == "gone")
+            QVERIFY(QFile::remove(fileName));
+        else {
+            QFile f(fileName);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                  QFileDevice::FileModificationTime));
+        }
+        fx.host.answer = OrphanAnswer::Restore;
+        auto keeper = fx.start();
+        keeper->offerOrphans();
+        if (copied || change == "touched") {
+            QCOMPARE(fx.host.questions.size(), 1);
+            QCOMPARE(int(fx.host.pages.size()), 1);
+            QCOMPARE(fx.host.pages.front()->text, QByteArray("original\ntyped more"));
+            return;
+        }
+        QCOMPARE(fx.host.questions, QStringList());
+        QCOMPARE(fx.host.warnings.size(), 1);
+        QVERIFY2(fx.host.warnings.first().contains(QStringLiteral("元のファイルが変わったため")),
+                 qPrintable(fx.host.warnings.first()));
+        QVERIFY(fx.host.warnings.first().contains(QDir::toNativeSeparators(fileName)));
+        QCOMPARE(zrecFiles(orphan).size(), 1);
+        QCOMPARE(int(fx.host.pages.size()), 0);
+    }
+
+    // An append torn by a kill: the question says that the end is left out, and the
+    // edits before it come back.
+    void tornJournalIsRestoredUpToItsLastWholeEdit()
+    {
+        Fixture fx;
+        const QString fileName = fx.write("doc.txt", "base\n");
+        QString orphan;
+        {
+            auto keeper = fx.start();
+            FakeHost::Page& page = loadPage(fx.host, fileName);
+            fx.type(*keeper, page, "kept");
+            keeper->snapshotNow();
+            keeper->waitWritten();
+            orphan = leaveAsKilled(fx.root(), keeper->sessionFolder());
+        }
+        fx.host.pages.clear();
+        QByteArray torn;
+        appendJournalEdit(torn, JournalEdit{9, 0, "lost in the kill"});
+        const QString zrec = orphan + "/" + zrecFiles(orphan).first();
+        QCOMPARE(readRecoveryFile(zrec).edits.size(), 1);
+        QVERIFY(appendRecoveryFile(zrec, torn.chopped(5)).ok);
+        QCOMPARE(readRecoveryFile(zrec).edits.size(), 1);
+        fx.host.answer = OrphanAnswer::Restore;
+        auto keeper = fx.start();
+        keeper->offerOrphans();
+        QCOMPARE(fx.host.questions.size(), 1);
+        QVERIFY2(fx.host.questions.first().contains(QStringLiteral("壊れていたため")),
+                 qPrintable(fx.host.questions.first()));
+        QCOMPARE(fx.host.warnings, QStringList());
+        QCOMPARE(int(fx.host.pages.size()), 1);
+        QCOMPARE(fx.host.pages.front()->text, QByteArray("base\nkept"));
+    }
+
     void restoreWithoutAPageKeepsTheFile()
     {
         Fixture fx;
@@ -494,7 +771,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(fx.host.status.last().contains(QStringLiteral("保護されています")),
                                  10000);
         QCOMPARE(fx.host.laterWarnings.size(), 1);
-        QCOMPARE(readRecoveryFile(keeper->fileOf(page.doc)).text, page.text);
+        QCOMPARE(recovered(keeper->fileOf(page.doc)), page.text);
     }
 
     // Without a folder for recovery files nothing is kept, and the user hears it once.

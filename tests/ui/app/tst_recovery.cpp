@@ -80,6 +80,48 @@ private:
 private slots:
     void init() { m_boxes.clear(); }
 
+    // The editor's own edits, undo and redo among them, reach the journal as the
+    // editor made them: replayed on the file, they give the editor's text, display rows
+    // of a long line taken out, and no copy of the text was written.
+    void editorEditsReplayToItsText_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("short lines") << QByteArray("one\ntwo\nthree\n");
+        QTest::newRow("long line shown in rows")
+            << QByteArray("head\n") + QByteArray(30000, 'x') + "\ntail\n";
+    }
+    void editorEditsReplayToItsText()
+    {
+        QFETCH(QByteArray, file);
+        Fixture fx;
+        auto form = fx.start();
+        fx.inst.write("doc.txt", file);
+        QVERIFY(form->procOpenFile(fx.inst.path("doc.txt")));
+        form->procRefresh();
+        TZunEdit* edit = ZunTest::focusedEdit(form);
+        const QString path = form->recoveryKeeper()->fileOf(edit->docHandle());
+        typeAtEnd(edit, QStringLiteral("日本"));
+        edit->SendScintilla(QsciScintillaBase::SCI_SETSEL, 2L, 12L);
+        edit->SendScintilla(QsciScintillaBase::SCI_REPLACESEL, 0UL, "replaced\r\n");
+        edit->SendScintilla(QsciScintillaBase::SCI_SETSEL, 8000L, 8100L);
+        edit->SendScintilla(QsciScintillaBase::SCI_CLEAR);
+        edit->undo();
+        edit->undo();
+        edit->redo();
+        edit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 1L);
+        QTest::keyClicks(edit, "k");
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Return);
+        form->recoveryKeeper()->snapshotNow();
+        form->recoveryKeeper()->waitWritten();
+        const RecoveryRead r = readRecoveryFile(path);
+        QVERIFY2(r.ok, qPrintable(r.problem));
+        QCOMPARE(r.header.base, RecoveryBase::File);
+        QVERIFY(r.edits.size() >= 6);
+        QCOMPARE(Zun::recoveredTextOf(path), documentText(edit));
+    }
+
     // Typing reaches the page's recovery file within two seconds, with what is needed to
     // show the page again; typing on does not put the write off.
     void changesReachTheFileWithinTwoSeconds_data()
@@ -118,7 +160,7 @@ private slots:
         const RecoveryRead r = readRecoveryFile(path);
         QVERIFY(r.ok);
         // The file's text: display rows of long lines are not in it.
-        QCOMPARE(r.text, documentText(edit));
+        QCOMPARE(Zun::recoveredTextOf(path), documentText(edit));
         QCOMPARE(r.header.fileName, edit->FileName());
         QCOMPARE(r.header.caption, ZunTest::currentCaption(form));
         QCOMPARE(r.header.encodingName, QStringLiteral("UTF8"));
@@ -374,7 +416,7 @@ private slots:
             10000));
         const RecoveryRead r = readRecoveryFile(path);
         QVERIFY(r.ok);
-        QCOMPARE(r.text, documentText(edit));
+        QCOMPARE(Zun::recoveredTextOf(path), documentText(edit));
         QCOMPARE(boxes.asked.size(), 1);
     }
 
