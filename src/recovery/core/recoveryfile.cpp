@@ -76,7 +76,6 @@ WriteResult failure(const char* what, const QString& path, int err)
     return r;
 }
 
-
 RecoveryRead damaged(const QString& why)
 {
     RecoveryRead r;
@@ -84,8 +83,8 @@ RecoveryRead damaged(const QString& why)
     return r;
 }
 
-// The format line and the JSON line describing the document and `text`.
-QByteArray headerBytes(const RecoveryHeader& header, QByteArrayView text)
+// The fields both formats give every document.
+QJsonObject documentFields(const RecoveryHeader& header)
 {
     QJsonObject o;
     o.insert(QStringLiteral("fileName"), header.fileName);
@@ -93,6 +92,13 @@ QByteArray headerBytes(const RecoveryHeader& header, QByteArrayView text)
     o.insert(QStringLiteral("encoding"), header.encodingName);
     o.insert(QStringLiteral("lineEnding"), header.lineEndingName);
     o.insert(QStringLiteral("written"), header.written.toUTC().toString(Qt::ISODateWithMs));
+    return o;
+}
+
+// The format line and the JSON line describing the document and `text`.
+QByteArray headerBytes(const RecoveryHeader& header, QByteArrayView text)
+{
+    QJsonObject o = documentFields(header);
     o.insert(QStringLiteral("bytes"), double(text.size()));
     o.insert(QStringLiteral("md5"), QString::fromLatin1(digest(text)));
     // Compact JSON escapes line breaks inside strings, so the header is exactly one line.
@@ -101,12 +107,7 @@ QByteArray headerBytes(const RecoveryHeader& header, QByteArrayView text)
 
 QByteArray journalHeaderBytes(const RecoveryHeader& header, QByteArrayView text)
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("fileName"), header.fileName);
-    o.insert(QStringLiteral("caption"), header.caption);
-    o.insert(QStringLiteral("encoding"), header.encodingName);
-    o.insert(QStringLiteral("lineEnding"), header.lineEndingName);
-    o.insert(QStringLiteral("written"), header.written.toUTC().toString(Qt::ISODateWithMs));
+    QJsonObject o = documentFields(header);
     o.insert(QStringLiteral("displayBreaks"), header.displayBreaks);
     if (header.base == RecoveryBase::File) {
         o.insert(QStringLiteral("base"), QStringLiteral("file"));

@@ -352,6 +352,26 @@ private:
         }
     }
 
+    // The code of "\x{…}" or "\xhh" after the "x" ("\x" alone is NUL); false, the parse
+    // failed, for a brace form that does not close or holds no code point.
+    bool readHexEscape(char32_t& code)
+    {
+        qsizetype j = m_i;
+        if (peek() == u'{') {
+            ++j;
+            if (!readHex(j, 8, code) || j >= m_p.size() || m_p[j] != u'}') {
+                fail();
+                return false;
+            }
+            m_i = j + 1;
+            return true;
+        }
+        if (!readHex(j, 2, code))
+            code = 0;
+        m_i = j;
+        return true;
+    }
+
     bool readHex(qsizetype& j, int maxDigits, char32_t& out)
     {
         out = 0;
@@ -457,19 +477,8 @@ private:
             return zeroWidth();
         case 'x': {
             char32_t code = 0;
-            qsizetype j = m_i;
-            if (peek() == u'{') {
-                ++j;
-                if (!readHex(j, 8, code) || j >= m_p.size() || m_p[j] != u'}') {
-                    fail();
-                    return {};
-                }
-                m_i = j + 1;
-            } else {
-                if (!readHex(j, 2, code))
-                    code = 0; // "\x" alone is NUL
-                m_i = j;
-            }
+            if (!readHexEscape(code))
+                return {};
             if (code >= 0xD800 && code <= 0xDFFF) {
                 fail();
                 return {};
@@ -576,18 +585,8 @@ private:
                     break;
                 case 'x': {
                     char32_t code = 0;
-                    qsizetype j = m_i;
-                    if (peek() == u'{') {
-                        ++j;
-                        if (!readHex(j, 8, code) || j >= m_p.size() || m_p[j] != u'}') {
-                            fail();
-                            return {};
-                        }
-                        m_i = j + 1;
-                    } else {
-                        readHex(j, 2, code);
-                        m_i = j;
-                    }
+                    if (!readHexEscape(code))
+                        return {};
                     previous = code;
                     havePrevious = true;
                     if (code == '\n' || code == '\r')
