@@ -114,13 +114,16 @@ void MainFormRecoveryHost::watch(TZunEdit* edit)
                 &m_keeper, [this, doc = edit->docHandle()] { m_keeper.noteSaved(doc); },
                 Qt::QueuedConnection);
     });
-    connect(edit, &QObject::destroyed, this, [this, edit] {
-        m_lastEditor.removeIf(
-            [edit](const auto& it) { return it.value().isNull() || it.value().data() == edit; });
-        m_journalEditor.removeIf(
-            [edit](const auto& it) { return it.value().isNull() || it.value().data() == edit; });
-        m_keeper.noteDocumentsGone();
-    });
+    // Queued: while a widget's destroyed() is emitted, its guards still point at it and it
+    // is no editor any more; once the destruction is over they are null.
+    connect(
+        edit, &QObject::destroyed, this,
+        [this] {
+            m_lastEditor.removeIf([](const auto& it) { return it.value().isNull(); });
+            m_journalEditor.removeIf([](const auto& it) { return it.value().isNull(); });
+            m_keeper.noteDocumentsGone();
+        },
+        Qt::QueuedConnection);
 }
 
 void MainFormRecoveryHost::flushEdits()
