@@ -17,36 +17,40 @@
 
 namespace Zun {
 
-QString programDir() { return QCoreApplication::applicationDirPath(); }
+QString programDir()
+{
+    return QCoreApplication::applicationDirPath();
+}
 
 QString localAppDataDir()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
-bool isPrivateDir(const QString& dir)
+bool isPrivateDir(const QString& dir, uid_t user)
 {
     struct stat st {};
     // lstat: a link is refused even when it leads to a private folder, since whoever
     // made it may point it elsewhere later.
     if (dir.isEmpty() || ::lstat(QFile::encodeName(dir).constData(), &st) != 0)
         return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 07777) == 0700;
+    return S_ISDIR(st.st_mode) && st.st_uid == user && (st.st_mode & 07777) == 0700;
 }
 
 RuntimeDirChoice chooseFallbackRuntimeDir(const QString& tempDir,
                                           const std::function<QString()>& recorded,
-                                          const std::function<void(const QString&)>& record)
+                                          const std::function<void(const QString&)>& record,
+                                          uid_t user)
 {
     RuntimeDirChoice r;
-    const QString usual = tempDir + QStringLiteral("/zunforo-%1").arg(::getuid());
+    const QString usual = tempDir + QStringLiteral("/zunforo-%1").arg(user);
     const QByteArray usualName = QFile::encodeName(usual);
     if (::mkdir(usualName.constData(), 0700) != 0 && errno != EEXIST) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         r.notice =
             QStringLiteral("%1 を作れません (%2)。").arg(QDir::toNativeSeparators(usual), reason);
     }
-    if (isPrivateDir(usual)) {
+    if (isPrivateDir(usual, user)) {
         r.dir = usual;
         return r;
     }
@@ -57,7 +61,7 @@ RuntimeDirChoice chooseFallbackRuntimeDir(const QString& tempDir,
     // Only a folder of the shape made below is taken from the record.
     const QString earlier = recorded ? recorded() : QString();
     if (earlier.startsWith(usual + QLatin1Char('-')) &&
-        !earlier.mid(usual.size() + 1).contains(QLatin1Char('/')) && isPrivateDir(earlier)) {
+        !earlier.mid(usual.size() + 1).contains(QLatin1Char('/')) && isPrivateDir(earlier, user)) {
         r.dir = earlier;
     } else {
         QByteArray name = QFile::encodeName(usual + QStringLiteral("-XXXXXX"));

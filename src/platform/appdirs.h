@@ -4,6 +4,9 @@
 
 #include <functional>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace Zun {
 
 // Folder of the running executable.
@@ -15,8 +18,9 @@ QString runtimeDir();
 // Per-user configuration folder that holds the instance registry.
 QString userConfigDir();
 
-// A real folder (not a link) of this user that nobody else may enter: mode 0700.
-bool isPrivateDir(const QString& dir);
+// A real folder (not a link) of the user (this one unless a test says otherwise) that
+// nobody else may enter: mode 0700.
+bool isPrivateDir(const QString& dir, uid_t user = ::getuid());
 
 struct RuntimeDirChoice {
     QString dir;    // empty when no private folder could be had
@@ -28,8 +32,10 @@ struct RuntimeDirChoice {
 // place. Every instance must find the same folder for the named locks and the hand-over
 // socket, so the replacement's name is handed to `record` and found again through
 // `recorded` (a per-user file nobody else may write), and checked again before use.
+// `user` is a seam: a test that cannot give a folder to another user asks as another user.
 RuntimeDirChoice chooseFallbackRuntimeDir(const QString& tempDir,
                                           const std::function<QString()>& recorded,
-                                          const std::function<void(const QString&)>& record);
+                                          const std::function<void(const QString&)>& record,
+                                          uid_t user = ::getuid());
 
 } // namespace Zun

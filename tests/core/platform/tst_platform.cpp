@@ -86,7 +86,11 @@ private slots:
         QFETCH(QString, setup);
         QFETCH(bool, usable);
         QTemporaryDir tmp;
-        const QString usual = tmp.filePath(QStringLiteral("zunforo-%1").arg(::getuid()));
+        // Without root a folder cannot be given to another user: the choice is then made
+        // as another user, for whom the folder this test makes is someone else's.
+        const bool asAnother = setup == "foreign" && ::geteuid() != 0;
+        const uid_t user = asAnother ? ::getuid() + 1 : ::getuid();
+        const QString usual = tmp.filePath(QStringLiteral("zunforo-%1").arg(user));
         const QByteArray u = QFile::encodeName(usual);
         if (setup == "0700" || setup == "0755" || setup == "0777" || setup == "foreign") {
             QCOMPARE(::mkdir(u.constData(), 0700), 0);
@@ -95,11 +99,8 @@ private slots:
                                                               : 0700),
                      0);
         }
-        if (setup == "foreign") {
-            if (::geteuid() != 0)
-                QSKIP("giving a folder to another user needs root (CI runs as root)");
+        if (setup == "foreign" && !asAnother)
             QCOMPARE(::chown(u.constData(), 65534, 65534), 0);
-        }
         if (setup == "link") {
             QVERIFY(QDir(tmp.path()).mkdir("real"));
             QVERIFY(QFile::setPermissions(tmp.filePath("real"),
@@ -115,7 +116,14 @@ private slots:
         QString record;
         const auto recorded = [&record] { return record; };
         const auto keep = [&record](const QString& d) { record = d; };
-        const RuntimeDirChoice c = chooseFallbackRuntimeDir(tmp.path(), recorded, keep);
+        const RuntimeDirChoice c = chooseFallbackRuntimeDir(tmp.path(), recorded, keep, user);
+        if (asAnother) {
+            // The folders made in its place belong to this test's user, not to the one it
+            // asked as: only the refusal can be seen.
+            QVERIFY(c.dir != usual);
+            QVERIFY(c.notice.contains(usual));
+            return;
+        }
         if (usable) {
             QCOMPARE(c.dir, usual);
             QVERIFY(c.notice.isEmpty());
