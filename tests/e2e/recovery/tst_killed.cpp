@@ -30,6 +30,16 @@ private:
         return std::make_unique<TForm1Zunfor>(o);
     }
 
+    // The window process that types into doc and is killed: `mode` says what it types.
+    static void startChild(QProcess& child, const ZunTest::AppInstallation& inst,
+                           const QString& doc, const char* mode)
+    {
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(
+            QStringLiteral(ZUN_RECOVERY_CHILD),
+            {inst.path("app/bin"), inst.path("state/recovery"), doc, QString::fromUtf8(mode)});
+    }
+
 private slots:
     void init() { m_boxes.clear(); }
 
@@ -42,9 +52,7 @@ private slots:
         QVERIFY(inst.write("home/doc.txt", "first line\n"));
         const QString doc = inst.path("home/doc.txt");
         QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(ZUN_RECOVERY_CHILD),
-                    {inst.path("app/bin"), inst.path("state/recovery"), doc, "typed text"});
+        startChild(child, inst, doc, "typed text");
         QVERIFY(child.waitForStarted());
         QVERIFY2(QTest::qWaitFor(
                      [&] { return child.canReadLine() || child.state() == QProcess::NotRunning; },
@@ -105,9 +113,7 @@ private slots:
         QVERIFY(inst.write("home/doc.txt", "first line\n"));
         const QString doc = inst.path("home/doc.txt");
         QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(ZUN_RECOVERY_CHILD),
-                    {inst.path("app/bin"), inst.path("state/recovery"), doc, "stream"});
+        startChild(child, inst, doc, "stream");
         QVERIFY(child.waitForStarted());
         QVERIFY2(QTest::qWaitFor(
                      [&] { return child.canReadLine() || child.state() == QProcess::NotRunning; },
