@@ -121,11 +121,11 @@ LoadOutcome Document::read(const QString& path, const QString& locale, const QSt
         // rows is a question about the whole text (a lone CR anywhere forbids them). A
         // text whose breaks are all CRs is shown with LFs when it wants rows: it comes
         // whole, since the pieces are the file's bytes.
-        const bool crOnlyRows = shownInRowsChangesBreaks(decoded.text);
-        if (decoded.encoding == QLatin1String("utf8") && decoded.invalidBytes == 0 &&
-            decoded.text.size() == st.st_size && !crOnlyRows)
-            pieces = std::make_shared<TextPieces>(again, st.st_size, st.st_mtim,
-                                                  wantsSoftBreaks(decoded.text));
+        const bool asBytes = decoded.encoding == QLatin1String("utf8") &&
+                             decoded.invalidBytes == 0 && decoded.text.size() == st.st_size;
+        const bool wantsRows = asBytes && wantsSoftBreaks(decoded.text);
+        if (asBytes && (wantsRows || !shownInRowsChangesBreaks(decoded.text)))
+            pieces = std::make_shared<TextPieces>(again, st.st_size, st.st_mtim, wantsRows);
         else
             ::close(again);
     }

@@ -134,8 +134,6 @@ std::optional<QByteArray> shownInRows(QByteArrayView utf8, const SoftBreakLimits
 
 bool shownInRowsChangesBreaks(QByteArrayView utf8, const SoftBreakLimits& limits)
 {
-    if (wantsSoftBreaks(utf8, limits))
-        return false;
     const std::optional<QByteArray> lf = crsAsLfs(utf8);
     return lf && wantsSoftBreaks(*lf, limits);
 }

@@ -40,8 +40,8 @@ QByteArray insertSoftBreaks(QByteArrayView utf8, const SoftBreakLimits& limits =
 // line breaks are all CRs, each of them an LF. nullopt: the text is shown as it is.
 std::optional<QByteArray> shownInRows(QByteArrayView utf8, const SoftBreakLimits& limits = {},
                                       qsizetype* rows = nullptr);
-// Whether shownInRows shows the text with its CRs as LFs: every line break is a CR, and
-// a line is too long to show whole.
+// Whether shownInRows shows a text that wantsSoftBreaks refused with its CRs as LFs: every
+// line break is a CR, and a line is too long to show whole.
 bool shownInRowsChangesBreaks(QByteArrayView utf8, const SoftBreakLimits& limits = {});
 
 // Whether the byte at pos of an editor text is a display break.
