@@ -104,6 +104,9 @@ void MainFormRecoveryHost::watch(TZunEdit* edit)
             });
     connect(edit, &QsciScintilla::textChanged, this, [this, edit] {
         m_lastEditor.insert(&edit->doc(), edit);
+        // The keeper hears the edit before the change: an edit of the loaded text puts the
+        // journal on the file, and a copy of the whole text is prepared only without one.
+        flushEdits();
         m_keeper.noteChange(edit->docHandle());
     });
     // A save sets the save point first and marks the document saved after: look once

@@ -300,8 +300,8 @@ bool TZunEdit::removeBlockComment()
     const Zun::CommentTokens tokens = Zun::commentTokens(Zun::editLanguageCode(FileName()));
     if (tokens.blockOpenRemove.isEmpty())
         return false;
-    const long caret = hasSelectedText() ? SendScintilla(SCI_GETSELECTIONSTART)
-                                         : SendScintilla(SCI_GETCURRENTPOS);
+    const long caret =
+        hasSelectedText() ? SendScintilla(SCI_GETSELECTIONSTART) : SendScintilla(SCI_GETCURRENTPOS);
     if (!isCommentAt(caret))
         return false;
     const QByteArray open = tokens.blockOpenRemove.toUtf8();
@@ -455,7 +455,8 @@ bool TZunEdit::pasteInRows()
         return false;
     if (m_doc->softBreakRows() == 0) {
         const long length = SendScintilla(SCI_GETLENGTH);
-        const auto* chars = reinterpret_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+        const auto* chars =
+            reinterpret_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
         if (!Zun::canHoldSoftBreaks(QByteArrayView(chars, length)))
             return false;
     }
@@ -705,7 +706,8 @@ void TZunEdit::procUpdateSelectionStatus()
                       fileLineOfRow(int(SendScintilla(SCI_LINEFROMPOSITION, anchor)));
     const long columns = SendScintilla(SCI_GETCOLUMN, caret) + caretVirtual -
                          SendScintilla(SCI_GETCOLUMN, anchor) - anchorVirtual;
-    emit statusTextChanged(Zun::StatusPanel::Message, QStringLiteral("[%1/%2] Selected").arg(rows).arg(columns));
+    emit statusTextChanged(Zun::StatusPanel::Message,
+                           QStringLiteral("[%1/%2] Selected").arg(rows).arg(columns));
 }
 
 void TZunEdit::setImeOpen(bool open)
@@ -753,10 +755,9 @@ void TZunEdit::procCaretMoved()
             emit statusTextChanged(Zun::StatusPanel::Message, QString());
     }
     if (m_trimHandle >= 0) {
-        const int line = trimMarkerLine(caret.y() - 1);
+        const int line = trimMarkerLine();
         if (line != caret.y() - 1) {
-            markerDeleteHandle(m_trimHandle);
-            m_trimHandle = -1;
+            dropTrimMarker(line);
             if (line >= 0)
                 trimLine(line);
         }
@@ -769,11 +770,10 @@ void TZunEdit::noteEditedLine()
         return;
     const int line = caretPoint().y() - 1;
     if (m_trimHandle >= 0) {
-        const int previous = trimMarkerLine(line);
+        const int previous = trimMarkerLine();
         if (previous == line)
             return;
-        markerDeleteHandle(m_trimHandle);
-        m_trimHandle = -1;
+        dropTrimMarker(previous);
         if (previous >= 0)
             trimLine(previous);
     }
@@ -781,15 +781,35 @@ void TZunEdit::noteEditedLine()
     m_trimLine = line;
 }
 
-int TZunEdit::trimMarkerLine(int caretLine)
+int TZunEdit::trimMarkerLine()
 {
-    // Finding a marker by its handle walks every line of the text: while the caret stays on
-    // the marked line, the marker is taken to be where it was.
+    // Scintilla finds a marker by its handle by walking every line of the text, a cost an
+    // Enter at the end of a large file must not pay. There is one trim marker and an edit
+    // moves it by a few lines at most: it is looked for where it was last seen and around,
+    // and the whole text is walked only when it is not there.
     if (m_trimHandle < 0)
         return -1;
-    if (m_trimLine != caretLine)
-        m_trimLine = markerLine(m_trimHandle);
+    constexpr int kNear = 64;
+    const int last = lines() - 1;
+    for (int d = 0; d <= kNear; ++d)
+        for (const int line : {m_trimLine - d, m_trimLine + d})
+            if (line >= 0 && line <= last &&
+                (SendScintilla(SCI_MARKERGET, line) & (1 << MarkTrim))) {
+                m_trimLine = line;
+                return line;
+            }
+    m_trimLine = markerLine(m_trimHandle);
     return m_trimLine;
+}
+
+void TZunEdit::dropTrimMarker(int line)
+{
+    // By line: deleting by handle walks the text again.
+    if (line >= 0)
+        SendScintilla(SCI_MARKERDELETE, line, long(MarkTrim));
+    else
+        markerDeleteHandle(m_trimHandle);
+    m_trimHandle = -1;
 }
 
 void TZunEdit::trimLine(int line)
@@ -964,7 +984,8 @@ void TZunEdit::loadPieces(qsizetype size, const std::function<QByteArray(qsizety
     m_doc->setSoftBreakRows(rows);
     if (rows > 0) {
         const long length = SendScintilla(SCI_GETLENGTH);
-        const auto* chars = reinterpret_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+        const auto* chars =
+            reinterpret_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
         m_doc->rowMap().build(QByteArrayView(chars, length));
     } else {
         m_doc->rowMap().clear();

@@ -305,7 +305,8 @@ private:
     void smartEnd(bool extend);
     bool smartTab();
     void trimLine(int line);
-    int trimMarkerLine(int caretLine);
+    int trimMarkerLine();
+    void dropTrimMarker(int line);
     void noteEditedLine();
     void copySelection();
     // The word (or the run without delimiters) at the caret selected; false when none.

@@ -535,6 +535,36 @@ private slots:
         QTest::keyClick(e.get(), Qt::Key_Up);
         QCOMPARE(e->text(), QStringLiteral("a  \nb\n"));
     }
+
+    // The edited line is remembered where it was last seen: lines that come or go above it
+    // while the caret is elsewhere must not make the trim miss it or hit another line.
+    void trailingBlanksFollowTheEditedLine_data()
+    {
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("added");
+        QTest::newRow("a few lines removed above") << 3 << 0;
+        QTest::newRow("a few lines added above") << 0 << 5;
+        QTest::newRow("more lines added above than are looked at nearby") << 0 << 300;
+        QTest::newRow("more lines removed above than are looked at nearby") << 150 << 0;
+    }
+
+    void trailingBlanksFollowTheEditedLine()
+    {
+        QFETCH(int, removed);
+        QFETCH(int, added);
+        const QString above = QStringLiteral("x  \n").repeated(200);
+        auto e = editorFor("x.txt", above + QStringLiteral("b\nc\n"));
+        e->setCursorPosition(200, 1);
+        QTest::keyClicks(e.get(), "  ");
+        const QByteArray more = QByteArray("y  \n").repeated(added);
+        e->SendScintilla(Sci::SCI_DELETERANGE, 0L, long(removed * 4));
+        e->SendScintilla(Sci::SCI_INSERTTEXT, 0UL, more.constData());
+        const int line = 200 - removed + added;
+        e->setCursorPosition(line, 3);
+        QTest::keyClick(e.get(), Qt::Key_Down);
+        QCOMPARE(e->text(), QString::fromUtf8(more) + QStringLiteral("x  \n").repeated(200 - removed) +
+                                QStringLiteral("b\nc\n"));
+    }
 };
 
 ZUN_TEST(TestZunEdit)
