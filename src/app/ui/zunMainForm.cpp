@@ -1,5 +1,6 @@
 // Start-up, single instance and shutdown of the main window.
 #include "app/ui/zunMainForm.h"
+#include "app/ui/zunStatusCell.h"
 #include "documents/ui/zunDocPage.h"
 
 #include "app/core/handedoverfiles.h"

@@ -25,6 +25,7 @@
 
 class QAction;
 class QLabel;
+class TZunStatusCell;
 class QMenu;
 class QSplitter;
 class QWidget;
@@ -590,7 +591,7 @@ private:
     TZunListBox* ListBoxZunCommandHistory = nullptr;
     QSplitter* SplitterZunV = nullptr;
     QSplitter* SplitterZunH = nullptr;
-    std::array<QLabel*, 7> m_panels{};
+    std::array<TZunStatusCell*, 7> m_panels{};
 
     QHash<QString, QAction*> m_actions;
     QHash<QString, QMenu*> m_menus;

@@ -1,5 +1,6 @@
 // The three areas, splitters, status bar and title; the View and Window commands.
 #include "app/ui/zunMainForm.h"
+#include "app/ui/zunStatusCell.h"
 #include "documents/ui/zunDocPage.h"
 
 #include "documents/ui/zunAppPage.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
-#include <QLabel>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -97,7 +97,7 @@ void TForm1Zunfor::buildStatusBar()
     bar->setSizeGripEnabled(true);
     static const int widths[7] = {150, 15, 60, 60, 80, 100, 150};
     for (int i = 0; i < 7; ++i) {
-        auto* label = new QLabel;
+        auto* label = new TZunStatusCell;
         label->setObjectName(QStringLiteral("StatusBarZunFormPanel%1").arg(i));
         label->setMinimumWidth(widths[i]);
         label->setFrameShape(QFrame::StyledPanel);

@@ -1203,6 +1203,12 @@ void TZunEdit::clearChangeMarks()
     SendScintilla(SCI_MARKERDELETEALL, long(MarkSaved));
     SendScintilla(SCI_MARKERDELETEALL, long(MarkTrim));
     m_trimHandle = -1;
+    // The component makes its table of marks per line on the first mark: a cost that grows
+    // with the line count, paid here with the load rather than by the first key typed.
+    if (const long last = SendScintilla(SCI_GETLINECOUNT) - 1; last > 0) {
+        SendScintilla(SCI_MARKERADD, last, long(MarkTrim));
+        SendScintilla(SCI_MARKERDELETE, last, long(MarkTrim));
+    }
 }
 
 void TZunEdit::markChangedLinesSaved()

@@ -3,6 +3,7 @@
 #include "config/core/settings.h"
 #include "documents/ui/zunAppPage.h"
 #include "editor/ui/zunEditPage.h"
+#include "editor/ui/zunWordListThread.h"
 #include "hex/ui/zunEditPageHex.h"
 #include "tools/ui/zunDialogExec.h"
 #include "tools/ui/zunListBox.h"
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QStatusBar>
 #include <QTimer>
 #include <memory>
 
@@ -389,6 +391,44 @@ private slots:
         QCOMPARE(form->editPages()->count(), 0);
         form->commandAction(MenuCategory::File, 0)->trigger(); // new
         QCOMPARE(form->editPages()->count(), 1);
+    }
+
+    // A new caret text repaints its own panel: the status bar is not laid out again (that
+    // repainted every panel and the window behind them on each key) and the panels stay put.
+    void typingLeavesTheStatusBarLayoutAlone()
+    {
+        Install inst;
+        auto form = inst.start();
+        showActive(form.get());
+        TZunEdit* edit = ZunTest::mainEdit(form);
+        QVERIFY(edit);
+        edit->setFocus();
+        QStatusBar* bar = form->statusBar();
+        QWidget* caretPanel = bar->findChild<QWidget*>("StatusBarZunFormPanel0");
+        QWidget* nextPanel = bar->findChild<QWidget*>("StatusBarZunFormPanel1");
+        QVERIFY(caretPanel && nextPanel);
+        // The end of the word collection is said in the message panel, which the first key
+        // empties: both come before the keys looked at.
+        QTRY_VERIFY(TZunWordListThread::attach(edit)->firstCollectionDone());
+        QTest::keyClicks(edit, "x");
+        QCoreApplication::processEvents();
+        const int nextX = nextPanel->x();
+        struct LayoutRequests : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                count += e->type() == QEvent::LayoutRequest;
+                return false;
+            }
+        } requests;
+        bar->installEventFilter(&requests);
+        QTest::keyClicks(edit, "abcdefghijklmnop");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        bar->removeEventFilter(&requests);
+        QVERIFY(form->procGetStatusBarString(0).startsWith(QStringLiteral("Line:2 - Col:1")));
+        QCOMPARE(requests.count, 0);
+        QCOMPARE(nextPanel->x(), nextX);
     }
 
     void shortcutsComeFromTheFile()

@@ -1,0 +1,60 @@
+#include "app/ui/zunStatusCell.h"
+
+#include <QEvent>
+#include <QPainter>
+
+TZunStatusCell::TZunStatusCell(QWidget* parent) : QFrame(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+int TZunStatusCell::textWidth(const QString& text) const
+{
+    // The indent a framed QLabel leaves on the left, and as much on the right.
+    return fontMetrics().horizontalAdvance(text) + fontMetrics().horizontalAdvance(u'x') +
+           2 * frameWidth();
+}
+
+void TZunStatusCell::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    const int before = sizeHint().width();
+    m_width = text.isEmpty() ? 0 : qMax(m_width, textWidth(text));
+    if (sizeHint().width() != before)
+        updateGeometry();
+    update();
+}
+
+QSize TZunStatusCell::sizeHint() const
+{
+    const int height = fontMetrics().height() + 2 * frameWidth();
+    return QSize(qMax(m_width, minimumWidth()), height);
+}
+
+QSize TZunStatusCell::minimumSizeHint() const
+{
+    return QSize(minimumWidth(), sizeHint().height());
+}
+
+void TZunStatusCell::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    drawFrame(&painter);
+    const int indent = fontMetrics().horizontalAdvance(u'x') / 2;
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(contentsRect().adjusted(indent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     m_text);
+}
+
+void TZunStatusCell::changeEvent(QEvent* event)
+{
+    // Another font measures the texts again.
+    if (event->type() == QEvent::FontChange && !m_text.isEmpty()) {
+        m_width = textWidth(m_text);
+        updateGeometry();
+    }
+    QFrame::changeEvent(event);
+}
