@@ -18,9 +18,10 @@ What it leaves out (read before trusting a figure):
   - The first paint is not waited for as such: "idle" is the CPU going quiet, so work
     that waits for a timer longer than a second (a recovery write, a word collection)
     falls after it and into the next step.
-  - CPU is read in clock ticks (10 ms); a step of less than a tick can show as 0, and a
-    caret blink or a stray timer that happens to cross a tick can add 10 ms. "Quiet"
-    allows one tick per second for that reason.
+  - Start to idle and "quiet" are read in clock ticks (10 ms); "quiet" allows one tick
+    per second, so a caret blink or a stray timer that crosses a tick does not count as
+    busy. The CPU of the keys and of the Enter is the scheduler's count in nanoseconds; it
+    includes the two quiet seconds after them (caret blinks and timers, ours and Kate's).
   - Time spent in other processes is not counted: the X server's drawing, the kernel's
     writeback of what the program wrote (write_bytes counts bytes handed to the page
     cache, not when they reach the disk), Kate's helper processes.
@@ -91,6 +92,22 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])
 
 
+def cpu_seconds(pid):
+    """The CPU the process's threads have used, in seconds, to the nanosecond: the
+    scheduler's own count (/proc/PID/task/*/schedstat). Ticks are 10 ms, and a tick is
+    charged whole to whatever ran when it came; a figure of a few ticks is mostly that
+    noise. Threads that ended are not in it (a step here is too short for pool threads to
+    end), so start-to-idle figures keep using the ticks of /proc/PID/stat."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total / 1e9
+
+
 def status_kb(pid, key):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
@@ -159,6 +176,15 @@ def one_run(tool, program, path, display):
                QT_QPA_PLATFORM="xcb", LANG="ja_JP.UTF-8")
     os.makedirs(home + "/run", mode=0o700)
     if tool == "kate":
+        # Kate's language-server plugin asks, in a modal box, whether to start clangd for a
+        # C file: the box takes every key typed after it, and Kate's figures would be those
+        # of a program doing nothing. The plugin is left off, as nothing of ours compares.
+        os.makedirs(home + "/.config")
+        with open(home + "/.config/katerc", "w") as f:
+            f.write("[Kate Plugins]\nlspclientplugin=false\n")
+        os.makedirs(home + "/.local/share/kate")
+        with open(home + "/.local/share/kate/anonymous.katesession", "w") as f:
+            f.write("[Kate Plugins]\nlspclientplugin=false\n")
         argv = ["kate", "--new", path]
     elif tool == "baseline":
         argv = [os.environ["ZUN_BENCH_BASELINE"], path]
@@ -182,17 +208,28 @@ def one_run(tool, program, path, display):
         xdo(display, "key", "--window", win, "ctrl+End")
         t0 = time.monotonic()
         wait_quiet(pid, t0)
-        c0, w0 = cpu_ticks(pid), write_bytes(pid)
+        s0, w0 = cpu_seconds(pid), write_bytes(pid)
         # --window would send synthetic events that Qt ignores; typing goes to the focus.
         xdo(display, "type", "--delay", "30", TYPED)
         t_last = time.monotonic()
-        t_g, c1, _ = wait_quiet(pid, t_last, quiet=2.0)
-        out["keys_cpu_s"] = (c1 - c0) / TICK
+        t_g, _, _ = wait_quiet(pid, t_last, quiet=2.0)
+        s1 = cpu_seconds(pid)
+        out["keys_cpu_s"] = s1 - s0
         out["keys_busy_after_s"] = max(0.0, t_g - t_last)
+        # Keys that went elsewhere (a box, another widget) give figures that say nothing.
+        # Kate marks a changed document in its title; ours keeps it for recovery, in a file
+        # written within a second or two.
+        if tool == "kate":
+            title = xdo(display, "getwindowname", win).stdout
+            reached = "*" in title
+        else:
+            reached = write_bytes(pid) > w0
+        if not reached:
+            raise RuntimeError("the keys did not reach the document")
         xdo(display, "key", "Return")
         t_ret = time.monotonic()
-        t_g2, c2, _ = wait_quiet(pid, t_ret, quiet=2.0)
-        out["enter_cpu_s"] = (c2 - c1) / TICK
+        t_g2, _, _ = wait_quiet(pid, t_ret, quiet=2.0)
+        out["enter_cpu_s"] = cpu_seconds(pid) - s1
         out["enter_busy_after_s"] = max(0.0, t_g2 - t_ret)
         out["written_bytes"] = write_bytes(pid) - w0
         out["peak_kb"] = status_kb(pid, "VmHWM")

@@ -10,9 +10,23 @@ TZunStatusCell::TZunStatusCell(QWidget* parent) : QFrame(parent)
 
 int TZunStatusCell::textWidth(const QString& text) const
 {
+    // Measuring shapes the text, a cost on every key for the caret's panel: the ASCII texts
+    // the panels mostly show are summed from a table of advances instead.
+    int width = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u < 0x7f) {
+            int& advance = m_advances[u - 0x20];
+            if (advance < 0)
+                advance = fontMetrics().horizontalAdvance(c);
+            width += advance;
+        } else {
+            width = fontMetrics().horizontalAdvance(text);
+            break;
+        }
+    }
     // The indent a framed QLabel leaves on the left, and as much on the right.
-    return fontMetrics().horizontalAdvance(text) + fontMetrics().horizontalAdvance(u'x') +
-           2 * frameWidth();
+    return width + fontMetrics().horizontalAdvance(u'x') + 2 * frameWidth();
 }
 
 void TZunStatusCell::setText(const QString& text)
@@ -52,9 +66,12 @@ void TZunStatusCell::paintEvent(QPaintEvent*)
 void TZunStatusCell::changeEvent(QEvent* event)
 {
     // Another font measures the texts again.
-    if (event->type() == QEvent::FontChange && !m_text.isEmpty()) {
-        m_width = textWidth(m_text);
-        updateGeometry();
+    if (event->type() == QEvent::FontChange) {
+        m_advances.fill(-1);
+        if (!m_text.isEmpty()) {
+            m_width = textWidth(m_text);
+            updateGeometry();
+        }
     }
     QFrame::changeEvent(event);
 }

@@ -8,6 +8,8 @@
 #include <QFrame>
 #include <QString>
 
+#include <array>
+
 class TZunStatusCell : public QFrame {
     Q_OBJECT
 public:
@@ -28,4 +30,12 @@ private:
 
     QString m_text;
     int m_width = 0; // the width of the widest text since the cell was last emptied
+    mutable std::array<int, 0x5f> m_advances = filledAdvances(); // printable ASCII, -1 unknown
+
+    static std::array<int, 0x5f> filledAdvances()
+    {
+        std::array<int, 0x5f> a;
+        a.fill(-1);
+        return a;
+    }
 };

@@ -93,6 +93,9 @@ RecoveryKeeper::RecoveryKeeper(RecoveryHost& host, const QString& root, QObject*
     m_timer.setSingleShot(true);
     m_timer.setInterval(kSnapshotDelayMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { snapshotNow(); });
+    m_pauseTimer.setSingleShot(true);
+    m_pauseTimer.setInterval(kPauseWriteMs);
+    connect(&m_pauseTimer, &QTimer::timeout, this, [this] { writeChanges(true); });
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setInterval(kIdleCompactMs);
     connect(&m_idleTimer, &QTimer::timeout, this, [this] { compactIdle(); });
@@ -121,6 +124,7 @@ void RecoveryKeeper::end()
         return;
     m_ended = true;
     m_timer.stop();
+    m_pauseTimer.stop();
     m_idleTimer.stop();
     m_writer.waitIdle();
     m_store.releaseOrphans();
@@ -204,6 +208,7 @@ void RecoveryKeeper::noteChange(const std::weak_ptr<Document>& handle)
     // Not restarted by later changes: steady typing must not put the snapshot off.
     if (!m_timer.isActive())
         m_timer.start();
+    m_pauseTimer.start();
 }
 
 void RecoveryKeeper::noteSaved(const std::weak_ptr<Document>& handle)
@@ -248,14 +253,26 @@ void RecoveryKeeper::forget(const Document* doc)
 
 qint64 RecoveryKeeper::snapshotNow()
 {
+    return writeChanges(false);
+}
+
+qint64 RecoveryKeeper::writeChanges(bool journalsOnly)
+{
     QElapsedTimer clock;
     clock.start();
     m_host.flushEdits();
     reportWriteErrors();
     QList<const Document*> orphaned;
+    bool dirtyLeft = false;
     for (auto it = m_docs.begin(); it != m_docs.end(); ++it) {
         if (!it->dirty)
             continue;
+        // A copy of the whole text waits for the group: pauses in typing come far more
+        // often than once a second.
+        if (journalsOnly && it->base == Base::None) {
+            dirtyLeft = true;
+            continue;
+        }
         // A document no editor shows any more is as good as gone.
         const std::shared_ptr<Document> doc = it->handle.lock();
         const qsizetype length = doc ? m_host.textLength(*doc) : -1;
@@ -278,6 +295,8 @@ qint64 RecoveryKeeper::snapshotNow()
     }
     for (const Document* doc : orphaned)
         forget(doc);
+    if (!dirtyLeft)
+        m_timer.stop();
     return clock.nsecsElapsed();
 }
 

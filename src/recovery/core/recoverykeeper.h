@@ -31,6 +31,9 @@ public:
     // A document's changes reach its recovery file at most this long after the first of
     // them; the writer needs the rest of the two seconds a kill may cost.
     static constexpr int kSnapshotDelayMs = 1000;
+    // Edits that go to a journal are also written once typing pauses this long: an append
+    // costs little, and the program is quiet again soon after the last key.
+    static constexpr int kPauseWriteMs = 150;
     // A journal is compacted into a fresh copy of the text when it outgrows this share of
     // the text (1/kCompactShare), or kCompactFloor bytes for a small one...
     static constexpr qint64 kCompactShare = 4;
@@ -97,7 +100,7 @@ private:
         QString writtenEncoding;
         QString writtenLineEnding;
         bool writtenBreaks = false;
-        QByteArray buffer;    // reused for the next copy once the writer lets go
+        QByteArray buffer; // reused for the next copy once the writer lets go
         // A buffer whose pages a worker touched in advance: the first copy of a large
         // document then costs the caller's thread no page faults.
         QFuture<QByteArray> prepared;
@@ -108,6 +111,9 @@ private:
     bool snapshot(Tracked& t, const Document& doc, qsizetype length);
     bool writeJournal(Tracked& t, const Document& doc, qsizetype length);
     RecoveryHeader headerOf(Tracked& t, const Document& doc);
+    // Writes what changed: every document, or (`journalsOnly`) those whose changes go to
+    // a journal. Returns the time it took.
+    qint64 writeChanges(bool journalsOnly);
     void compactIdle();
     void forget(const Document* doc);
     void reportWriteErrors();
@@ -123,6 +129,7 @@ private:
     quint64 m_nextId = 1;
     QHash<const Document*, Tracked> m_docs;
     QTimer m_timer;
+    QTimer m_pauseTimer;
     QTimer m_idleTimer;
 };
 

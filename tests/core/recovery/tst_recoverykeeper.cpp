@@ -582,6 +582,29 @@ private slots:
         QCOMPARE(recovered(path), page.text);
     }
 
+    // A pause in typing writes a journal's edits at once, so the program is quiet soon
+    // after the last key; a copy of a whole text still waits for its group.
+    void pauseWritesTheJournalNotTheCopy()
+    {
+        Fixture fx;
+        auto keeper = fx.start();
+        FakeHost::Page& file = loadPage(fx.host, fx.write("file.txt", "file\n"));
+        FakeHost::Page& untitled = fx.host.addPage("Zunforo1.txt");
+        const QString filePath = keeper->fileOf(file.doc);
+        const QString untitledPath = keeper->fileOf(untitled.doc);
+        QElapsedTimer clock;
+        clock.start();
+        fx.type(*keeper, file, "typed");
+        fx.type(*keeper, untitled, "new");
+        QTRY_COMPARE_WITH_TIMEOUT(recovered(filePath), QByteArray("file\ntyped"), 5000);
+        QVERIFY2(clock.elapsed() < RecoveryKeeper::kSnapshotDelayMs * 9 / 10,
+                 qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(fx.host.copies, 0);
+        QVERIFY(!QFileInfo::exists(untitledPath));
+        QTRY_COMPARE_WITH_TIMEOUT(recovered(untitledPath), QByteArray("new"), 5000);
+        QCOMPARE(fx.host.copies, 1);
+    }
+
     // A small document's journal becomes a copy of its text once typing stops.
     void smallDocumentIsCompactedWhenLeftAlone()
     {
