@@ -2,6 +2,7 @@
 
 #include "documents/core/filehash.h"
 #include "documents/core/softbreaks.h"
+#include "documents/core/textcodec_p.h"
 #include "documents/core/textpieces.h"
 #include "platform/fileattributes.h"
 #include "platform/systemerror.h"
@@ -172,6 +173,17 @@ void Document::markWritten(const QString& path)
     m_lossy = LossyLoad{};
     m_loaded = LoadedFile{};
     recordStamp();
+}
+
+void Document::noteWrittenText(QByteArrayView bytes, QByteArrayView text)
+{
+    // A restore decodes the file and cuts its long lines into rows the way a load does:
+    // both must give back this text unchanged for the journal's positions to hold.
+    if (canonicalEncoding(m_encodingName) != QLatin1String("utf8") || m_softBreakRows > 0 ||
+        m_fileStamp < 0 || bytes != text || !Internal::isValidUtf8(bytes.data(), bytes.size()) ||
+        wantsSoftBreaks(bytes))
+        return;
+    m_loaded = LoadedFile{bytes.size(), m_fileStamp, fastHash(bytes), m_encodingName};
 }
 
 void Document::openedAsBytes(const QString& path)

@@ -46,7 +46,7 @@ struct LoadedFile {
 
 struct LoadOutcome {
     LoadError error = LoadError::None;
-    QByteArray text; // UTF-8, on success
+    QByteArray text;                    // UTF-8, on success
     std::shared_ptr<TextPieces> pieces; // instead of text, when asked for and possible
     QString message; // on failure: the path and the reason, in the user's language
     bool ok() const { return error == LoadError::None; }
@@ -129,6 +129,10 @@ public:
     // the document is saved under that name with the new stamp, and what the last load
     // could not read is gone from the file.
     void markWritten(const QString& path);
+    // After a write of `bytes` to the document's file: when they are the text as it stands
+    // and decode to it unchanged (UTF-8 without a mark), the file holds the text as a load
+    // would give it, and a recovery journal may stand on it as on a loaded file.
+    void noteWrittenText(QByteArrayView bytes, QByteArrayView text);
 
     // The encoding and line ending take effect for the next write.
     void setEncoding(const QString& shortOrRecordedName);

@@ -190,6 +190,12 @@ SaveOutcome procSaveFile(TZunEdit* edit, const QString& path, QWidget* parent)
     if (!writeOrTell(doc, path, *bytes, parent))
         return SaveOutcome::Failed;
     markSaved(edit);
+    // The file may now stand for the text in a recovery journal, as after a load: the next
+    // edit of a large document then costs no copy of its text.
+    const long length = edit->SendScintilla(Sci::SCI_GETLENGTH);
+    const char* text =
+        reinterpret_cast<const char*>(edit->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
+    doc.noteWrittenText(*bytes, QByteArrayView(text, length));
     return SaveOutcome::Saved;
 }
 

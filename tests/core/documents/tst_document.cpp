@@ -1,6 +1,7 @@
 // The file state of a document: what a load records, what is refused before reading,
 // what a write changes.
 #include "documents/core/document.h"
+#include "documents/core/filehash.h"
 #include "platform/systemerror.h"
 #include "zuntest.h"
 
@@ -227,6 +228,46 @@ private slots:
         QVERIFY(doc.isSaved());
         QVERIFY(!doc.changedOnDisk());
         QVERIFY(doc.readOnly());
+    }
+
+    // After a save, the file stands for the text in a recovery journal only when a load of
+    // it (decode, rows) gives back exactly the text the journal's positions count.
+    void writtenTextStandsForTheFileOnlyWhenALoadGivesItBack_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("stands");
+        QTest::newRow("UTF-8 as it is") << "UTF8" << QByteArray("a\nb\n") << QByteArray("a\nb\n") << true;
+        QTest::newRow("line ends written otherwise")
+            << "UTF8" << QByteArray("a\r\nb\r\n") << QByteArray("a\nb\n") << false;
+        QTest::newRow("UTF-8 with a mark")
+            << "UTF8BOM" << QByteArray("\xEF\xBB\xBF" "a") << QByteArray("a") << false;
+        QTest::newRow("another encoding, same bytes") << "CP932" << QByteArray("a") << QByteArray("a") << false;
+        QTest::newRow("bytes a decoder replaces")
+            << "UTF8" << QByteArray("a\xFF") << QByteArray("a\xFF") << false;
+        QTest::newRow("a line a load cuts into rows")
+            << "UTF8" << QByteArray(9000, 'x') << QByteArray(9000, 'x') << false;
+    }
+    void writtenTextStandsForTheFileOnlyWhenALoadGivesItBack()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, text);
+        QTemporaryDir dir;
+        Document doc;
+        doc.setEncoding(ZUN_DATA(QString, encoding));
+        const WriteResult w = doc.write(dir.filePath("w.txt"), bytes);
+        QVERIFY2(w.ok, qPrintable(w.message));
+        QVERIFY(!doc.loadedFile().valid());
+        doc.noteWrittenText(bytes, text);
+        QCOMPARE(doc.loadedFile().valid(), ZUN_DATA(bool, stands));
+        if (doc.loadedFile().valid()) {
+            QCOMPARE(doc.loadedFile().size, bytes.size());
+            QCOMPARE(doc.loadedFile().stamp, doc.fileStamp());
+            QCOMPARE(doc.loadedFile().hash, fastHash(bytes));
+            const DecodeResult d = decodeFileBytesAs(bytes, doc.loadedFile().encodingName);
+            QCOMPARE(d.text, text);
+        }
     }
 
     void writeTakesTheNewNameAndForgetsWhatWasUnreadable()

@@ -122,6 +122,40 @@ private slots:
         QCOMPARE(Zun::recoveredTextOf(path), documentText(edit));
     }
 
+    // After a save, the journal of the next edits stands on the saved file, as after a
+    // load, unless a load of that file would not give back the editor's text.
+    void editsAfterASaveStandOnTheSavedFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("base");
+        QTest::newRow("short lines") << QByteArray("one\ntwo\n") << int(RecoveryBase::File);
+        QTest::newRow("long line shown in rows")
+            << QByteArray("head\n") + QByteArray(30000, 'x') + "\n" << int(RecoveryBase::Text);
+    }
+    void editsAfterASaveStandOnTheSavedFile()
+    {
+        QFETCH(QByteArray, file);
+        Fixture fx;
+        auto form = fx.start();
+        fx.inst.write("doc.txt", file);
+        QVERIFY(form->procOpenFile(fx.inst.path("doc.txt")));
+        form->procRefresh();
+        TZunEdit* edit = ZunTest::focusedEdit(form);
+        const QString path = form->recoveryKeeper()->fileOf(edit->docHandle());
+        typeAtEnd(edit, QStringLiteral("saved"));
+        form->menuFileSaveClick();
+        QCoreApplication::processEvents();
+        typeAtEnd(edit, QStringLiteral("日本"));
+        edit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 1L);
+        QTest::keyClick(edit, Qt::Key_Return);
+        form->recoveryKeeper()->snapshotNow();
+        form->recoveryKeeper()->waitWritten();
+        const RecoveryRead r = readRecoveryFile(path);
+        QVERIFY2(r.ok, qPrintable(r.problem));
+        QCOMPARE(int(r.header.base), ZUN_DATA(int, base));
+        QCOMPARE(Zun::recoveredTextOf(path), documentText(edit));
+    }
+
     // Typing reaches the page's recovery file within two seconds, with what is needed to
     // show the page again; typing on does not put the write off.
     void changesReachTheFileWithinTwoSeconds_data()
