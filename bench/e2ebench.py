@@ -225,7 +225,14 @@ def one_run(tool, program, path, display):
         else:
             reached = write_bytes(pid) > w0
         if not reached:
-            raise RuntimeError("the keys did not reach the document")
+            # Kate opens a file of very long lines read-only: what it did until then
+            # still counts.
+            print("# %s: the keys did not reach the document; its key figures are left out"
+                  % tool, flush=True)
+            for key in KEY_FIGURES:
+                out[key] = None
+            out["peak_kb"] = status_kb(pid, "VmHWM")
+            return out
         xdo(display, "key", "Return")
         t_ret = time.monotonic()
         t_g2, _, _ = wait_quiet(pid, t_ret, quiet=2.0)
@@ -289,6 +296,9 @@ def main():
             xvfb.wait()
 
 
+KEY_FIGURES = ("keys_cpu_s", "keys_busy_after_s", "enter_cpu_s", "enter_busy_after_s",
+               "written_bytes")
+
 FIGURES = [
     # key, bench suffix, unit, scale
     ("idle_s", "start_to_idle", "s", 1),
@@ -308,18 +318,22 @@ def report(name, size, runs):
     for t, rs in runs.items():
         if not rs:
             continue
-        med[t] = {k: statistics.median(r[k] for r in rs) for k, *_ in FIGURES}
+        med[t] = {}
+        for k, *_ in FIGURES:
+            values = [r[k] for r in rs if r.get(k) is not None]
+            med[t][k] = statistics.median(values) if values else None
         if any(r.get("cut") for r in rs):
             print("# %s %s: start to idle cut at the time limit" % (t, name))
     for key, suffix, unit, scale in FIGURES:
         value = lambda t: (med[t][key] * 1024 / size) if scale is None else med[t][key] * scale
-        if "ours" in med:
+        has = lambda t: t in med and med[t][key] is not None
+        if has("ours"):
             print("BENCH e2e_%s_%s %.3f %s" % (name, suffix, value("ours"), unit))
         for other in ("baseline", "kate"):
-            if other not in med:
+            if not has(other):
                 continue
             print("BENCH e2e_%s_%s_%s %.3f %s" % (name, suffix, other, value(other), unit))
-            if "ours" in med and value(other) > 0 and (key != "written_bytes" or other != "kate"):
+            if has("ours") and value(other) > 0 and (key != "written_bytes" or other != "kate"):
                 print("RATIO e2e_%s_%s_vs_%s %.2f"
                       % (name, suffix, other, value("ours") / value(other)))
     sys.stdout.flush()

@@ -668,12 +668,8 @@ void TZunEdit::rebindKeys()
 void TZunEdit::procUpdateStatusLine()
 {
     const long pos = SendScintilla(SCI_GETCURRENTPOS);
-    const long row = SendScintilla(SCI_LINEFROMPOSITION, pos);
-    long column = SendScintilla(SCI_GETCOLUMN, pos);
-    // On a line cut into rows the columns of the rows before the caret's count too.
-    const int line = fileLineOfRow(int(row));
-    for (long r = firstRowOfFileLine(line); r < row; ++r)
-        column += SendScintilla(SCI_GETCOLUMN, SendScintilla(SCI_GETLINEENDPOSITION, r));
+    const int line = fileLineOfRow(int(SendScintilla(SCI_LINEFROMPOSITION, pos)));
+    const long column = statusColumnOf(pos);
     emit statusTextChanged(Zun::StatusPanel::Caret, QStringLiteral("Line:%1 - Col:%2 Total:%3")
                                                         .arg(line + 1)
                                                         .arg(column + 1)

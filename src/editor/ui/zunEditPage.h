@@ -186,8 +186,18 @@ public:
     int fileLineCount() const;
     // The column (in characters, from 0) of a position in its file line.
     int fileColumnOf(long position) const;
+    // The column the status bar shows for a position (tabs to their stops), from 0.
+    long statusColumnOf(long position) const;
     // The position of a column of a file line, clamped to the line's end.
     long positionOfFilePlace(int line, int column) const;
+
+    // Characters of [start, end) in the rows of one file line, display breaks left out;
+    // `tabs`: whether a tab is among them.
+    struct RowText {
+        long characters = 0;
+        bool tabs = false;
+    };
+    RowText rowText(long start, long end) const;
 
     // ---- row commands (zunEditLineCommands.cpp); each is one undo step ----
     // Tabs to `width` spaces or runs of `width` spaces to tabs over the whole text, on

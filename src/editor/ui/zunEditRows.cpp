@@ -63,15 +63,58 @@ int TZunEdit::fileLineCount() const
     return map ? int(map->lineCount(lines())) : lines();
 }
 
+TZunEdit::RowText TZunEdit::rowText(long start, long end) const
+{
+    // Read from the component's buffer: asking it to count walks a line of megabytes one
+    // character at a time, on every caret move. The text is UTF-8 as loaded or typed, so
+    // characters are the bytes that do not continue one; inside one file line every CR is
+    // a display break.
+    RowText out;
+    if (end <= start)
+        return out;
+    auto* self = const_cast<TZunEdit*>(this);
+    const auto* p = reinterpret_cast<const unsigned char*>(
+        self->SendScintilla(SCI_GETRANGEPOINTER, start, end - start));
+    if (!p)
+        return out;
+    long continuing = 0, breaks = 0;
+    for (long i = 0, n = end - start; i < n; ++i) {
+        const unsigned char c = p[i];
+        continuing += (c & 0xC0) == 0x80;
+        breaks += c == '\r';
+        out.tabs |= c == '\t';
+    }
+    out.characters = (end - start) - continuing - breaks;
+    return out;
+}
+
 int TZunEdit::fileColumnOf(long position) const
 {
     auto* self = const_cast<TZunEdit*>(this);
     const long row = self->SendScintilla(SCI_LINEFROMPOSITION, position);
     const long lineStart = self->SendScintilla(SCI_POSITIONFROMLINE,
                                                long(firstRowOfFileLine(fileLineOfRow(int(row)))));
-    // The display breaks between count for nothing.
-    return int(self->SendScintilla(SCI_COUNTCHARACTERS, lineStart, position) -
-               (row - self->SendScintilla(SCI_LINEFROMPOSITION, lineStart)));
+    return int(rowText(lineStart, position).characters);
+}
+
+long TZunEdit::statusColumnOf(long position) const
+{
+    auto* self = const_cast<TZunEdit*>(this);
+    const long row = self->SendScintilla(SCI_LINEFROMPOSITION, position);
+    long column = self->SendScintilla(SCI_GETCOLUMN, position);
+    const long first = firstRowOfFileLine(fileLineOfRow(int(row)));
+    if (first == row)
+        return column;
+    // On a line cut into rows the rows before the caret's count too: their characters,
+    // or where a tab takes the width of its stop, each row's own columns.
+    const long lineStart = self->SendScintilla(SCI_POSITIONFROMLINE, first);
+    const RowText before = rowText(lineStart, self->SendScintilla(SCI_POSITIONFROMLINE, row));
+    if (!before.tabs)
+        return column + before.characters;
+    for (long r = first; r < row; ++r)
+        column +=
+            self->SendScintilla(SCI_GETCOLUMN, self->SendScintilla(SCI_GETLINEENDPOSITION, r));
+    return column;
 }
 
 long TZunEdit::positionOfFilePlace(int line, int column) const

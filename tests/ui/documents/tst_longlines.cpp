@@ -258,6 +258,9 @@ private slots:
             << longLines(2, 20000) + "a\nbb\ncc" << 4 << 2 << "Line:4 - Col:2 Total:5";
         QTest::newRow("a column past the line's end stays in the line")
             << longLines(3, 20000) << 1 << 999999 << "Line:1 - Col:20002 Total:4";
+        // Rows before the caret's hold characters of three bytes: columns count characters.
+        QTest::newRow("a later row of a Japanese line")
+            << "a\n" + repeated("日本語 ", 30000) + "\n" << 2 << 7001 << "Line:2 - Col:7001 Total:3";
     }
     void statusAndJumpCountFileLines()
     {
