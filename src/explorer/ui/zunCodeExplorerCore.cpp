@@ -1,5 +1,6 @@
 #include "explorer/ui/zunCodeExplorerCore.h"
 
+#include "documents/core/softbreaks.h"
 #include "editor/ui/SynHighlighterZun.h"
 #include "editor/ui/zunEditPage.h"
 #include "explorer/core/outlinecolumns.h"
@@ -67,8 +68,24 @@ void TZunCodeExplorerCore::Parse()
         m_cache.extension == Extension && m_cache.comments == scanner.comments() &&
         m_cache.stringDelim == scanner.stringDelim() && m_cache.keyWords == scanner.keyWords();
     if (!unchanged) {
-        m_cache.outline = parseOutlineWithScanner(Extension, editorLines(QString::fromUtf8(text)),
-                                                  scanner, CaretLine);
+        // A line cut into rows is read whole: a declaration a display break falls into is
+        // still one. The nodes then point at the first row of their line.
+        if (Editor->doc().softBreakRows() > 0) {
+            QByteArray lines(text.data(), text.size());
+            Zun::stripSoftBreaks(lines);
+            m_cache.outline =
+                parseOutlineWithScanner(Extension, editorLines(QString::fromUtf8(lines)), scanner,
+                                        Editor->fileLineOfRow(CaretLine - 1) + 1);
+            for (OutlineNode& node : m_cache.outline.nodes) {
+                if (node.data.StartLine > 0)
+                    node.data.StartLine = Editor->firstRowOfFileLine(node.data.StartLine - 1) + 1;
+                if (node.data.EndLine > 0)
+                    node.data.EndLine = Editor->firstRowOfFileLine(node.data.EndLine - 1) + 1;
+            }
+        } else {
+            m_cache.outline = parseOutlineWithScanner(
+                Extension, editorLines(QString::fromUtf8(text)), scanner, CaretLine);
+        }
         m_cache.valid = true;
         m_cache.hash = hash;
         m_cache.length = text.size();

@@ -1,6 +1,7 @@
 #include <QtTest/QtTest>
 
 #include "documents/ui/zunAppPage.h"
+#include "editor/ui/zunEditPage.h"
 #include "explorer/ui/zunCodeExplorer.h"
 #include "navigation/core/cursortrace.h"
 #include "zuninstall.h"
@@ -151,6 +152,7 @@ private slots:
     void emptyTreeGoesOnUpdate();
     void closedDocumentGoesOnUpdate();
     void unchangedDocumentIsNotParsedAgain();
+    void declarationAcrossDisplayRowsIsOne();
 };
 
 void TestCodeExplorer::showsOutlineOfActiveDocument()
@@ -479,6 +481,31 @@ void TestCodeExplorer::unchangedDocumentIsNotParsedAgain()
     e.update();
     QCOMPARE(tree->parseCount(), 2);
     QCOMPARE(TZunCodeExplorerCore::declData(findNode(tree, "void resize();")).StartLine, 6);
+}
+
+// A line long enough to be shown in rows is read whole: a display break inside a
+// declaration's name does not cut it in two, and the nodes point at their line's first row.
+void TestCodeExplorer::declarationAcrossDisplayRowsIsOne()
+{
+    const QByteArray name = QByteArray(2040, 'n') + "ame";
+    const QByteArray text = "int first;\n"
+                            "void " +
+                            name + "(); /*" + QByteArray(8000, 'x') +
+                            "*/\n"
+                            "void last();\n";
+    Explorer e;
+    QVERIFY(e.open({{"long.cpp", text}}));
+    TZunEdit* edit = e.editOf("long.cpp");
+    QVERIFY(edit->doc().softBreakRows() > 0);
+    QVERIFY(e.explore("long.cpp"));
+    const QStringList nodes = shownNodes(e.tree("long.cpp"));
+    QCOMPARE(nodes.size(), 3);
+    QCOMPARE(nodes[0], QStringLiteral("int first;"));
+    QVERIFY(nodes[1].startsWith(QString::fromLatin1("void " + name + "();")));
+    QCOMPARE(nodes[2], QStringLiteral("void last();"));
+    QTreeWidgetItem* last = findNode(e.tree("long.cpp"), "void last();");
+    QVERIFY(last);
+    QCOMPARE(TZunCodeExplorerCore::declData(last).StartLine, edit->firstRowOfFileLine(2) + 1);
 }
 
 ZUN_TEST(TestCodeExplorer)
