@@ -29,6 +29,16 @@ struct Fixture {
         o.recoveryDir = root();
         return std::make_unique<TForm1Zunfor>(o);
     }
+    // `bytes` opened from doc.txt in `form`: its editor and its recovery file's path.
+    std::pair<TZunEdit*, QString> openDoc(TForm1Zunfor* form, const QByteArray& bytes) const
+    {
+        inst.write("doc.txt", bytes);
+        if (!form->procOpenFile(inst.path("doc.txt")))
+            return {};
+        form->procRefresh();
+        TZunEdit* edit = ZunTest::focusedEdit(form);
+        return {edit, form->recoveryKeeper()->fileOf(edit->docHandle())};
+    }
     // A folder as an instance that was killed leaves it.
     QString deadSession(const QList<std::pair<RecoveryHeader, QByteArray>>& files) const
     {
@@ -95,11 +105,8 @@ private slots:
         QFETCH(QByteArray, file);
         Fixture fx;
         auto form = fx.start();
-        fx.inst.write("doc.txt", file);
-        QVERIFY(form->procOpenFile(fx.inst.path("doc.txt")));
-        form->procRefresh();
-        TZunEdit* edit = ZunTest::focusedEdit(form);
-        const QString path = form->recoveryKeeper()->fileOf(edit->docHandle());
+        const auto [edit, path] = fx.openDoc(form.get(), file);
+        QVERIFY(edit);
         typeAtEnd(edit, QStringLiteral("日本"));
         edit->SendScintilla(QsciScintillaBase::SCI_SETSEL, 2L, 12L);
         edit->SendScintilla(QsciScintillaBase::SCI_REPLACESEL, 0UL, "replaced\r\n");
@@ -137,11 +144,8 @@ private slots:
         QFETCH(QByteArray, file);
         Fixture fx;
         auto form = fx.start();
-        fx.inst.write("doc.txt", file);
-        QVERIFY(form->procOpenFile(fx.inst.path("doc.txt")));
-        form->procRefresh();
-        TZunEdit* edit = ZunTest::focusedEdit(form);
-        const QString path = form->recoveryKeeper()->fileOf(edit->docHandle());
+        const auto [edit, path] = fx.openDoc(form.get(), file);
+        QVERIFY(edit);
         typeAtEnd(edit, QStringLiteral("saved"));
         form->menuFileSaveClick();
         QCoreApplication::processEvents();
