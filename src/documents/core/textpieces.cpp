@@ -1,15 +1,20 @@
 #include "documents/core/textpieces.h"
 
+#include "documents/core/softbreaks.h"
 #include "documents/core/textcodec_p.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace Zun {
 
-TextPieces::TextPieces(int fd, qint64 size, const struct timespec& stamp, bool wantsRows)
-    : m_fd(fd), m_size(size), m_stamp(stamp), m_wantsRows(wantsRows)
+using Internal::Break;
+
+TextPieces::TextPieces(int fd, qint64 size, const struct timespec& stamp, bool wantsRows,
+                       Reading reading)
+    : m_fd(fd), m_size(size), m_stamp(stamp), m_wantsRows(wantsRows), m_reading(reading)
 {
 }
 
@@ -24,6 +29,40 @@ QByteArray TextPieces::fail()
     m_failed = true;
     m_carry.clear();
     return QByteArray();
+}
+
+QString TextPieces::lineEnding() const
+{
+    return Internal::lineEndingName(Break(m_firstBreak));
+}
+
+bool TextPieces::plainAsRead(QByteArrayView piece)
+{
+    if (!m_started) {
+        m_started = true;
+        // What the encoding guess looks at before it asks whether the text is UTF-8: a
+        // mark, a directive on the first line, NULs of UTF-16 without a mark.
+        static constexpr QByteArrayView Directive("{%encoding");
+        if (piece.startsWith("\xEF\xBB\xBF") ||
+            piece.first(qMin(piece.size(), Directive.size()))
+                    .compare(Directive, Qt::CaseInsensitive) == 0 ||
+            std::memchr(piece.data(), 0, size_t(piece.size())))
+            return false;
+    }
+    // An escape may start ISO-2022-JP; a long line wants rows, or its CRs as LFs.
+    if (std::memchr(piece.data(), 0x1B, size_t(piece.size())) || hasLongLine(piece))
+        return false;
+    // A piece never ends between CR and LF, so each piece's breaks stand on their own.
+    const Internal::LineBreaks breaks = Internal::scanLineBreaks(piece.data(), piece.size());
+    if (breaks.first != Break::Keep) {
+        if (Break(m_firstBreak) == Break::Keep)
+            m_firstBreak = int(breaks.first);
+        else if (breaks.first != Break(m_firstBreak))
+            m_mixed = true;
+    }
+    m_mixed = m_mixed || breaks.mixed;
+    m_hasher.add(piece);
+    return true;
 }
 
 QByteArray TextPieces::next()
@@ -65,6 +104,8 @@ QByteArray TextPieces::next()
         piece.truncate(cut);
     }
     if (!Internal::isValidUtf8(piece.constData(), piece.size()))
+        return fail();
+    if (m_reading == Reading::AsRead && !plainAsRead(piece))
         return fail();
     return piece;
 }

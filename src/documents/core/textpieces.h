@@ -1,6 +1,9 @@
 #pragma once
 
+#include "documents/core/filehash.h"
+
 #include <QByteArray>
+#include <QString>
 
 #include <sys/types.h>
 
@@ -13,25 +16,45 @@ namespace Zun {
 // two. A piece that is not UTF-8, or a file that is not the size and time stamp the load
 // saw, ends the reading with failed(): the file changed in between, and the caller loads
 // it again whole.
+//
+// Read as it comes (AsRead), the file has not been looked at before: the pieces are its
+// first and only reading. They then also end with failed() at the first sign that the
+// text is not plain UTF-8 the editor shows as it is (a mark, an encoding directive, NULs
+// at the start, an escape byte, a line long enough for rows); the caller then loads it
+// the careful way. What the load would have learned beforehand (its line breaks, its
+// digest) is known once the last piece was read.
 class TextPieces {
 public:
+    enum class Reading { Checked, AsRead };
+
     // Takes the descriptor; size and stamp (st_mtim) are what the load read. wantsRows:
     // the text as a whole has lines the editor shows in rows (softbreaks.h).
-    TextPieces(int fd, qint64 size, const struct timespec& stamp, bool wantsRows = false);
+    TextPieces(int fd, qint64 size, const struct timespec& stamp, bool wantsRows = false,
+               Reading reading = Reading::Checked);
     ~TextPieces();
     TextPieces(const TextPieces&) = delete;
     TextPieces& operator=(const TextPieces&) = delete;
 
     qint64 size() const { return m_size; }
     bool wantsRows() const { return m_wantsRows; }
+    Reading reading() const { return m_reading; }
     // The next piece; empty at the end and after a failure.
     QByteArray next();
     bool failed() const { return m_failed; }
+
+    // Read as it comes, once every piece was read without failure: the document's line
+    // ending ("CR", "LF", "CRLF", "NONE"), whether other breaks are mixed in, and the
+    // digest of the file's bytes (fastHash).
+    bool finished() const { return !m_failed && m_offset >= m_size && m_carry.isEmpty(); }
+    QString lineEnding() const;
+    bool mixedLineEndings() const { return m_mixed; }
+    quint64 hash() const { return m_hasher.digest(); }
 
     static constexpr qsizetype PieceBytes = 8 << 20;
 
 private:
     QByteArray fail();
+    bool plainAsRead(QByteArrayView piece);
 
     int m_fd;
     qint64 m_size;
@@ -40,6 +63,12 @@ private:
     QByteArray m_carry; // the tail of the last read, after its cut
     bool m_failed = false;
     bool m_wantsRows;
+    Reading m_reading;
+    // Read as it comes: the breaks and the digest so far.
+    int m_firstBreak = 0; // Internal::Break
+    bool m_mixed = false;
+    bool m_started = false;
+    FastHasher m_hasher;
 };
 
 } // namespace Zun
