@@ -20,8 +20,53 @@ TextPieces::TextPieces(int fd, qint64 size, const struct timespec& stamp, bool w
 
 TextPieces::~TextPieces()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    if (m_reader.joinable())
+        m_reader.join();
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+QByteArray TextPieces::next()
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_reader.joinable() && !m_readerDone)
+        m_reader = std::thread([this] { readAhead(); });
+    m_changed.wait(lock, [&] { return !m_ready.empty() || m_readerDone; });
+    if (m_ready.empty()) {
+        lock.unlock();
+        if (m_reader.joinable())
+            m_reader.join();
+        return QByteArray();
+    }
+    QByteArray piece = std::move(m_ready.front());
+    m_ready.pop_front();
+    lock.unlock();
+    m_changed.notify_all();
+    return piece;
+}
+
+void TextPieces::readAhead()
+{
+    for (;;) {
+        QByteArray piece = readPiece();
+        std::unique_lock lock(m_mutex);
+        if (!piece.isEmpty())
+            m_changed.wait(lock, [&] { return m_ready.size() < ReadAhead || m_stop; });
+        if (piece.isEmpty() || m_stop) {
+            m_readerDone = true;
+            lock.unlock();
+            m_changed.notify_all();
+            return;
+        }
+        m_ready.push_back(std::move(piece));
+        lock.unlock();
+        m_changed.notify_all();
+    }
 }
 
 QByteArray TextPieces::fail()
@@ -65,7 +110,7 @@ bool TextPieces::plainAsRead(QByteArrayView piece)
     return true;
 }
 
-QByteArray TextPieces::next()
+QByteArray TextPieces::readPiece()
 {
     if (m_failed || (m_offset >= m_size && m_carry.isEmpty()))
         return QByteArray();
@@ -99,7 +144,7 @@ QByteArray TextPieces::next()
             if (static_cast<unsigned char>(piece[i]) < 0x80 && piece[i] != '\r')
                 cut = i + 1;
         if (cut == 0)
-            return fail(); // 8 MB without an ASCII byte: not the text the load checked
+            return fail(); // a piece without an ASCII byte: not the text the load checked
         m_carry = piece.sliced(cut);
         piece.truncate(cut);
     }

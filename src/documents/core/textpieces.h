@@ -5,6 +5,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include <sys/types.h>
 
 namespace Zun {
@@ -38,21 +44,32 @@ public:
     qint64 size() const { return m_size; }
     bool wantsRows() const { return m_wantsRows; }
     Reading reading() const { return m_reading; }
-    // The next piece; empty at the end and after a failure.
+    // The next piece; empty at the end and after a failure. The first call starts a
+    // reader thread that reads and checks the pieces after it while the caller copies
+    // this one: the file must not be looked at before the caller wants it.
     QByteArray next();
     bool failed() const { return m_failed; }
 
     // Read as it comes, once every piece was read without failure: the document's line
     // ending ("CR", "LF", "CRLF", "NONE"), whether other breaks are mixed in, and the
     // digest of the file's bytes (fastHash).
-    bool finished() const { return !m_failed && m_offset >= m_size && m_carry.isEmpty(); }
+    bool finished() const
+    {
+        return !m_failed && m_offset >= m_size && m_carry.isEmpty() && m_ready.empty();
+    }
     QString lineEnding() const;
     bool mixedLineEndings() const { return m_mixed; }
     quint64 hash() const { return m_hasher.digest(); }
 
-    static constexpr qsizetype PieceBytes = 8 << 20;
+    // Small enough that the reader's checks find a piece in the cache and that the
+    // pieces held at once (the caller's, those read ahead, the one being read) add
+    // little to a load; large enough that each is a cheap call for the editor.
+    static constexpr qsizetype PieceBytes = 2 << 20;
+    static constexpr int ReadAhead = 2;
 
 private:
+    QByteArray readPiece();
+    void readAhead();
     QByteArray fail();
     bool plainAsRead(QByteArrayView piece);
 
@@ -61,7 +78,7 @@ private:
     struct timespec m_stamp;
     qint64 m_offset = 0;
     QByteArray m_carry; // the tail of the last read, after its cut
-    bool m_failed = false;
+    std::atomic<bool> m_failed = false;
     bool m_wantsRows;
     Reading m_reading;
     // Read as it comes: the breaks and the digest so far.
@@ -69,6 +86,14 @@ private:
     bool m_mixed = false;
     bool m_started = false;
     FastHasher m_hasher;
+    // Everything above is the reader's while it runs; next() joins it at the end, so the
+    // findings are the caller's to read once next() gave an empty piece.
+    std::thread m_reader;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QByteArray> m_ready; // guarded by m_mutex, as are the two below
+    bool m_readerDone = false;
+    bool m_stop = false;
 };
 
 } // namespace Zun

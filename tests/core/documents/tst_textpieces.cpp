@@ -191,6 +191,28 @@ private slots:
         QCOMPARE(doc.encodingName(), encodingNameFor(u"cp932"));
     }
 
+    // A reading given up after its first piece ends its reader, which waits with pieces
+    // read ahead, and the next reading of the same file reads it whole.
+    void abandonedReadingEnds()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.txt"));
+        const QByteArray bytes =
+            lines("line of text\n", TextPieces::PieceBytes * (TextPieces::ReadAhead + 3));
+        writeFile(path, bytes);
+        for (const TextDelivery d : {TextDelivery::Pieces, TextDelivery::PiecesAsRead}) {
+            Document doc;
+            LoadOutcome r = doc.load(path, QStringLiteral("C.UTF-8"), kMaxEditorTextBytes, d);
+            QVERIFY(r.ok() && r.pieces);
+            QVERIFY(!r.pieces->next().isEmpty());
+            r.pieces.reset();
+            r = doc.load(path, QStringLiteral("C.UTF-8"), kMaxEditorTextBytes, d);
+            QVERIFY(r.ok() && r.pieces);
+            QVERIFY(readAll(*r.pieces) == bytes);
+            QVERIFY(!r.pieces->failed());
+        }
+    }
+
     // The file changed between the load and the reading of its pieces.
     void changedFileStops_data()
     {
