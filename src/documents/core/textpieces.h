@@ -64,7 +64,7 @@ public:
     // Small enough that the reader's checks find a piece in the cache and that the
     // pieces held at once (the caller's, those read ahead, the one being read) add
     // little to a load; large enough that each is a cheap call for the editor.
-    static constexpr qsizetype PieceBytes = 2 << 20;
+    static constexpr qsizetype PieceBytes = 1 << 20;
     static constexpr int ReadAhead = 2;
 
 private:
