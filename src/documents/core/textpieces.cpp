@@ -43,21 +43,22 @@ QByteArray TextPieces::next()
             m_reader.join();
         return QByteArray();
     }
-    QByteArray piece = std::move(m_ready.front());
+    Piece piece = std::move(m_ready.front());
     m_ready.pop_front();
     lock.unlock();
     m_changed.notify_all();
-    return piece;
+    m_pieceLong = piece.longLine;
+    return std::move(piece.bytes);
 }
 
 void TextPieces::readAhead()
 {
     for (;;) {
-        QByteArray piece = readPiece();
+        Piece piece = readPiece();
         std::unique_lock lock(m_mutex);
-        if (!piece.isEmpty())
+        if (!piece.bytes.isEmpty())
             m_changed.wait(lock, [&] { return m_ready.size() < ReadAhead || m_stop; });
-        if (piece.isEmpty() || m_stop) {
+        if (piece.bytes.isEmpty() || m_stop) {
             m_readerDone = true;
             lock.unlock();
             m_changed.notify_all();
@@ -69,11 +70,11 @@ void TextPieces::readAhead()
     }
 }
 
-QByteArray TextPieces::fail()
+TextPieces::Piece TextPieces::fail()
 {
     m_failed = true;
     m_carry.clear();
-    return QByteArray();
+    return Piece();
 }
 
 QString TextPieces::lineEnding() const
@@ -81,7 +82,7 @@ QString TextPieces::lineEnding() const
     return Internal::lineEndingName(Break(m_firstBreak));
 }
 
-bool TextPieces::plainAsRead(QByteArrayView piece)
+bool TextPieces::plainAsRead(QByteArrayView piece, bool* longLine)
 {
     if (!m_started) {
         m_started = true;
@@ -94,11 +95,20 @@ bool TextPieces::plainAsRead(QByteArrayView piece)
             std::memchr(piece.data(), 0, size_t(piece.size())))
             return false;
     }
-    // An escape may start ISO-2022-JP; a long line wants rows, or its CRs as LFs.
-    if (std::memchr(piece.data(), 0x1B, size_t(piece.size())) || hasLongLine(piece))
+    // An escape may start ISO-2022-JP.
+    if (std::memchr(piece.data(), 0x1B, size_t(piece.size())))
         return false;
     // A piece never ends between CR and LF, so each piece's breaks stand on their own.
     const Internal::LineBreaks breaks = Internal::scanLineBreaks(piece.data(), piece.size());
+    // Rows and a CR of the file's own that no LF follows cannot live in one text (a text
+    // of CRs alone is shown with LFs then): whichever comes second sends the text the
+    // careful way. Only a CR break or a mix of breaks can hide a lone CR.
+    *longLine = hasLongLine(piece);
+    m_sawLongLine = m_sawLongLine || *longLine;
+    if (!m_sawLoneCr && (breaks.first == Break::CR || breaks.mixed))
+        m_sawLoneCr = !canHoldSoftBreaks(piece);
+    if (m_sawLongLine && m_sawLoneCr)
+        return false;
     if (breaks.first != Break::Keep) {
         if (Break(m_firstBreak) == Break::Keep)
             m_firstBreak = int(breaks.first);
@@ -110,10 +120,10 @@ bool TextPieces::plainAsRead(QByteArrayView piece)
     return true;
 }
 
-QByteArray TextPieces::readPiece()
+TextPieces::Piece TextPieces::readPiece()
 {
     if (m_failed || (m_offset >= m_size && m_carry.isEmpty()))
-        return QByteArray();
+        return Piece();
     QByteArray piece = std::move(m_carry);
     m_carry = QByteArray();
     const qsizetype held = piece.size();
@@ -150,9 +160,10 @@ QByteArray TextPieces::readPiece()
     }
     if (!Internal::isValidUtf8(piece.constData(), piece.size()))
         return fail();
-    if (m_reading == Reading::AsRead && !plainAsRead(piece))
+    bool longLine = false;
+    if (m_reading == Reading::AsRead && !plainAsRead(piece, &longLine))
         return fail();
-    return piece;
+    return Piece{std::move(piece), longLine};
 }
 
 } // namespace Zun

@@ -25,10 +25,12 @@ namespace Zun {
 //
 // Read as it comes (AsRead), the file has not been looked at before: the pieces are its
 // first and only reading. They then also end with failed() at the first sign that the
-// text is not plain UTF-8 the editor shows as it is (a mark, an encoding directive, NULs
-// at the start, an escape byte, a line long enough for rows); the caller then loads it
-// the careful way. What the load would have learned beforehand (its line breaks, its
-// digest) is known once the last piece was read.
+// text is not plain UTF-8 the editor shows as it comes (a mark, an encoding directive,
+// NULs at the start, an escape byte, a lone CR in a text with a line long enough for
+// rows); the caller then loads it the careful way. Rows are asked for piece by piece
+// (pieceWantsRows): a piece without long lines is the same with or without them. What
+// the load would have learned beforehand (its line breaks, its digest) is known once the
+// last piece was read.
 class TextPieces {
 public:
     enum class Reading { Checked, AsRead };
@@ -43,6 +45,8 @@ public:
 
     qint64 size() const { return m_size; }
     bool wantsRows() const { return m_wantsRows; }
+    // The piece next() gave last has lines the editor shows in rows.
+    bool pieceWantsRows() const { return m_wantsRows || m_pieceLong; }
     Reading reading() const { return m_reading; }
     // The next piece; empty at the end and after a failure. The first call starts a
     // reader thread that reads and checks the pieces after it while the caller copies
@@ -68,10 +72,14 @@ public:
     static constexpr int ReadAhead = 2;
 
 private:
-    QByteArray readPiece();
+    struct Piece {
+        QByteArray bytes;
+        bool longLine = false;
+    };
+    Piece readPiece();
     void readAhead();
-    QByteArray fail();
-    bool plainAsRead(QByteArrayView piece);
+    Piece fail();
+    bool plainAsRead(QByteArrayView piece, bool* longLine);
 
     int m_fd;
     qint64 m_size;
@@ -85,13 +93,16 @@ private:
     int m_firstBreak = 0; // Internal::Break
     bool m_mixed = false;
     bool m_started = false;
+    bool m_sawLongLine = false;
+    bool m_sawLoneCr = false;
+    bool m_pieceLong = false; // the caller's, as of the last next()
     FastHasher m_hasher;
     // Everything above is the reader's while it runs; next() joins it at the end, so the
     // findings are the caller's to read once next() gave an empty piece.
     std::thread m_reader;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<QByteArray> m_ready; // guarded by m_mutex, as are the two below
+    std::deque<Piece> m_ready; // guarded by m_mutex, as are the two below
     bool m_readerDone = false;
     bool m_stop = false;
 };

@@ -955,7 +955,7 @@ bool TZunEdit::loadUtf8(Zun::TextPieces& pieces)
     // longer than a piece, whose rows then restart at the piece's start (still short).
     loadPieces(pieces.size(), [&](qsizetype& rows) {
         const QByteArray piece = pieces.next();
-        if (!pieces.wantsRows() || piece.isEmpty())
+        if (!pieces.pieceWantsRows() || piece.isEmpty())
             return piece;
         qsizetype cut = 0;
         QByteArray shown = Zun::insertSoftBreaks(piece, {}, &cut);

@@ -34,13 +34,16 @@ QByteArray lines(const QByteArray& line, qsizetype size)
     return out;
 }
 
-// Reads every piece; splitCrLf tells whether one ended between a CR and its LF.
-QByteArray readAll(TextPieces& pieces, bool* splitCrLf = nullptr)
+// Reads every piece; splitCrLf tells whether one ended between a CR and its LF, rows
+// whether one wanted rows.
+QByteArray readAll(TextPieces& pieces, bool* splitCrLf = nullptr, bool* rows = nullptr)
 {
     QByteArray all;
     for (QByteArray piece = pieces.next(); !piece.isEmpty(); piece = pieces.next()) {
         if (splitCrLf && all.endsWith('\r') && piece.startsWith('\n'))
             *splitCrLf = true;
+        if (rows)
+            *rows = *rows || pieces.pieceWantsRows();
         all += piece;
     }
     return all;
@@ -118,33 +121,45 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("plain");
+        QTest::addColumn<bool>("rows");
         const qsizetype big = TextPieces::PieceBytes * 2 + 12345;
+        const QByteArray longLine = QByteArray(SoftBreakLimits{}.lineBytes + 1, 'a') + "\n";
         const QByteArray lf = lines("int x = 1; // note\n", big);
         const QByteArray crlf = lines("日本語の文章です。\r\n", big);
-        QTest::newRow("lf over pieces") << lf << true;
-        QTest::newRow("crlf over pieces") << crlf << true;
-        QTest::newRow("cr only") << lines("ab\r", 1000) << true;
-        QTest::newRow("no line break") << QByteArray("abc") << true;
+        QTest::newRow("lf over pieces") << lf << true << false;
+        QTest::newRow("crlf over pieces") << crlf << true << false;
+        QTest::newRow("cr only") << lines("ab\r", 1000) << true << false;
+        QTest::newRow("no line break") << QByteArray("abc") << true << false;
         // Each piece on its own has one kind of break: the mix is between pieces.
         QTest::newRow("crlf, then lf in a later piece")
-            << crlf + lines("b\n", TextPieces::PieceBytes) << true;
-        QTest::newRow("lf, then a lone cr in a later piece") << lf + "a\rb\n" << true;
-        QTest::newRow("crlf ending in a lone cr") << crlf + "end\r" << true;
+            << crlf + lines("b\n", TextPieces::PieceBytes) << true << false;
+        QTest::newRow("lf, then a lone cr in a later piece") << lf + "a\rb\n" << true << false;
+        QTest::newRow("crlf ending in a lone cr") << crlf + "end\r" << true << false;
+        // Rows where a piece has a long line; a CR of the file's own forbids them (rows
+        // are not asked about a reading that fails).
+        QTest::newRow("long line in a later piece") << lf + longLine << true << true;
+        QTest::newRow("line longer than a piece")
+            << lf + QByteArray(TextPieces::PieceBytes * 2, 'a') + "\n" + lf << true << true;
+        QTest::newRow("long line, a crlf elsewhere") << crlf + longLine << true << true;
+        QTest::newRow("long line, then a lone cr in a later piece") << longLine + lf + "a\rb\n"
+                                                                    << false << false;
+        QTest::newRow("lone cr, then a long line in a later piece")
+            << "a\rb\n" + lf + longLine << false << false;
+        QTest::newRow("lone cr at the end after a long line")
+            << longLine + lf + "end\r" << false << false;
         // What the guess looks at first, and what the editor would show in another way.
-        QTest::newRow("mark") << QByteArray("\xEF\xBB\xBF") + lf << false;
+        QTest::newRow("mark") << QByteArray("\xEF\xBB\xBF") + lf << false << false;
         QTest::newRow("directive")
-            << QByteArray("{%Encoding cp932}\n") + lines("abc\n", 100) << false;
-        QTest::newRow("nul at the start") << QByteArray("a\0b\0c\0\n\0", 8) + lf << false;
-        // Lines end at LFs only: to rows, a file of CRs is one long line.
-        QTest::newRow("cr only over pieces") << lines("ab\r", big) << false;
-        QTest::newRow("escape in a later piece") << lf + "\x1B$B$\"\x1B(B\n" << false;
-        QTest::newRow("long line in a later piece")
-            << lf + QByteArray(SoftBreakLimits{}.lineBytes + 1, 'a') + "\n"
-            << false;
+            << QByteArray("{%Encoding cp932}\n") + lines("abc\n", 100) << false << false;
+        QTest::newRow("nul at the start") << QByteArray("a\0b\0c\0\n\0", 8) + lf << false << false;
+        // A text of CRs alone with a long line is shown with LFs.
+        QTest::newRow("cr only over pieces") << lines("ab\r", big) << false << false;
         QTest::newRow("cr only with a long line")
-            << lines("ab\r", big) + QByteArray(SoftBreakLimits{}.lineBytes + 1, 'a') << false;
-        QTest::newRow("not utf-8 in a later piece") << lf + "\x93\xfa\x96\x7b\n" << false;
-        QTest::newRow("shift_jis") << QByteArray("\x93\xfa\x96\x7b\x8c\xea\n") << false;
+            << lines("ab\r", 1000) + QByteArray(SoftBreakLimits{}.lineBytes + 1, 'a') << false
+            << false;
+        QTest::newRow("escape in a later piece") << lf + "\x1B$B$\"\x1B(B\n" << false << false;
+        QTest::newRow("not utf-8 in a later piece") << lf + "\x93\xfa\x96\x7b\n" << false << false;
+        QTest::newRow("shift_jis") << QByteArray("\x93\xfa\x96\x7b\x8c\xea\n") << false << false;
     }
     void readingAsItComesLearnsWhatTheLoadWould()
     {
@@ -159,11 +174,14 @@ private slots:
         LoadOutcome r = doc.load(path, locale, kMaxEditorTextBytes, TextDelivery::PiecesAsRead);
         QVERIFY2(r.ok(), qPrintable(r.message));
         QVERIFY(r.pieces && r.text.isEmpty());
-        const QByteArray all = readAll(*r.pieces);
+        bool rows = false;
+        const QByteArray all = readAll(*r.pieces, nullptr, &rows);
         QCOMPARE(r.pieces->failed(), !ZUN_DATA(bool, plain));
         if (r.pieces->failed())
             return;
         QVERIFY(all == bytes);
+        QCOMPARE(rows, ZUN_DATA(bool, rows));
+        QCOMPARE(rows, wantsSoftBreaks(bytes));
         doc.piecesRead(*r.pieces);
         QCOMPARE(doc.encodingName(), careful.encodingName());
         QCOMPARE(doc.lineEndingName(), careful.lineEndingName());

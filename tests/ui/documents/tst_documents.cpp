@@ -687,6 +687,9 @@ private slots:
         QTest::newRow("crlf, then lf after the first piece") << crlf + "a\nb\n";
         QTest::newRow("a long line after the first piece")
             << ascii + QByteArray("word ").repeated(20'000) + "\n";
+        QTest::newRow("a long line, then a lone cr after the first piece")
+            << QByteArray("word ").repeated(20'000) + "\n" + ascii + "a\rb\n";
+        QTest::newRow("a line longer than a piece") << ascii + QByteArray(piece * 2, 'a') + ascii;
         QTest::newRow("cr only with a long line after the first piece")
             << QByteArray("a line\r").repeated(piece / 7 + 10) +
                    QByteArray("word ").repeated(20'000);
@@ -717,6 +720,8 @@ private slots:
         QCOMPARE(doc.lossy().invalidBytes, careful.lossy().invalidBytes);
         QCOMPARE(doc.loadedFile().hash, fastHash(bytes));
         QCOMPARE(doc.loadedFile().size, bytes.size());
+        QCOMPARE(doc.softBreakRows() > 0,
+                 wantsSoftBreaks(expected.text) || shownInRowsChangesBreaks(expected.text));
         QCOMPARE(edit.eolMode(), [&] {
             TZunEdit other;
             other.doc().setLineEnding(careful.lineEndingName());
