@@ -146,12 +146,11 @@ bool fill(TZunEdit* edit, LoadOutcome& loaded)
 // The editor shows what the first load that reads the whole file handed out, trying the
 // ways in turn: each one after the first reads the file again because the one before met
 // a text it does not take, or a file that changed while it was read. On failure the
-// editor shows nothing if a fill had begun, else what it had.
+// editor shows nothing if a fill had begun (never part of a file), else what it had.
 LoadResult showLoaded(TZunEdit* edit, const std::function<LoadOutcome(TextDelivery)>& load,
                       std::initializer_list<TextDelivery> ways)
 {
     LoadResult result;
-    bool begun = false;
     for (const TextDelivery way : ways) {
         LoadOutcome loaded = load(way);
         result.error = loaded.error;
@@ -162,11 +161,11 @@ LoadResult showLoaded(TZunEdit* edit, const std::function<LoadOutcome(TextDelive
             result.ok = true;
             return result;
         }
-        begun = true;
-    }
-    // What the editor holds now is part of a file: it shows nothing rather than that.
-    if (begun)
+        // Emptied at once: the editor gives back the room of the whole file, which would
+        // otherwise be held beside the next way's read and decoded copies.
+        loaded.pieces.reset();
         setEditorText(edit, QByteArray());
+    }
     return result;
 }
 } // namespace
