@@ -973,9 +973,6 @@ void TZunEdit::loadPieces(qsizetype size, const std::function<QByteArray(qsizety
     // No undo step: the undo buffer would hold a second copy of the whole text.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     SendScintilla(SCI_CLEARALL);
-    // While the text is one empty line: clearing marks visits every line. The load itself
-    // marks none.
-    clearChangeMarks();
     // Room to type in from the start: growing a buffer of this size later would stall a
     // key. The component fills the room of the text and of its styles at once, so the room
     // is a fixed few megabytes, not a share of the file.
@@ -1007,6 +1004,7 @@ void TZunEdit::loadPieces(qsizetype size, const std::function<QByteArray(qsizety
     finishModification();
     QsciScintilla::setReadOnly(readOnly);
     m_loading = false;
+    clearChangeMarks();
     TextLength = length();
     applyLineEnding();
     emit softBreaksChanged(int(qMin<qsizetype>(rows, INT_MAX)));
