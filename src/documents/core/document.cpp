@@ -87,6 +87,25 @@ LoadOutcome Document::read(const QString& path, const QString& locale, const QSt
         ::close(fd);
         return failed(LoadError::TooLarge, absolute, tooLargeReason(st.st_size));
     }
+    if (delivery == TextDelivery::PiecesAsRead) {
+        if (st.st_size > 0 && encoding.isEmpty()) {
+            // Provisional until piecesRead(): a failed reading loads the file again.
+            m_fileName = absolute;
+            m_encodingName = encodingNameFor(u"utf8");
+            m_lineEndingName = QString::fromLatin1(NoLineEndingName);
+            m_readOnly = fileIsReadOnly(absolute) || fileIsHidden(absolute);
+            m_readOnlyText = m_readOnly ? QString::fromUtf8(ReadOnlyStatusText) : QString();
+            m_saved = true;
+            m_lossy = LossyLoad{};
+            recordStamp();
+            m_loaded = LoadedFile{st.st_size, m_fileStamp, 0, m_encodingName};
+            LoadOutcome r;
+            r.pieces = std::make_shared<TextPieces>(fd, st.st_size, st.st_mtim, false,
+                                                    TextPieces::Reading::AsRead);
+            return r;
+        }
+        delivery = TextDelivery::Pieces;
+    }
     QFile f;
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -149,6 +168,15 @@ LoadOutcome Document::read(const QString& path, const QString& locale, const QSt
     else
         r.text = std::move(decoded.text);
     return r;
+}
+
+void Document::piecesRead(const TextPieces& pieces)
+{
+    if (pieces.reading() != TextPieces::Reading::AsRead || !pieces.finished())
+        return;
+    m_lineEndingName = pieces.lineEnding();
+    m_lossy.mixedLineEndings = pieces.mixedLineEndings();
+    m_loaded.hash = pieces.hash();
 }
 
 EncodeResult Document::encode(const QByteArray& utf8Text, const QString& lineEnding,

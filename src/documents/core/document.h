@@ -32,7 +32,11 @@ enum class LoadError {
 
 // How a load hands out the text: whole, or as pieces read again from the file when the
 // text is the file's own bytes (text is then empty), for a caller that copies it elsewhere.
-enum class TextDelivery { Whole, Pieces };
+// PiecesAsRead reads the file only once, in pieces, assuming it is plain UTF-8 that the
+// editor shows as it is (textpieces.h): the line ending, its mix and the digest are
+// known after the last piece (piecesRead), and pieces that fail ask for a load the
+// careful way (Pieces). A file that is empty or not regular comes as with Pieces.
+enum class TextDelivery { Whole, Pieces, PiecesAsRead };
 
 // The file as the last load read it: enough to tell later whether the file still holds
 // the same bytes. Only valid while the document's text came from that read.
@@ -106,6 +110,9 @@ public:
     LoadOutcome load(const QString& path, const QString& locale = QString(),
                      qint64 maxTextBytes = kMaxEditorTextBytes,
                      TextDelivery delivery = TextDelivery::Whole);
+    // After pieces read as they come were all read into the editor: what the load
+    // learned from them (line ending, mixed breaks, the file's digest).
+    void piecesRead(const TextPieces& pieces);
     // The same, decoded from the named encoding (any of ReopenEncodingChoices) instead of
     // the guess: the way out of a wrong guess.
     LoadOutcome loadAs(const QString& path, const QString& encoding,

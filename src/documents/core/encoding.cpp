@@ -142,7 +142,7 @@ QString guessEncoding(QByteArrayView bytes, QStringView locale)
     return guess(bytes, locale).name;
 }
 
-namespace {
+namespace Internal {
 QString lineEndingName(Break br)
 {
     switch (br) {
@@ -157,7 +157,7 @@ QString lineEndingName(Break br)
     }
     return QString::fromLatin1(NoLineEndingName);
 }
-} // namespace
+} // namespace Internal
 
 QString detectLineEnding(QByteArrayView text)
 {

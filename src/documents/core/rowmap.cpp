@@ -16,9 +16,15 @@ void RowMap::build(QByteArrayView view)
     const char* const begin = view.data();
     const char* const end = begin + view.size();
     qsizetype row = 0;
-    // Only line ends matter: memchr runs over the stretches between them.
+    // Only line ends matter: memchr runs over the stretches between them. The next LF is
+    // looked for once per line, not once per row: a line of a megabyte has hundreds.
+    const char* lf = nullptr;
+    bool lfAhead = false; // lf is the first LF at or after p, or nullptr for none
     for (const char* p = begin; p < end;) {
-        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        if (!lfAhead || (lf && lf < p)) {
+            lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+            lfAhead = true;
+        }
         const auto* cr =
             static_cast<const char*>(std::memchr(p, '\r', size_t((lf ? lf : end) - p)));
         if (cr) {

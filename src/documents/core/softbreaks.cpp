@@ -15,6 +15,19 @@ const char* findByte(const char* from, const char* end, char c)
     return static_cast<const char*>(std::memchr(from, c, size_t(end - from)));
 }
 
+// The last c in [from, from + n), or nullptr.
+const char* findLastByte(const char* from, qsizetype n, char c)
+{
+#ifdef __GLIBC__
+    return static_cast<const char*>(memrchr(from, c, size_t(n)));
+#else
+    for (const char* p = from + n; p > from;)
+        if (*--p == c)
+            return p;
+    return nullptr;
+#endif
+}
+
 bool isContinuationByte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -61,11 +74,24 @@ bool canHoldSoftBreaks(QByteArrayView utf8)
 
 bool wantsSoftBreaks(QByteArrayView utf8, const SoftBreakLimits& limits)
 {
-    if (!canHoldSoftBreaks(utf8))
-        return false;
+    return canHoldSoftBreaks(utf8) && hasLongLine(utf8, limits);
+}
+
+bool hasLongLine(QByteArrayView utf8, const SoftBreakLimits& limits)
+{
     const char* const begin = utf8.data();
     const char* const end = begin + utf8.size();
+    const qsizetype window = limits.lineBytes + 1;
     for (const char* line = begin; line < end;) {
+        // Every line that ends by the last LF within a limit's reach of a line start is
+        // short: one look from the back per window, not one per line, since a whole file
+        // is asked on every load.
+        if (end - line > window) {
+            if (const char* last = findLastByte(line, window, '\n')) {
+                line = last + 1;
+                continue;
+            }
+        }
         const char* lf = findByte(line, end, '\n');
         if (lineTextEnd(line, lf, end) - line > limits.lineBytes)
             return true;

@@ -30,6 +30,8 @@ inline constexpr char SoftBreakChar = '\r';
 bool canHoldSoftBreaks(QByteArrayView utf8);
 // True when it also has a line longer than the limit.
 bool wantsSoftBreaks(QByteArrayView utf8, const SoftBreakLimits& limits = {});
+// True when a line is longer than the limit, whatever the CRs (a line ends at an LF).
+bool hasLongLine(QByteArrayView utf8, const SoftBreakLimits& limits = {});
 
 // The text with every line longer than the limit cut into rows; rows receives the number
 // of breaks put in. Only for a text wantsSoftBreaks accepted.

@@ -78,6 +78,8 @@ struct LineBreaks {
 };
 // One pass, eight bytes at a time: a whole file is scanned on every load.
 LineBreaks scanLineBreaks(const char* s, qsizetype n);
+// The document's name of a break kind: "CR", "LF", "CRLF", or NoLineEndingName for Keep.
+QString lineEndingName(Break br);
 
 // Editor text with its line breaks replaced; shares `text` when nothing changes.
 QByteArray normalizeBreaks(const QByteArray& text, Break br);

@@ -121,42 +121,51 @@ QByteArray documentText(TZunEdit* edit)
 }
 
 namespace {
-// The editor shows what the document read; on failure nothing changes. Pieces that fail
-// (the file changed while they were read) are read again whole through wholeAgain.
-LoadResult showLoaded(TZunEdit* edit, LoadOutcome loaded,
-                      const std::function<LoadOutcome()>& wholeAgain = {})
+// Fills the editor with what a load handed out. Pieces that fail leave the editor with
+// part of the file: the caller reads it again another way, or empties the editor.
+bool fill(TZunEdit* edit, LoadOutcome& loaded)
+{
+    edit->applyLineEnding();
+    if (loaded.pieces) {
+        const bool whole = edit->loadUtf8(*loaded.pieces);
+        if (!whole)
+            return false;
+        edit->doc().piecesRead(*loaded.pieces);
+        edit->applyLineEnding();
+        loaded.pieces.reset();
+        edit->SendScintilla(Sci::SCI_SETSAVEPOINT);
+    } else {
+        setEditorText(edit, loaded.text);
+        loaded.text.clear();
+    }
+    edit->setReadOnly(edit->doc().readOnly());
+    edit->setModified(false);
+    return true;
+}
+
+// The editor shows what the first load that reads the whole file handed out, trying the
+// ways in turn: each one after the first reads the file again because the one before met
+// a text it does not take, or a file that changed while it was read. On failure the
+// editor shows nothing if a fill had begun (never part of a file), else what it had.
+LoadResult showLoaded(TZunEdit* edit, const std::function<LoadOutcome(TextDelivery)>& load,
+                      std::initializer_list<TextDelivery> ways)
 {
     LoadResult result;
-    result.error = loaded.error;
-    result.message = loaded.message;
-    if (loaded.pieces) {
-        edit->applyLineEnding();
-        const bool whole = edit->loadUtf8(*loaded.pieces);
-        loaded.pieces.reset();
-        if (whole) {
-            edit->SendScintilla(Sci::SCI_SETSAVEPOINT);
-            edit->setReadOnly(edit->doc().readOnly());
-            edit->setModified(false);
+    for (const TextDelivery way : ways) {
+        LoadOutcome loaded = load(way);
+        result.error = loaded.error;
+        result.message = loaded.message;
+        if (!loaded.ok())
+            break;
+        if (fill(edit, loaded)) {
             result.ok = true;
             return result;
         }
-        loaded = wholeAgain();
-        result.error = loaded.error;
-        result.message = loaded.message;
-        if (!loaded.ok()) {
-            // What the editor holds now is part of a file: it shows nothing rather than that.
-            setEditorText(edit, QByteArray());
-            return result;
-        }
+        // Emptied at once: the editor gives back the room of the whole file, which would
+        // otherwise be held beside the next way's read and decoded copies.
+        loaded.pieces.reset();
+        setEditorText(edit, QByteArray());
     }
-    if (!loaded.ok())
-        return result;
-    edit->applyLineEnding();
-    setEditorText(edit, loaded.text);
-    loaded.text.clear();
-    edit->setReadOnly(edit->doc().readOnly());
-    edit->setModified(false);
-    result.ok = true;
     return result;
 }
 } // namespace
@@ -164,8 +173,9 @@ LoadResult showLoaded(TZunEdit* edit, LoadOutcome loaded,
 LoadResult procLoadFile(TZunEdit* edit, const QString& path, const QString& locale,
                         qint64 maxTextBytes)
 {
-    return showLoaded(edit, edit->doc().load(path, locale, maxTextBytes, TextDelivery::Pieces),
-                      [&] { return edit->doc().load(path, locale, maxTextBytes); });
+    return showLoaded(
+        edit, [&](TextDelivery way) { return edit->doc().load(path, locale, maxTextBytes, way); },
+        {TextDelivery::PiecesAsRead, TextDelivery::Pieces, TextDelivery::Whole});
 }
 
 LoadResult procReloadFileAs(TZunEdit* edit, const QString& encoding)
@@ -173,7 +183,10 @@ LoadResult procReloadFileAs(TZunEdit* edit, const QString& encoding)
     int line = 0, index = 0;
     edit->getCursorPosition(&line, &index);
     const int top = edit->firstVisibleLine();
-    const LoadResult r = showLoaded(edit, edit->doc().loadAs(edit->doc().fileName(), encoding));
+    const QString path = edit->doc().fileName();
+    const LoadResult r =
+        showLoaded(edit, [&](TextDelivery) { return edit->doc().loadAs(path, encoding); },
+                   {TextDelivery::Whole});
     if (r.ok) {
         edit->setFirstVisibleLine(top);
         edit->setCursorPosition(line, index);

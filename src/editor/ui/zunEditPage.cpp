@@ -951,7 +951,7 @@ bool TZunEdit::loadUtf8(Zun::TextPieces& pieces)
     // longer than a piece, whose rows then restart at the piece's start (still short).
     loadPieces(pieces.size(), [&](qsizetype& rows) {
         const QByteArray piece = pieces.next();
-        if (!pieces.wantsRows() || piece.isEmpty())
+        if (!pieces.pieceWantsRows() || piece.isEmpty())
             return piece;
         qsizetype cut = 0;
         QByteArray shown = Zun::insertSoftBreaks(piece, {}, &cut);
@@ -973,10 +973,16 @@ void TZunEdit::loadPieces(qsizetype size, const std::function<QByteArray(qsizety
     // key. The component fills the room of the text and of its styles at once, so the room
     // is a fixed few megabytes, not a share of the file.
     // (Rows add a byte every couple of kilobytes of a long line: the room takes them.)
-    SendScintilla(SCI_ALLOCATE, long(size + (4 << 20)));
+    // Only once the first piece is there: pieces read as they come may fail on the first,
+    // and the room would then be held through the load that follows.
     qsizetype rows = 0;
-    for (QByteArray piece = next(rows); !piece.isEmpty(); piece = next(rows))
+    QByteArray piece = next(rows);
+    if (!piece.isEmpty())
+        SendScintilla(SCI_ALLOCATE, long(size + (4 << 20)));
+    for (; !piece.isEmpty(); piece = next(rows)) {
         SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()), piece.constData());
+        piece.clear(); // before the next read, so that the two are not held at once
+    }
     m_doc->setSoftBreakRows(rows);
     if (rows > 0) {
         const long length = SendScintilla(SCI_GETLENGTH);

@@ -66,6 +66,22 @@ private slots:
         QTest::newRow("a bare CR keeps the line whole")
             << QByteArray(40, 'x') + "\r" + QByteArray(40, 'y') << false;
         QTest::newRow("a CR at the very end") << QByteArray(40, 'x') + "\r" << false;
+        // Between short lines, where a look at a limit's reach skips whole lines.
+        const QByteArray shortLines = QByteArray("abc\n").repeated(20);
+        QTest::newRow("line at the limit among short lines")
+            << shortLines + QByteArray(16, 'x') + "\n" + shortLines << false;
+        QTest::newRow("line one over the limit among short lines")
+            << shortLines + QByteArray(17, 'x') + "\n" + shortLines << true;
+        QTest::newRow("CR LF line at the limit among short lines")
+            << shortLines + QByteArray(16, 'x') + "\r\n" + shortLines << false;
+        QTest::newRow("CR LF line one over the limit among short lines")
+            << shortLines + QByteArray(17, 'x') + "\r\n" + shortLines << true;
+        QTest::newRow("long last line after short lines")
+            << shortLines + QByteArray(17, 'x') << true;
+        QTest::newRow("last line at the limit after short lines")
+            << shortLines + QByteArray(16, 'x') << false;
+        QTest::newRow("lines of the limit, one after another")
+            << (QByteArray(16, 'x') + "\n").repeated(10) << false;
     }
     void wanted()
     {

@@ -1,5 +1,6 @@
 #include "app/ui/zunMainForm.h"
 #include "config/core/cfgstore.h"
+#include "documents/core/filehash.h"
 #include "documents/core/filetypes.h"
 #include "documents/core/softbreaks.h"
 #include "documents/core/textpieces.h"
@@ -670,6 +671,64 @@ private slots:
             QVERIFY2(edit.SendScintilla(QsciScintillaBase::SCI_LINELENGTH, line) <=
                          SoftBreakLimits{}.lineBytes + 2,
                      qPrintable(QString::number(line)));
+    }
+
+    // Opening reads a plain file once, as it comes; a file that turns out otherwise after
+    // the first piece is read again the careful way. Either way the page ends as the
+    // careful load leaves it: text, encoding, line ending and its mix, what could not be
+    // read, and the digest a recovery journal stands on.
+    void fileLoadsLikeTheCarefulLoad_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const qsizetype piece = TextPieces::PieceBytes;
+        const QByteArray ascii = QByteArray("int x = 1; // note\n").repeated(piece / 19 + 10);
+        const QByteArray crlf = QByteArray("日本語の行です。\r\n").repeated(piece / 20 + 10);
+        QTest::newRow("plain lf") << ascii;
+        QTest::newRow("crlf, then lf after the first piece") << crlf + "a\nb\n";
+        QTest::newRow("a long line after the first piece")
+            << ascii + QByteArray("word ").repeated(20'000) + "\n";
+        QTest::newRow("a long line, then a lone cr after the first piece")
+            << QByteArray("word ").repeated(20'000) + "\n" + ascii + "a\rb\n";
+        QTest::newRow("a line longer than a piece") << ascii + QByteArray(piece * 2, 'a') + ascii;
+        QTest::newRow("cr only with a long line after the first piece")
+            << QByteArray("a line\r").repeated(piece / 7 + 10) +
+                   QByteArray("word ").repeated(20'000);
+        QTest::newRow("shift_jis after the first piece") << ascii + "\x93\xfa\x96\x7b\n";
+        QTest::newRow("an escape after the first piece") << ascii + "\x1B$B$\"\x1B(B\n";
+        QTest::newRow("an invalid byte after the first piece")
+            << ascii + QByteArray("\xff").repeated(3) + "\n";
+    }
+    void fileLoadsLikeTheCarefulLoad()
+    {
+        QFETCH(QByteArray, bytes);
+        Fixture fx;
+        fx.write("f.txt", bytes);
+        Document careful;
+        const LoadOutcome expected = careful.load(fx.path("f.txt"));
+        QVERIFY(expected.ok());
+        TZunEdit edit;
+        QVERIFY(procLoadFile(&edit, fx.path("f.txt")).ok);
+        // Text whose breaks are all CRs is shown with LFs when it has rows.
+        const QByteArray shown = documentText(&edit);
+        QVERIFY(shown == expected.text || (careful.lineEndingName() == u"CR" &&
+                                           withLineBreaks(shown, "\r") == expected.text));
+        QVERIFY(edit.IsSaved());
+        const Document& doc = edit.doc();
+        QCOMPARE(doc.encodingName(), careful.encodingName());
+        QCOMPARE(doc.lineEndingName(), careful.lineEndingName());
+        QCOMPARE(doc.lossy().mixedLineEndings, careful.lossy().mixedLineEndings);
+        QCOMPARE(doc.lossy().invalidBytes, careful.lossy().invalidBytes);
+        QCOMPARE(doc.loadedFile().hash, fastHash(bytes));
+        QCOMPARE(doc.loadedFile().size, bytes.size());
+        QCOMPARE(doc.softBreakRows() > 0,
+                 wantsSoftBreaks(expected.text) || shownInRowsChangesBreaks(expected.text));
+        QCOMPARE(edit.eolMode(), [&] {
+            TZunEdit other;
+            other.doc().setLineEnding(careful.lineEndingName());
+            other.doc().setSoftBreakRows(doc.softBreakRows());
+            other.applyLineEnding();
+            return other.eolMode();
+        }());
     }
 
     // A text beyond what the editor can address is offered as a binary page, never loaded.

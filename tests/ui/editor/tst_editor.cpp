@@ -499,6 +499,25 @@ private slots:
         QVERIFY(e->changedLines(false).isEmpty());
     }
 
+    // A new text comes without the marks of the old one, wherever they were.
+    void loadingDropsChangeMarks()
+    {
+        auto e = editorFor("x.txt", "a\nb\nc\n");
+        for (const int line : {0, 2}) {
+            e->setCursorPosition(line, 1);
+            QTest::keyClicks(e.get(), "x");
+        }
+        e->markChangedLinesSaved();
+        e->setCursorPosition(3, 0);
+        QTest::keyClicks(e.get(), "y");
+        QCOMPARE(e->changedLines(false), (QList<int>{0, 2, 3}));
+        e->loadUtf8(QByteArray("1\n2\n3\n4\n5\n"));
+        QVERIFY(e->changedLines(false).isEmpty());
+        e->setCursorPosition(4, 0);
+        QTest::keyClicks(e.get(), "z");
+        QCOMPARE(e->changedLines(true), QList<int>{4});
+    }
+
     void wordAtCaretHighlight()
     {
         const QString text = QStringLiteral("int count;\ncount = count + 1; /* count */ int\n");
