@@ -929,6 +929,7 @@ void TZunEdit::setText(const QString& text)
     finishModification();
     m_loading = false;
     clearChangeMarks();
+    makeMarkTable();
     TextLength = length();
 }
 
@@ -969,6 +970,8 @@ void TZunEdit::loadPieces(qsizetype size, const std::function<QByteArray(qsizety
     // No undo step: the undo buffer would hold a second copy of the whole text.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     SendScintilla(SCI_CLEARALL);
+    // Cleared while one empty line is left: each clear walks every line there is.
+    clearChangeMarks();
     // Room to type in from the start: growing a buffer of this size later would stall a
     // key. The component fills the room of the text and of its styles at once, so the room
     // is a fixed few megabytes, not a share of the file.
@@ -1000,7 +1003,7 @@ void TZunEdit::loadPieces(qsizetype size, const std::function<QByteArray(qsizety
     finishModification();
     QsciScintilla::setReadOnly(readOnly);
     m_loading = false;
-    clearChangeMarks();
+    makeMarkTable();
     TextLength = length();
     applyLineEnding();
     emit softBreaksChanged(int(qMin<qsizetype>(rows, INT_MAX)));
@@ -1205,6 +1208,10 @@ void TZunEdit::clearChangeMarks()
     SendScintilla(SCI_MARKERDELETEALL, long(MarkSaved));
     SendScintilla(SCI_MARKERDELETEALL, long(MarkTrim));
     m_trimHandle = -1;
+}
+
+void TZunEdit::makeMarkTable()
+{
     // The component makes its table of marks per line on the first mark: a cost that grows
     // with the line count, paid here with the load rather than by the first key typed.
     if (const long last = SendScintilla(SCI_GETLINECOUNT) - 1; last > 0) {

@@ -301,6 +301,7 @@ private:
     // marked once the last of them is done.
     bool replaysRangesStep(int position, int type, int length);
     void clearChangeMarks();
+    void makeMarkTable();
     void setImeOpen(bool open);
     void styleImeIndicators(const QColor& text);
     void updateLineNumberWidth();
