@@ -131,9 +131,15 @@ bool FileNameFilter::accepts(QStringView fileName) const
     return false;
 }
 
-InFilesRun::InFilesRun(InFilesParams params, std::function<void(const QStringList&)> emitLines,
-                       const std::atomic_bool& stop)
-    : m_p(std::move(params)), m_emit(std::move(emitLines)), m_stop(stop),
+QStringList paneLinesOf(const QString& lines)
+{
+    QStringList out = lines.split(u'\n');
+    out.removeLast(); // after the last line's end
+    return out;
+}
+
+InFilesRun::InFilesRun(InFilesParams params, InFilesOutput output, const std::atomic_bool& stop)
+    : m_p(std::move(params)), m_out(std::move(output)), m_stop(stop),
       m_search(m_p.findWord, m_p.options)
 {
     // What every hit holds can be looked for in the bytes of a file before it is decoded:
@@ -151,30 +157,68 @@ InFilesRun::InFilesRun(InFilesParams params, std::function<void(const QStringLis
         m_utf8Needle = m_p.findWord.toUtf8();
 }
 
+namespace {
+
+// One pane line from `from` to the end of `lines`: an LF in it (a name, or the line of a
+// file whose lines end with CR alone) would make two, and every later line would be
+// counted one too early.
+void endPaneLine(QString& lines, qsizetype from)
+{
+    for (qsizetype at = lines.indexOf(u'\n', from); at >= 0; at = lines.indexOf(u'\n', at + 1))
+        lines[at] = u' ';
+    lines += u'\n';
+}
+
+} // namespace
+
+void InFilesRun::FileResult::add(const QString& line)
+{
+    const qsizetype from = lines.size();
+    lines += line;
+    endPaneLine(lines, from);
+    ++lineCount;
+}
+
+template <typename Text>
+void InFilesRun::FileResult::addResult(const QString& path, int line, int column, Text text)
+{
+    const qsizetype from = lines.size();
+    appendResultLine(lines, path, line, column, text);
+    endPaneLine(lines, from);
+    ++lineCount;
+}
+
 void InFilesRun::say(const QString& line)
 {
-    // A message holding CR LF is two pane lines.
-    const QStringList parts = line.split(QStringLiteral("\r\n"));
-    m_pending << parts;
-    m_lineCount += int(parts.size());
+    // A message holding CR LF is two pane lines, and so is one holding a word with a line
+    // break.
+    static const QRegularExpression lineBreak(QStringLiteral("\r?\n"));
+    for (const QString& part : line.split(lineBreak)) {
+        m_pending += part;
+        m_pending += u'\n';
+        ++m_pendingCount;
+        ++m_lineCount;
+    }
     flush(false);
 }
 
 void InFilesRun::flush(bool force)
 {
-    if (m_pending.isEmpty())
+    if (m_pendingCount == 0)
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (!force && m_pending.size() < kBatchLines && now - m_lastFlush < kBatchMs)
+    if (!force && m_pendingCount < kBatchLines && now - m_lastFlush < kBatchMs)
         return;
     m_lastFlush = now;
-    m_emit(m_pending);
+    m_out.add(m_pending, m_pendingCount);
     m_pending.clear();
+    m_pendingCount = 0;
 }
 
-void InFilesRun::walk(const QString& folder, const FileNameFilter& filter,
-                      const std::function<void(QStringList&)>& add)
+void InFilesRun::walk(const QString& folder, const FileNameFilter& filter, const WalkSink& sink)
 {
+    if (m_folderHook)
+        m_folderHook(folder);
     const QByteArray native = QFile::encodeName(folder);
     struct stat st {};
     if (::stat(native.constData(), &st) == 0) {
@@ -186,8 +230,8 @@ void InFilesRun::walk(const QString& folder, const FileNameFilter& filter,
     }
     DIR* dir = ::opendir(native.constData());
     if (!dir) {
-        say(QStringLiteral("このフォルダは読み込めません。::%1 (%2)")
-                .arg(folder, systemErrorText(errno)));
+        sink.message(QStringLiteral("このフォルダは読み込めません。::%1 (%2)")
+                         .arg(folder, systemErrorText(errno)));
         return;
     }
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
@@ -211,9 +255,9 @@ void InFilesRun::walk(const QString& folder, const FileNameFilter& filter,
         if (type == DT_DIR) {
             if (m_p.descend) {
                 if (!batch.isEmpty())
-                    add(batch);
+                    sink.files(batch);
                 batch.clear();
-                walk(path, filter, add);
+                walk(path, filter, sink);
             }
         } else if (filter.accepts(fileName)) {
             batch << path;
@@ -221,12 +265,7 @@ void InFilesRun::walk(const QString& folder, const FileNameFilter& filter,
     }
     ::closedir(dir);
     if (!batch.isEmpty())
-        add(batch);
-}
-
-void InFilesRun::listDirectory(const QString& folder, QStringList& out)
-{
-    walk(folder, FileNameFilter(m_p.filter), [&out](QStringList& files) { out << files; });
+        sink.files(batch);
 }
 
 QStringList InFilesRun::candidateFiles()
@@ -246,7 +285,8 @@ QStringList InFilesRun::candidateFiles()
         }
     } else {
         m_visitedFolders.clear();
-        listDirectory(m_p.directory, files);
+        walk(m_p.directory, FileNameFilter(m_p.filter),
+             {[&files](QStringList& batch) { files << batch; }, [](const QString&) {}});
     }
     return files;
 }
@@ -345,28 +385,36 @@ struct InFilesRun::Worker {
     QByteArray buffer; // each file is read into it in turn
 };
 
-// The walk lists files while the workers read and search them, out of order; their lines
-// reach the pane in the order of the files, from this thread only, once the walk has
-// counted them (the count comes first on the pane).
+// The walk lists files on its own thread while the workers read and search them, out of
+// order; their lines reach the pane in the order of the files, from this thread only, as
+// soon as every file before them is done. The count of files comes before the results:
+// when results are ready before the walk has ended, it is said as far as it goes and
+// corrected when the walk ends.
 void InFilesRun::searchAll(bool project, bool replace)
 {
+    // A file of the walk, or a folder it could not read (no file: its message is its line).
+    struct Slot {
+        QString path;
+        FileResult result;
+        bool file = true;
+        bool done = false;
+    };
     std::mutex mutex;
-    std::condition_variable workReady, fileDone;
-    // Deques: a file's slot stays where it is while the walk adds more.
-    std::deque<QString> files;
-    std::deque<FileResult> results;
-    std::deque<char> done;
+    std::condition_variable workReady, paneWanted;
+    // A deque: a slot stays where it is while the walk adds more.
+    std::deque<Slot> entries;
+    qsizetype listed = 0; // files among them
     bool walked = false;
     qsizetype next = 0, emitted = 0;
-    // Workers run ahead of the pane by this many files at most, so that a slow file
-    // does not let the lines of all the others pile up.
+    // Workers run ahead of the pane by this many places at most, so that a slow file does
+    // not let the lines of all the others pile up.
     constexpr qsizetype kAhead = 4096;
     const int workers = std::max(1, m_p.threads);
     int running = workers;
-
     // The pane's thread looks at finished files every few milliseconds rather than being
     // woken for each: a tree of small files would cost a thread switch per file.
     bool waitingForPane = false;
+
     const auto work = [&] {
         Worker worker(m_p);
         while (true) {
@@ -375,123 +423,176 @@ void InFilesRun::searchAll(bool project, bool replace)
             {
                 std::unique_lock lock(mutex);
                 workReady.wait(lock, [&] {
-                    if (stopped() || (walked && next >= qsizetype(files.size())))
+                    while (next < qsizetype(entries.size()) && !entries[size_t(next)].file)
+                        ++next;
+                    if (stopped() || (walked && next >= qsizetype(entries.size())))
                         return true;
-                    // While the walk goes on the pane shows nothing yet (the count comes
-                    // first), and the walk is quick: workers keep up with it.
-                    if (next < qsizetype(files.size()) && (!walked || next < emitted + kAhead))
+                    if (next < qsizetype(entries.size()) && next < emitted + kAhead)
                         return true;
-                    if (walked && next >= emitted + kAhead && !waitingForPane) {
+                    if (next >= emitted + kAhead && !waitingForPane) {
                         waitingForPane = true;
-                        fileDone.notify_one();
+                        paneWanted.notify_one();
                     }
                     return false;
                 });
-                if (stopped() || next >= qsizetype(files.size()))
+                if (stopped() || next >= qsizetype(entries.size()))
                     break;
                 i = next++;
-                path = files[size_t(i)];
+                path = entries[size_t(i)].path;
             }
             FileResult r;
             processFile(path, project, replace, worker, r);
             std::lock_guard lock(mutex);
-            results[size_t(i)] = std::move(r);
-            done[size_t(i)] = 1;
+            entries[size_t(i)].result = std::move(r);
+            entries[size_t(i)].done = true;
         }
         std::lock_guard lock(mutex);
         --running;
-        fileDone.notify_one();
+        paneWanted.notify_one();
     };
     std::vector<std::thread> threads;
     for (int t = 0; t < workers; ++t)
         threads.emplace_back(work);
 
-    const auto add = [&](QStringList& batch) {
+    const WalkSink sink{[&](QStringList& batch) {
+                            {
+                                std::lock_guard lock(mutex);
+                                for (QString& f : batch)
+                                    entries.push_back({std::move(f), {}, true, false});
+                                listed += batch.size();
+                            }
+                            workReady.notify_all();
+                        },
+                        [&](const QString& message) {
+                            FileResult said;
+                            said.add(message);
+                            std::lock_guard lock(mutex);
+                            entries.push_back({QString(), std::move(said), false, true});
+                        }};
+    const auto walkEnded = [&] {
         {
             std::lock_guard lock(mutex);
-            for (QString& f : batch) {
-                files.push_back(std::move(f));
-                results.emplace_back();
-                done.push_back(0);
-            }
+            walked = true;
         }
         workReady.notify_all();
+        paneWanted.notify_one();
     };
+    std::thread walker;
     if (m_p.singleFile || project) {
-        QStringList listed = candidateFiles();
-        add(listed);
+        QStringList files = candidateFiles();
+        sink.files(files);
+        walkEnded();
     } else {
         m_visitedFolders.clear();
-        walk(m_p.directory, FileNameFilter(m_p.filter), add);
+        walker = std::thread([&] {
+            walk(m_p.directory, FileNameFilter(m_p.filter), sink);
+            walkEnded();
+        });
     }
-    qsizetype count;
-    {
-        std::lock_guard lock(mutex);
-        walked = true;
-        count = qsizetype(files.size());
-    }
-    workReady.notify_all();
 
-    m_outcome.listedAny = count > 0;
     const QString where =
         project ? QStringLiteral("プロジェクトで") : QStringLiteral("ディレクトリで");
-    if (!replace) {
-        say(QStringLiteral("対象ファイル : %1").arg(count));
-        if (count > 0)
-            say(where + m_p.findWord + QStringLiteral("を検索しています。"));
-    } else if (count > 0) {
-        say(where + m_p.findWord + QStringLiteral("を") + m_p.replaceWord +
-            QStringLiteral("に置換しています。"));
-        say(QStringLiteral("対象 : %1ファイル").arg(count));
-    }
-    m_outcome.firstResultLine = m_lineCount;
-
-    const auto take = [&](qsizetype i) {
-        FileResult& r = results[size_t(i)];
-        m_lineCount += int(r.lines.size());
-        m_pending << std::move(r.lines);
+    const auto countLine = [replace](qsizetype count) {
+        return replace ? QStringLiteral("対象 : %1ファイル").arg(count)
+                       : QStringLiteral("対象ファイル : %1").arg(count);
+    };
+    bool headerSaid = false;
+    int countAt = -1; // the count's line, when it was said before the walk ended
+    qsizetype countSaid = 0;
+    qint64 countTime = 0;
+    const auto sayHeader = [&](qsizetype count, bool final) {
+        headerSaid = true;
+        if (!replace) {
+            if (!final)
+                countAt = m_lineCount;
+            say(countLine(count));
+            if (count > 0)
+                say(where + m_p.findWord + QStringLiteral("を検索しています。"));
+        } else if (count > 0) {
+            say(where + m_p.findWord + QStringLiteral("を") + m_p.replaceWord +
+                QStringLiteral("に置換しています。"));
+            if (!final)
+                countAt = m_lineCount;
+            say(countLine(count));
+        }
+        m_outcome.firstResultLine = m_lineCount;
+        countSaid = count;
+        if (!final) {
+            // A later correction names a line the pane must already have.
+            flush(true);
+            countTime = QDateTime::currentMSecsSinceEpoch();
+        }
+    };
+    const auto take = [&](Slot& slot) {
+        FileResult& r = slot.result;
+        m_lineCount += r.lineCount;
+        m_pendingCount += r.lineCount;
+        m_pending += r.lines;
         m_outcome.totalHits += r.hits;
         if (r.changed)
-            m_outcome.changedFiles << files[size_t(i)];
+            m_outcome.changedFiles << slot.path;
         r = FileResult();
     };
+    std::vector<Slot*> ready;
     while (true) {
-        qsizetype upTo;
+        qsizetype upTo, count;
+        bool walkDone, finished;
+        ready.clear();
         {
             std::unique_lock lock(mutex);
-            fileDone.wait_for(lock, std::chrono::milliseconds(20),
-                              [&] { return running == 0 || waitingForPane; });
+            paneWanted.wait_for(lock, std::chrono::milliseconds(20),
+                                [&] { return running == 0 || waitingForPane; });
             waitingForPane = false;
             upTo = emitted;
-            while (upTo < count && done[size_t(upTo)])
-                ++upTo;
+            // Addresses, taken here: the walk's additions move the deque's index, never
+            // its elements.
+            while (upTo < qsizetype(entries.size()) && entries[size_t(upTo)].done)
+                ready.push_back(&entries[size_t(upTo++)]);
+            count = listed;
+            walkDone = walked;
+            finished = running == 0 && walked && (upTo >= qsizetype(entries.size()) || stopped());
         }
-        // Slots below `upTo` are finished: no worker touches them any more.
-        for (qsizetype i = emitted; i < upTo; ++i)
-            take(i);
-        flush(false);
-        {
+        if (!headerSaid) {
+            if (walkDone)
+                sayHeader(count, true);
+            else if (m_out.change && count > 0 && upTo > emitted)
+                sayHeader(count, false);
+        }
+        if (headerSaid) {
+            // These are finished: no worker touches them any more.
+            for (Slot* slot : ready)
+                take(*slot);
+            flush(finished);
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (countAt >= 0 && count != countSaid && (walkDone || now - countTime >= kBatchMs)) {
+                m_out.change(countAt, countLine(count));
+                countSaid = count;
+                countTime = now;
+            }
             std::lock_guard lock(mutex);
             emitted = upTo;
             workReady.notify_all();
-            if (running == 0 && (emitted >= count || stopped()))
-                break;
         }
+        if (finished)
+            break;
     }
     workReady.notify_all();
+    if (walker.joinable())
+        walker.join();
     for (std::thread& t : threads)
         t.join();
     // Files finished after a stop, behind one that was not, still show what they did.
-    for (qsizetype i = emitted; i < count; ++i)
-        if (done[size_t(i)])
-            take(i);
+    for (qsizetype i = emitted; i < qsizetype(entries.size()); ++i)
+        if (entries[size_t(i)].done)
+            take(entries[size_t(i)]);
+    m_outcome.listedAny = listed > 0;
 }
 
 void InFilesRun::processFile(const QString& path, bool project, bool replace, Worker& worker,
                              FileResult& out) const
 {
     if (project && !QFileInfo(path).isFile()) {
-        out.lines << QStringLiteral("このファイルは存在しません。::") + path;
+        out.add(QStringLiteral("このファイルは存在しません。::") + path);
         return;
     }
     replace ? replaceInFile(path, worker, out) : searchFile(path, worker, out);
@@ -500,8 +601,8 @@ void InFilesRun::processFile(const QString& path, bool project, bool replace, Wo
 bool InFilesRun::readFile(const QString& path, QByteArray& buffer, FileResult& out) const
 {
     const auto failed = [&](int error) {
-        out.lines << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)")
-                         .arg(path, systemErrorText(error));
+        out.add(QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)")
+                    .arg(path, systemErrorText(error)));
         return false;
     };
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -548,8 +649,8 @@ bool InFilesRun::readDecoded(const QString& path, Worker& worker, DecodeResult& 
         return false;
     decoded = decodeFileBytes(worker.buffer, m_p.locale);
     if (!decoded.ok) {
-        out.lines << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)")
-                         .arg(path, decoded.message);
+        out.add(
+            QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, decoded.message));
         return false;
     }
     return true;
@@ -622,8 +723,8 @@ void InFilesRun::searchFile(const QString& path, Worker& worker, FileResult& out
         // Guessed once: the guess reads a legacy file through several encodings.
         DecodeResult d = decodeFileBytesAs(worker.buffer, encoding);
         if (!d.ok) {
-            out.lines
-                << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, d.message);
+            out.add(
+                QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, d.message));
             return;
         }
         decoded = std::move(d.text);
@@ -643,7 +744,7 @@ void InFilesRun::searchFile(const QString& path, Worker& worker, FileResult& out
             [&](qsizetype start, qsizetype) {
                 lines.moveTo(start);
                 ++out.hits;
-                out.lines << formatResultLine(path, lines.line(), lines.column(), lines.text());
+                out.addResult(path, lines.line(), lines.column(), lines.text());
                 return true;
             },
             &m_stop);
@@ -657,8 +758,7 @@ void InFilesRun::searchFile(const QString& path, Worker& worker, FileResult& out
             return false;
         lines.moveTo(m.start);
         ++out.hits;
-        out.lines << formatResultLine(path, lines.line(), int(m.start - lines.start()) + 1,
-                                      lines.text());
+        out.addResult(path, lines.line(), int(m.start - lines.start()) + 1, lines.text());
         return true;
     });
 }
@@ -678,7 +778,7 @@ void InFilesRun::searchUtf8(const QString& path, QByteArrayView text, char separ
         const qsizetype hit = found - text.data();
         lines.moveTo(hit);
         ++out.hits;
-        out.lines << formatResultLine(path, lines.line(), lines.column(), lines.text());
+        out.addResult(path, lines.line(), lines.column(), lines.text());
         at = hit + needle;
     }
 }
@@ -717,14 +817,14 @@ void InFilesRun::replaceInFile(const QString& path, Worker& worker, FileResult& 
     // Bytes the file could not decode would be written back as U+FFFD: leave such a
     // file alone.
     if (decoded.invalidBytes > 0) {
-        out.lines << QStringLiteral("文字コードを判別できないため置換しませんでした。::") + path;
+        out.add(QStringLiteral("文字コードを判別できないため置換しませんでした。::") + path);
         return;
     }
     const EncodeResult encoded = convertEncoding(r.text.toUtf8(), u"utf8", decoded.encoding);
     if (!encoded.ok) {
-        out.lines << QStringLiteral("置換後の文字をこのファイルの文字コードで保存できないため書き込"
-                                    "みませんでした。::") +
-                         path;
+        out.add(QStringLiteral("置換後の文字をこのファイルの文字コードで保存できないため書き込"
+                               "みませんでした。::") +
+                path);
         return;
     }
     // worker.buffer still holds the file's bytes as read, before decoding.
@@ -732,7 +832,7 @@ void InFilesRun::replaceInFile(const QString& path, Worker& worker, FileResult& 
     if (m_p.undo) {
         kept = m_p.undo->keep(path, worker.buffer, encoded.bytes);
         if (!kept.ok()) {
-            out.lines << kept.message;
+            out.add(kept.message);
             return;
         }
     }
@@ -740,15 +840,14 @@ void InFilesRun::replaceInFile(const QString& path, Worker& worker, FileResult& 
     if (!written.ok) {
         if (m_p.undo)
             m_p.undo->forget(kept.id);
-        out.lines << QStringLiteral("書き込めませんでした。::") + written.message;
+        out.add(QStringLiteral("書き込めませんでした。::") + written.message);
         return;
     }
     out.hits = r.count;
     out.changed = true;
     LineWalker lines(r.text, cr ? u'\r' : u'\n');
     lines.moveTo(first.start);
-    out.lines << formatResultLine(path, lines.line(), int(first.start - lines.start()) + 1,
-                                  lines.text());
+    out.addResult(path, lines.line(), int(first.start - lines.start()) + 1, lines.text());
 }
 
 } // namespace Zun

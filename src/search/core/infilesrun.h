@@ -69,35 +69,59 @@ struct InFilesOutcome {
     bool listedAny = false;
 };
 
+// Where a run's pane lines go, called on the thread that runs the run.
+struct InFilesOutput {
+    // Lines to add below the others, in order: `lines` holds `count` of them, each ending
+    // with '\n' (the pane takes a batch in one edit).
+    std::function<void(const QString& lines, int count)> add;
+    // Line `index`, counted from the run's first line and already added, reads `text` from
+    // now on. The count of files stands above the results and is known only when the walk
+    // ends: with this it is said early and corrected, so that results need not wait for
+    // the walk. Without it they do.
+    std::function<void(int index, const QString& text)> change;
+};
+
+// A batch of `InFilesOutput::add` as a list of lines.
+QStringList paneLinesOf(const QString& lines);
+
 class InFilesRun {
 public:
-    // `emitLines` receives the pane's lines in order, in batches; it is called on the
-    // thread that runs the run. `stop` is polled before every file and during searches.
-    InFilesRun(InFilesParams params, std::function<void(const QStringList&)> emitLines,
-               const std::atomic_bool& stop);
+    // `stop` is polled before every file and during searches.
+    InFilesRun(InFilesParams params, InFilesOutput output, const std::atomic_bool& stop);
 
     // The whole run, from its first message to its summary.
     InFilesOutcome run();
 
     // The files a run looks at, in order (exposed for tests).
     QStringList candidateFiles();
+    // Called by the walk before it lists a folder, on the walk's thread (for tests that
+    // need the walk to be still going at some point).
+    void setFolderHook(std::function<void(const QString&)> hook) { m_folderHook = std::move(hook); }
 
 private:
-    // What one file gave: its pane lines, in order.
+    // What one file gave: its pane lines, in order, each ending with '\n'.
     struct FileResult {
-        QStringList lines;
+        QString lines;
+        int lineCount = 0;
         qsizetype hits = 0;
         bool changed = false;
+        void add(const QString& line);
+        // A result line, written straight into `lines`.
+        template <typename Text>
+        void addResult(const QString& path, int line, int column, Text text);
     };
     struct Worker;
+    // What the walk meets, in order: files, and folders it cannot read (said in their place).
+    struct WalkSink {
+        std::function<void(QStringList&)> files;
+        std::function<void(const QString&)> message;
+    };
 
     void say(const QString& line);
     void flush(bool force);
-    // Depth first, each folder's entries in the order the file system gives them; `add`
+    // Depth first, each folder's entries in the order the file system gives them; `sink`
     // receives the files in that order, a folder's worth at a time.
-    void walk(const QString& folder, const FileNameFilter& filter,
-              const std::function<void(QStringList&)>& add);
-    void listDirectory(const QString& folder, QStringList& out);
+    void walk(const QString& folder, const FileNameFilter& filter, const WalkSink& sink);
     void searchAll(bool project, bool replace);
     void processFile(const QString& path, bool project, bool replace, Worker& worker,
                      FileResult& out) const;
@@ -112,13 +136,15 @@ private:
     bool stopped() const { return m_stop.load(std::memory_order_relaxed); }
 
     InFilesParams m_p;
-    std::function<void(const QStringList&)> m_emit;
+    InFilesOutput m_out;
+    std::function<void(const QString&)> m_folderHook;
     const std::atomic_bool& m_stop;
     TextSearch m_search;
     RequiredLiterals m_literals; // what every hit holds, in UTF-8
     bool m_literalsAscii = false;
     QByteArray m_utf8Needle; // plain words that case decides: searched in UTF-8 bytes
-    QStringList m_pending;
+    QString m_pending;       // lines said and not yet added, each ending with '\n'
+    int m_pendingCount = 0;
     int m_lineCount = 0;
     qint64 m_lastFlush = 0;
     InFilesOutcome m_outcome;

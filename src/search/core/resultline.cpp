@@ -8,35 +8,32 @@ namespace Zun {
 
 namespace {
 
-// "path (line,column):" in a string with room for the text. A run in files makes
-// hundreds of thousands of these: one allocation each, numbers written in place.
-QString resultPrefix(const QString& path, int line, int column, qsizetype textSize)
+// "path (line,column):", numbers written in place: a run in files makes hundreds of
+// thousands of these.
+void appendPrefix(QString& out, const QString& path, int line, int column)
 {
     char numbers[32];
     char* end = std::to_chars(numbers, numbers + 12, line).ptr;
     *end++ = ',';
     end = std::to_chars(end, numbers + 31, column).ptr;
-    QString out;
-    out.reserve(path.size() + (end - numbers) + 4 + textSize);
     out += path;
     out += QLatin1String(" (");
     out += QLatin1StringView(numbers, end - numbers);
     out += QLatin1String("):");
-    return out;
 }
 
 } // namespace
 
-QString formatResultLine(const QString& path, int line, int column, QStringView text)
+void appendResultLine(QString& out, const QString& path, int line, int column, QStringView text)
 {
-    QString out = resultPrefix(path, line, column, text.size());
+    appendPrefix(out, path, line, column);
     out += text;
-    return out;
 }
 
-QString formatResultLine(const QString& path, int line, int column, QByteArrayView utf8Text)
+void appendResultLine(QString& out, const QString& path, int line, int column,
+                      QByteArrayView utf8Text)
 {
-    QString out = resultPrefix(path, line, column, utf8Text.size());
+    appendPrefix(out, path, line, column);
     bool ascii = true;
     for (const char c : utf8Text)
         ascii &= uchar(c) < 0x80;
@@ -44,6 +41,21 @@ QString formatResultLine(const QString& path, int line, int column, QByteArrayVi
         out += QLatin1StringView(utf8Text.data(), utf8Text.size());
     else
         out += QString::fromUtf8(utf8Text);
+}
+
+QString formatResultLine(const QString& path, int line, int column, QStringView text)
+{
+    QString out;
+    out.reserve(path.size() + 24 + text.size());
+    appendResultLine(out, path, line, column, text);
+    return out;
+}
+
+QString formatResultLine(const QString& path, int line, int column, QByteArrayView utf8Text)
+{
+    QString out;
+    out.reserve(path.size() + 24 + utf8Text.size());
+    appendResultLine(out, path, line, column, utf8Text);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QTextBlock>
+#include <QTextCursor>
 
 TZunListBox::TZunListBox(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -31,6 +32,23 @@ void TZunListBox::addLines(const QStringList& lines)
         return;
     // One edit per batch: a hundred thousand result lines arrive in a few hundred.
     appendPlainText(lines.join(u'\n'));
+}
+
+void TZunListBox::addLineBlock(const QString& lines)
+{
+    if (lines.isEmpty())
+        return;
+    appendPlainText(lines.chopped(1));
+}
+
+void TZunListBox::setLineText(int line, const QString& text)
+{
+    const QTextBlock block = document()->findBlockByNumber(line);
+    if (!block.isValid())
+        return;
+    QTextCursor c(block);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    c.insertText(text);
 }
 
 int TZunListBox::lineCount() const

@@ -10,7 +10,9 @@
 
 #include <QElapsedTimer>
 
+#include <condition_variable>
 #include <dirent.h>
+#include <mutex>
 #include <sys/stat.h>
 
 using namespace Zun;
@@ -30,14 +32,19 @@ Ran runIn(InFilesParams p, std::atomic_bool* stop = nullptr,
     Ran ran;
     if (p.locale.isEmpty())
         p.locale = QStringLiteral("ja_JP.UTF-8");
-    InFilesRun run(
-        std::move(p),
-        [&](const QStringList& batch) {
-            ran.lines << batch;
-            if (watch)
-                watch(ran.lines, flag);
-        },
-        flag);
+    InFilesRun run(std::move(p),
+                   {[&](const QString& batch, int count) {
+                        const QStringList lines = paneLinesOf(batch);
+                        QCOMPARE(lines.size(), count);
+                        ran.lines << lines;
+                        if (watch)
+                            watch(ran.lines, flag);
+                    },
+                    [&](int index, const QString& text) {
+                        QVERIFY(index >= 0 && index < ran.lines.size());
+                        ran.lines[index] = text;
+                    }},
+                   flag);
     ran.outcome = run.run();
     return ran;
 }
@@ -240,6 +247,57 @@ private slots:
         p.options.regExp = true;
         p.findWord = "h\\w+";
         QCOMPARE(hitFiles(runIn(p)), expected);
+    }
+
+    // Results reach the pane while the walk still goes, in walk order, below a count of
+    // files that is corrected once the walk has ended. The walk is held before its last
+    // folder until a result has arrived.
+    void resultsBeforeTheWalkEnds()
+    {
+        QTemporaryDir dir;
+        for (int i = 0; i < 5; ++i)
+            ZunTest::putFile(dir.filePath(QStringLiteral("d%1/hit.txt").arg(i)), "hit\n");
+        QStringList files;
+        readdirOrder(dir.path(), files);
+        const QString lastFolder = QFileInfo(files.last()).path();
+
+        std::mutex mutex;
+        std::condition_variable arrived;
+        bool resultSeen = false, heldUntilSeen = false;
+        QString countWhileHeld;
+        std::atomic_bool stop{false};
+        QStringList lines;
+        InFilesRun run(findIn(dir.path(), "hit"),
+                       {[&](const QString& batch, int) {
+                            lines << paneLinesOf(batch);
+                            std::lock_guard lock(mutex);
+                            if (!resultSeen && batch.contains(" (1,1):hit")) {
+                                resultSeen = true;
+                                countWhileHeld = lines.value(2);
+                                arrived.notify_all();
+                            }
+                        },
+                        [&](int index, const QString& text) { lines[index] = text; }},
+                       stop);
+        run.setFolderHook([&](const QString& folder) {
+            if (folder != lastFolder)
+                return;
+            std::unique_lock lock(mutex);
+            heldUntilSeen =
+                arrived.wait_for(lock, std::chrono::seconds(10), [&] { return resultSeen; });
+        });
+        const InFilesOutcome outcome = run.run();
+        QVERIFY2(heldUntilSeen, "no result arrived while the walk was held");
+        QCOMPARE(countWhileHeld, QStringLiteral("対象ファイル : 4"));
+        QCOMPARE(lines.mid(0, 4),
+                 (QStringList{"ディレクトリから検索", "ファイルを抽出しています。",
+                              "対象ファイル : 5", "ディレクトリでhitを検索しています。"}));
+        QCOMPARE(outcome.firstResultLine, 4);
+        QStringList results;
+        for (const QString& file : files)
+            results << file + " (1,1):hit";
+        QCOMPARE(lines.mid(4, 5), results);
+        QCOMPARE(lines.mid(9), (QStringList{"5件見つかりました。", "検索終了"}));
     }
 
     // A stop in the middle of a large run ends it within a second, with its summary.
