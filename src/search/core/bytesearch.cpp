@@ -62,9 +62,42 @@ __attribute__((target("avx2"))) qsizetype countAvx2(const char* s, qsizetype n, 
         count += s[i] == byte;
     return count;
 }
+
+// No byte beyond ASCII, no NUL and no ESC, a vector at a time.
+__attribute__((target("avx2"))) bool sevenBitAvx2(const char* s, qsizetype n)
+{
+    qsizetype i = 0;
+    const __m256i nul = _mm256_setzero_si256(), esc = _mm256_set1_epi8(0x1B);
+    for (; i + 32 <= n; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i bad = _mm256_or_si256(
+            v, _mm256_or_si256(_mm256_cmpeq_epi8(v, nul), _mm256_cmpeq_epi8(v, esc)));
+        if (_mm256_movemask_epi8(bad))
+            return false;
+    }
+    for (; i < n; ++i)
+        if (uchar(s[i]) >= 0x80 || s[i] == 0 || s[i] == 0x1B)
+            return false;
+    return true;
+}
 #endif
 
 } // namespace
+
+bool sevenBitText(QByteArrayView bytes)
+{
+    const char* s = bytes.data();
+    const qsizetype n = bytes.size();
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return sevenBitAvx2(s, n);
+#endif
+    for (qsizetype i = 0; i < n; ++i)
+        if (uchar(s[i]) >= 0x80 || s[i] == 0 || s[i] == 0x1B)
+            return false;
+    return true;
+}
 
 qsizetype countByte(const char* s, qsizetype n, char byte)
 {

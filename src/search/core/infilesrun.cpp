@@ -715,11 +715,15 @@ void InFilesRun::searchFile(const QString& path, Worker& worker, FileResult& out
 {
     if (!readFile(path, worker.buffer, out) || bytesRuleOut(worker.buffer))
         return;
-    // UTF-8 as it stands is searched where it lies; other files are decoded first.
+    // UTF-8 as it stands is searched where it lies; other files are decoded first. The
+    // guess names an encoding from a mark, a leading "{%encoding" line, NUL or ESC bytes
+    // or bytes beyond ASCII; text with none of them is UTF-8 to it, and most of a source
+    // tree is such text: no need to ask.
     QByteArray decoded;
     QByteArrayView text = worker.buffer;
-    if (const QString encoding = guessEncoding(worker.buffer, m_p.locale);
-        encoding != QLatin1String("utf8")) {
+    const bool plain = sevenBitText(worker.buffer) && !worker.buffer.startsWith('{');
+    if (const QString encoding = plain ? QString() : guessEncoding(worker.buffer, m_p.locale);
+        !plain && encoding != QLatin1String("utf8")) {
         // Guessed once: the guess reads a legacy file through several encodings.
         DecodeResult d = decodeFileBytesAs(worker.buffer, encoding);
         if (!d.ok) {

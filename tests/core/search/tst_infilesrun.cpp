@@ -326,6 +326,38 @@ private slots:
         }
     }
 
+    // Files of 7-bit bytes are taken as UTF-8 without a guess, unless something in them can
+    // make the guess say otherwise.
+    void sevenBitFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("result"); // the text after the path; empty: no hit
+        const EncodeResult jis = convertEncoding("検索 hit\n", u"utf8", u"iso2022jp");
+        QVERIFY(jis.ok);
+        QTest::newRow("plain") << QByteArray("a\n  hit\n") << " (2,3):  hit";
+        QTest::newRow("ESC: ISO-2022-JP") << jis.bytes << " (1,4):検索 hit";
+        QTest::newRow("NUL: UTF-16 without a mark")
+            << QByteArray("h\0i\0t\0 \0x\0\n\0", 12) << " (1,1):hit x";
+        QTest::newRow("a leading directive") << QByteArray("{%encoding ucs2le}\r\nhit\r\n")
+                                            << QString();
+        QTest::newRow("a brace that is no directive")
+            << QByteArray("{x}\nhit\n") << " (2,1):hit";
+    }
+    void sevenBitFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, result);
+        QTemporaryDir dir;
+        ZunTest::putFile(dir.filePath("a.txt"), bytes);
+        const Ran ran = runIn(findIn(dir.path(), "hit"));
+        if (result.isEmpty()) {
+            QCOMPARE(ran.outcome.totalHits, 0);
+        } else {
+            QCOMPARE(ran.outcome.totalHits, 1);
+            QCOMPARE(ran.lines[ran.outcome.firstResultLine], dir.filePath("a.txt") + result);
+        }
+    }
+
     // The second byte of a Shift_JIS character can be an ASCII letter ("ア" is 83 41, "A"):
     // an ASCII word found in the bytes of such a file is no hit until the text says so.
     void shiftJisSecondBytes_data()
