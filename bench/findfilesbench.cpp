@@ -128,10 +128,10 @@ int run(const QString& dir, const QString& word, bool regExp, bool print)
     qsizetype lines = 0;
     Zun::InFilesRun r(
         p,
-        {[&](const QString& batch, int count) {
+        {[&](const QStringList& batch, int count) {
              lines += count;
              if (print)
-                 std::fputs(batch.toUtf8().constData(), stdout);
+                 std::fputs(batch.join(QString()).toUtf8().constData(), stdout);
          },
          // Printed lines stay as they were said: the count waits for the walk.
          print ? std::function<void(int, const QString&)>() : [](int, const QString&) {}},

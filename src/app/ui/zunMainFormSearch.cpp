@@ -427,7 +427,7 @@ void TForm1Zunfor::procStartSearchThread(const QList<InFilesParams>& runs)
     auto* thread = new TZunSearchThread(runs, this);
     m_searchThread = thread;
     InFilesRunning = true;
-    connect(thread, &TZunSearchThread::linesReady, pane, &TZunListBox::addLineBlock);
+    connect(thread, &TZunSearchThread::linesReady, pane, &TZunListBox::addLinePieces);
     connect(thread, &TZunSearchThread::lineChanged, pane, &TZunListBox::setLineText);
     connect(thread, &TZunSearchThread::runFinished, this,
             [this, thread, pane, replace](const InFilesOutcome& outcome) {

@@ -131,9 +131,9 @@ bool FileNameFilter::accepts(QStringView fileName) const
     return false;
 }
 
-QStringList paneLinesOf(const QString& lines)
+QStringList paneLinesOf(const QStringList& pieces)
 {
-    QStringList out = lines.split(u'\n');
+    QStringList out = pieces.join(QString()).split(u'\n');
     out.removeLast(); // after the last line's end
     return out;
 }
@@ -171,20 +171,33 @@ void endPaneLine(QString& lines, qsizetype from)
 
 } // namespace
 
+QString& InFilesRun::FileResult::piece()
+{
+    constexpr qsizetype kPiece = 16 * 1024;
+    if (lines.isEmpty() || lines.last().size() >= kPiece)
+        lines.append(QString());
+    return lines.last();
+}
+
 void InFilesRun::FileResult::add(const QString& line)
 {
-    const qsizetype from = lines.size();
-    lines += line;
-    endPaneLine(lines, from);
+    QString& out = piece();
+    const qsizetype from = out.size();
+    out += line;
+    endPaneLine(out, from);
     ++lineCount;
 }
 
 template <typename Text>
 void InFilesRun::FileResult::addResult(const QString& path, int line, int column, Text text)
 {
-    const qsizetype from = lines.size();
-    appendResultLine(lines, path, line, column, text);
-    endPaneLine(lines, from);
+    QString& out = piece();
+    const qsizetype from = out.size();
+    appendResultLine(out, path, line, column, text);
+    if (resultsMayHoldLf)
+        endPaneLine(out, from);
+    else
+        out += u'\n';
     ++lineCount;
 }
 
@@ -194,8 +207,7 @@ void InFilesRun::say(const QString& line)
     // break.
     static const QRegularExpression lineBreak(QStringLiteral("\r?\n"));
     for (const QString& part : line.split(lineBreak)) {
-        m_pending += part;
-        m_pending += u'\n';
+        m_pending << part + u'\n';
         ++m_pendingCount;
         ++m_lineCount;
     }
@@ -527,7 +539,7 @@ void InFilesRun::searchAll(bool project, bool replace)
         FileResult& r = slot.result;
         m_lineCount += r.lineCount;
         m_pendingCount += r.lineCount;
-        m_pending += r.lines;
+        m_pending << r.lines;
         m_outcome.totalHits += r.hits;
         if (r.changed)
             m_outcome.changedFiles << slot.path;
@@ -737,6 +749,8 @@ void InFilesRun::searchFile(const QString& path, Worker& worker, FileResult& out
     if (m_literals.known() && findLiteral(text, 0, m_literals) < 0)
         return;
     const char separator = detectLineEnding(text) == QLatin1String("CR") ? '\r' : '\n';
+    // Lines that end at LF hold none.
+    out.resultsMayHoldLf = separator == '\r' || path.contains(u'\n');
     if (!m_utf8Needle.isEmpty()) {
         searchUtf8(path, text, separator, out);
         return;

@@ -71,9 +71,9 @@ struct InFilesOutcome {
 
 // Where a run's pane lines go, called on the thread that runs the run.
 struct InFilesOutput {
-    // Lines to add below the others, in order: `lines` holds `count` of them, each ending
-    // with '\n' (the pane takes a batch in one edit).
-    std::function<void(const QString& lines, int count)> add;
+    // Lines to add below the others, in order: `count` of them, each ending with '\n', in
+    // pieces of whole lines (the pane takes a batch in one edit).
+    std::function<void(const QStringList& pieces, int count)> add;
     // Line `index`, counted from the run's first line and already added, reads `text` from
     // now on. The count of files stands above the results and is known only when the walk
     // ends: with this it is said early and corrected, so that results need not wait for
@@ -82,7 +82,7 @@ struct InFilesOutput {
 };
 
 // A batch of `InFilesOutput::add` as a list of lines.
-QStringList paneLinesOf(const QString& lines);
+QStringList paneLinesOf(const QStringList& pieces);
 
 class InFilesRun {
 public:
@@ -99,16 +99,22 @@ public:
     void setFolderHook(std::function<void(const QString&)> hook) { m_folderHook = std::move(hook); }
 
 private:
-    // What one file gave: its pane lines, in order, each ending with '\n'.
+    // What one file gave: its pane lines, in order, each ending with '\n', in pieces of a
+    // bounded size (a file of many hits is not copied again and again as it grows).
     struct FileResult {
-        QString lines;
+        QStringList lines;
         int lineCount = 0;
         qsizetype hits = 0;
         bool changed = false;
+        // False when neither the path nor the lines' texts can hold an LF.
+        bool resultsMayHoldLf = true;
         void add(const QString& line);
-        // A result line, written straight into `lines`.
+        // A result line, written straight into the last piece.
         template <typename Text>
         void addResult(const QString& path, int line, int column, Text text);
+
+    private:
+        QString& piece();
     };
     struct Worker;
     // What the walk meets, in order: files, and folders it cannot read (said in their place).
@@ -143,7 +149,7 @@ private:
     RequiredLiterals m_literals; // what every hit holds, in UTF-8
     bool m_literalsAscii = false;
     QByteArray m_utf8Needle; // plain words that case decides: searched in UTF-8 bytes
-    QString m_pending;       // lines said and not yet added, each ending with '\n'
+    QStringList m_pending;   // lines said and not yet added, each ending with '\n'
     int m_pendingCount = 0;
     int m_lineCount = 0;
     qint64 m_lastFlush = 0;

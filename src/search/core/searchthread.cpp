@@ -24,7 +24,7 @@ void TZunSearchThread::run()
             break;
         const int before = lines;
         Zun::InFilesRun run(params,
-                            {[this, &lines](const QString& batch, int count) {
+                            {[this, &lines](const QStringList& batch, int count) {
                                  lines += count;
                                  emit linesReady(batch, count);
                              },

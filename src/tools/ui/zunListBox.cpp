@@ -34,11 +34,13 @@ void TZunListBox::addLines(const QStringList& lines)
     appendPlainText(lines.join(u'\n'));
 }
 
-void TZunListBox::addLineBlock(const QString& lines)
+void TZunListBox::addLinePieces(const QStringList& pieces)
 {
+    QString lines = pieces.join(QString());
     if (lines.isEmpty())
         return;
-    appendPlainText(lines.chopped(1));
+    lines.chop(1); // the last line's end: the pane adds one before each append
+    appendPlainText(lines);
 }
 
 void TZunListBox::setLineText(int line, const QString& text)

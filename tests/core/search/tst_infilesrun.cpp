@@ -33,7 +33,7 @@ Ran runIn(InFilesParams p, std::atomic_bool* stop = nullptr,
     if (p.locale.isEmpty())
         p.locale = QStringLiteral("ja_JP.UTF-8");
     InFilesRun run(std::move(p),
-                   {[&](const QString& batch, int count) {
+                   {[&](const QStringList& batch, int count) {
                         const QStringList lines = paneLinesOf(batch);
                         QCOMPARE(lines.size(), count);
                         ran.lines << lines;
@@ -268,10 +268,10 @@ private slots:
         std::atomic_bool stop{false};
         QStringList lines;
         InFilesRun run(findIn(dir.path(), "hit"),
-                       {[&](const QString& batch, int) {
+                       {[&](const QStringList& batch, int) {
                             lines << paneLinesOf(batch);
                             std::lock_guard lock(mutex);
-                            if (!resultSeen && batch.contains(" (1,1):hit")) {
+                            if (!resultSeen && batch.join(QString()).contains(" (1,1):hit")) {
                                 resultSeen = true;
                                 countWhileHeld = lines.value(2);
                                 arrived.notify_all();

@@ -38,7 +38,8 @@ QStringList replaceIn(const QString& folder, const QString& word, const QString&
     p.undo = undo;
     std::atomic_bool stop{false};
     QStringList lines;
-    InFilesRun run(p, {[&](const QString& batch, int) { lines << paneLinesOf(batch); }, {}}, stop);
+    InFilesRun run(p, {[&](const QStringList& batch, int) { lines << paneLinesOf(batch); }, {}},
+                   stop);
     run.run();
     return lines;
 }

@@ -232,7 +232,7 @@ private slots:
         bool finished = false;
         connect(
             thread, &TZunSearchThread::linesReady, thread,
-            [&said](const QString& lines) { said << Zun::paneLinesOf(lines); },
+            [&said](const QStringList& lines) { said << Zun::paneLinesOf(lines); },
             Qt::DirectConnection);
         connect(
             thread, &QThread::finished, thread, [&finished] { finished = true; },
