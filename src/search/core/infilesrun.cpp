@@ -16,6 +16,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -159,46 +160,53 @@ InFilesRun::InFilesRun(InFilesParams params, InFilesOutput output, const std::at
 
 namespace {
 
-// One pane line from `from` to the end of `lines`: an LF in it (a name, or the line of a
-// file whose lines end with CR alone) would make two, and every later line would be
-// counted one too early.
-void endPaneLine(QString& lines, qsizetype from)
-{
-    for (qsizetype at = lines.indexOf(u'\n', from); at >= 0; at = lines.indexOf(u'\n', at + 1))
-        lines[at] = u' ';
-    lines += u'\n';
-}
+constexpr qsizetype kLargestPiece = 16 * 1024;
 
 } // namespace
 
-QString& InFilesRun::FileResult::piece()
+char16_t* InFilesRun::FileResult::room(qsizetype size)
 {
-    constexpr qsizetype kPiece = 16 * 1024;
-    if (lines.isEmpty() || lines.last().size() >= kPiece)
-        lines.append(QString());
-    return lines.last();
+    if (m_end - m_at < size) {
+        close();
+        lines.append(QString(std::max(size, m_nextPiece), Qt::Uninitialized));
+        m_begin = m_at = reinterpret_cast<char16_t*>(lines.last().data());
+        m_end = m_begin + lines.last().size();
+        m_nextPiece = std::min(m_nextPiece * 2, kLargestPiece);
+    }
+    return m_at;
+}
+
+// One pane line from `from` to `end`, which has room for its line end: an LF in it (a
+// name, or the line of a file whose lines end with CR alone) would make two, and every
+// later line would be counted one too early.
+void InFilesRun::FileResult::written(char16_t* from, char16_t* end, bool mayHoldLf)
+{
+    if (mayHoldLf)
+        std::replace(from, end, u'\n', u' ');
+    *end++ = u'\n';
+    m_at = end;
+    ++lineCount;
+}
+
+void InFilesRun::FileResult::close()
+{
+    if (m_begin)
+        lines.last().truncate(m_at - m_begin);
+    m_begin = m_at = m_end = nullptr;
 }
 
 void InFilesRun::FileResult::add(const QString& line)
 {
-    QString& out = piece();
-    const qsizetype from = out.size();
-    out += line;
-    endPaneLine(out, from);
-    ++lineCount;
+    char16_t* d = room(line.size() + 1);
+    std::memcpy(d, line.utf16(), size_t(line.size()) * sizeof(char16_t));
+    written(d, d + line.size(), true);
 }
 
 template <typename Text>
 void InFilesRun::FileResult::addResult(const QString& path, int line, int column, Text text)
 {
-    QString& out = piece();
-    const qsizetype from = out.size();
-    appendResultLine(out, path, line, column, text);
-    if (resultsMayHoldLf)
-        endPaneLine(out, from);
-    else
-        out += u'\n';
-    ++lineCount;
+    char16_t* d = room(resultLineBound(path, text.size()) + 1);
+    written(d, writeResultLine(d, path, line, column, text), resultsMayHoldLf);
 }
 
 void InFilesRun::say(const QString& line)
@@ -454,6 +462,7 @@ void InFilesRun::searchAll(bool project, bool replace)
             }
             FileResult r;
             processFile(path, project, replace, worker, r);
+            r.close();
             std::lock_guard lock(mutex);
             entries[size_t(i)].result = std::move(r);
             entries[size_t(i)].done = true;
@@ -478,6 +487,7 @@ void InFilesRun::searchAll(bool project, bool replace)
                         [&](const QString& message) {
                             FileResult said;
                             said.add(message);
+                            said.close();
                             std::lock_guard lock(mutex);
                             entries.push_back({QString(), std::move(said), false, true});
                         }};

@@ -112,9 +112,18 @@ private:
         // A result line, written straight into the last piece.
         template <typename Text>
         void addResult(const QString& path, int line, int column, Text text);
+        // Ends the last piece where its writing ended; before `lines` is read.
+        void close();
 
     private:
-        QString& piece();
+        // Room for `size` characters at the end of the last piece.
+        char16_t* room(qsizetype size);
+        void written(char16_t* from, char16_t* end, bool mayHoldLf);
+        // The last piece's characters, what is written of them and where they end.
+        char16_t* m_begin = nullptr;
+        char16_t* m_at = nullptr;
+        char16_t* m_end = nullptr;
+        qsizetype m_nextPiece = 512; // grows with a file's hits
     };
     struct Worker;
     // What the walk meets, in order: files, and folders it cannot read (said in their place).
