@@ -391,7 +391,8 @@ void ByteSearch::wholeText(QByteArrayView utf8,
 
 // Every match holds a literal and no line break, so it lies in a line that holds a literal:
 // the engine looks at those lines only, with the whole text as its subject so that "$",
-// "\z" and lookarounds see what lies beyond, and with no start allowed past the line's end.
+// "\z" and lookarounds see what lies beyond. A match starts no later than the literal it
+// holds: no start is tried past the line's last literal.
 void ByteSearch::aroundLiterals(QByteArrayView utf8,
                                 const std::function<bool(qsizetype, qsizetype)>& onMatch,
                                 const std::atomic_bool* stop) const
@@ -406,9 +407,13 @@ void ByteSearch::aroundLiterals(QByteArrayView utf8,
         if (stop && stop->load(std::memory_order_relaxed))
             return;
         const auto [lineStart, lineEnd] = lines.around(at);
-        pcre2_set_offset_limit(m_engine->context, size_t(lineEnd));
+        qsizetype last = at;
+        for (qsizetype more = literals.next(last + 1); more >= 0 && more < lineEnd;
+             more = literals.next(last + 1))
+            last = more;
+        pcre2_set_offset_limit(m_engine->context, size_t(last));
         size_t offset = size_t(std::max(lineStart, from));
-        while (offset < size_t(lineEnd)) {
+        while (offset <= size_t(last)) {
             const int rc = pcre2_match(code, subject, n, offset, PCRE2_NO_UTF_CHECK, m_engine->data,
                                        m_engine->context);
             if (rc < 0)
@@ -416,12 +421,9 @@ void ByteSearch::aroundLiterals(QByteArrayView utf8,
             const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(m_engine->data);
             if (!onMatch(qsizetype(ov[0]), qsizetype(ov[1])))
                 return;
-            // Never empty: every match holds a literal.
+            // Never empty: every match holds a literal. A further match in the line would
+            // hold one after this one: the loop ends once no literal is left.
             offset = std::max(size_t(ov[1]), size_t(ov[0]) + 1);
-            // A further match in the line would hold a literal after this one.
-            const qsizetype more = literals.next(qsizetype(offset));
-            if (more < 0 || more >= lineEnd)
-                break;
         }
         from = std::max(qsizetype(offset), lineEnd + 1);
     }
