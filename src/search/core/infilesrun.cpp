@@ -627,7 +627,9 @@ bool InFilesRun::readFile(const QString& path, QByteArray& buffer, FileResult& o
                     .arg(path, systemErrorText(error)));
         return false;
     };
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a pipe without a writer would hold the worker in open() for ever,
+    // past any stop.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return failed(errno);
     struct stat st {};
@@ -636,8 +638,14 @@ bool InFilesRun::readFile(const QString& path, QByteArray& buffer, FileResult& o
         ::close(fd);
         return failed(error);
     }
+    // Pipes, sockets and devices hold no text of a file, and some never end.
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        buffer.clear();
+        return true;
+    }
     // The size is a first guess: a file that grows while it is read is read to its end.
-    qsizetype size = S_ISREG(st.st_mode) ? qsizetype(st.st_size) : 0;
+    qsizetype size = qsizetype(st.st_size);
     qsizetype have = 0;
     buffer.resize(size + 1);
     while (true) {
@@ -654,7 +662,7 @@ bool InFilesRun::readFile(const QString& path, QByteArray& buffer, FileResult& o
         }
         have += got;
         // A regular file reads short only at its end: no second call to learn that.
-        if (got == 0 || (S_ISREG(st.st_mode) && got < wanted))
+        if (got < wanted)
             break;
     }
     ::close(fd);

@@ -12,8 +12,11 @@
 
 #include <condition_variable>
 #include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Zun;
 
@@ -483,6 +486,35 @@ private slots:
                    });
         }));
         QCOMPARE(::chmod(QFile::encodeName(dir.filePath("locked")).constData(), 0700), 0);
+    }
+
+    // A pipe among the files holds no text: the run passes it and ends, though nothing
+    // ever writes to it.
+    void pipesAreNoText()
+    {
+        QTemporaryDir dir;
+        ZunTest::putFile(dir.filePath("a.txt"), "hit\n");
+        const QByteArray fifo = QFile::encodeName(dir.filePath("pipe.txt"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        // Should a reader wait for a writer, one comes after a while, so that the test fails
+        // instead of hanging.
+        std::atomic_bool done{false}, unblocked{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 100 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (done)
+                return;
+            unblocked = true;
+            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        const Ran ran = runIn(findIn(dir.path(), "hit"));
+        done = true;
+        watchdog.join();
+        QVERIFY(!unblocked);
+        QCOMPARE(ran.outcome.totalHits, 1);
+        QVERIFY(ran.lines.contains("対象ファイル : 2"));
     }
 
     // Replacing keeps each file's encoding, mark and line breaks; files without a match
