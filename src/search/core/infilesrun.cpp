@@ -235,39 +235,50 @@ void InFilesRun::flush(bool force)
     m_pendingCount = 0;
 }
 
-void InFilesRun::walk(const QString& folder, const FileNameFilter& filter, const WalkSink& sink)
+void InFilesRun::walk(const QString& folder, const FileNameFilter& filter, const WalkSink& sink,
+                      int parent, const char* name)
 {
     if (m_folderHook)
         m_folderHook(folder);
-    const QByteArray native = QFile::encodeName(folder);
+    const auto unreadable = [&](int error) {
+        sink.message(QStringLiteral("このフォルダは読み込めません。::%1 (%2)")
+                         .arg(folder, systemErrorText(error)));
+    };
+    const QByteArray native = name ? QByteArray() : QFile::encodeName(folder);
+    const int fd = ::openat(name ? parent : AT_FDCWD, name ? name : native.constData(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return unreadable(errno);
     struct stat st {};
-    if (::stat(native.constData(), &st) == 0) {
+    if (::fstat(fd, &st) == 0) {
         // A link back to a folder already walked would walk it for ever.
         const auto id = qMakePair(quint64(st.st_dev), quint64(st.st_ino));
-        if (m_visitedFolders.contains(id))
+        if (m_visitedFolders.contains(id)) {
+            ::close(fd);
             return;
+        }
         m_visitedFolders.insert(id);
     }
-    DIR* dir = ::opendir(native.constData());
+    DIR* dir = ::fdopendir(fd);
     if (!dir) {
-        sink.message(QStringLiteral("このフォルダは読み込めません。::%1 (%2)")
-                         .arg(folder, systemErrorText(errno)));
-        return;
+        const int error = errno;
+        ::close(fd);
+        return unreadable(error);
     }
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
     QStringList batch;
     while (dirent* entry = ::readdir(dir)) {
         if (stopped())
             break;
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        const char* entryName = entry->d_name;
+        if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0)
             continue;
-        const QString fileName = QFile::decodeName(name);
+        const QString fileName = QFile::decodeName(entryName);
         const QString path = prefix + fileName;
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN || type == DT_LNK) {
             struct stat target {};
-            if (::stat(QFile::encodeName(path).constData(), &target) != 0)
+            if (::fstatat(::dirfd(dir), entryName, &target, 0) != 0)
                 type = DT_REG; // a dangling link: reading it says why it failed
             else
                 type = S_ISDIR(target.st_mode) ? DT_DIR : DT_REG;
@@ -277,7 +288,8 @@ void InFilesRun::walk(const QString& folder, const FileNameFilter& filter, const
                 if (!batch.isEmpty())
                     sink.files(batch);
                 batch.clear();
-                walk(path, filter, sink);
+                // The entry's name stays until this folder is read on.
+                walk(path, filter, sink, ::dirfd(dir), entryName);
             }
         } else if (filter.accepts(fileName)) {
             batch << path;

@@ -135,8 +135,10 @@ private:
     void say(const QString& line);
     void flush(bool force);
     // Depth first, each folder's entries in the order the file system gives them; `sink`
-    // receives the files in that order, a folder's worth at a time.
-    void walk(const QString& folder, const FileNameFilter& filter, const WalkSink& sink);
+    // receives the files in that order, a folder's worth at a time. A subfolder is opened
+    // by its name in the open folder `parent`, not by its whole path.
+    void walk(const QString& folder, const FileNameFilter& filter, const WalkSink& sink,
+              int parent = -1, const char* name = nullptr);
     void searchAll(bool project, bool replace);
     void processFile(const QString& path, bool project, bool replace, Worker& worker,
                      FileResult& out) const;
