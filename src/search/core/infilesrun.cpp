@@ -24,6 +24,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -35,6 +36,15 @@ namespace {
 // Batches of pane lines: often enough that the pane moves along, seldom enough that
 // 100 000 hits do not mean 100 000 repaints.
 constexpr int kBatchLines = 2000;
+// Folders held open for workers at once: a quarter of the descriptors the process may
+// open, and no more than 256, so that files and the rest of the program still can.
+int openFoldersMax()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    return int(std::min<rlim_t>(limit.rlim_cur / 4, 256));
+}
 constexpr qint64 kBatchMs = 100;
 
 bool isBinaryExtension(QStringView name)
@@ -266,7 +276,20 @@ void InFilesRun::walk(const QString& folder, const FileNameFilter& filter, const
         return unreadable(error);
     }
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-    QStringList batch;
+    WalkedFiles batch;
+    // Workers open this folder's files by name while the walk goes on elsewhere, through a
+    // handle of their own; a few hundred folders at most, so that files can still be opened.
+    const auto startBatch = [&] {
+        batch.paths.clear();
+        batch.names.clear();
+        batch.folder.reset();
+        if (m_openFolders.load(std::memory_order_relaxed) < m_openFoldersMax) {
+            const int copy = ::fcntl(::dirfd(dir), F_DUPFD_CLOEXEC, 0);
+            if (copy >= 0)
+                batch.folder = std::make_shared<FolderHandle>(copy, m_openFolders);
+        }
+    };
+    startBatch();
     while (dirent* entry = ::readdir(dir)) {
         if (stopped())
             break;
@@ -285,18 +308,21 @@ void InFilesRun::walk(const QString& folder, const FileNameFilter& filter, const
         }
         if (type == DT_DIR) {
             if (m_p.descend) {
-                if (!batch.isEmpty())
+                if (!batch.paths.isEmpty()) {
                     sink.files(batch);
-                batch.clear();
+                    startBatch();
+                }
                 // The entry's name stays until this folder is read on.
                 walk(path, filter, sink, ::dirfd(dir), entryName);
             }
         } else if (filter.accepts(fileName)) {
-            batch << path;
+            batch.paths << path;
+            if (batch.folder)
+                batch.names << QByteArray(entryName);
         }
     }
     ::closedir(dir);
-    if (!batch.isEmpty())
+    if (!batch.paths.isEmpty())
         sink.files(batch);
 }
 
@@ -318,7 +344,7 @@ QStringList InFilesRun::candidateFiles()
     } else {
         m_visitedFolders.clear();
         walk(m_p.directory, FileNameFilter(m_p.filter),
-             {[&files](QStringList& batch) { files << batch; }, [](const QString&) {}});
+             {[&files](WalkedFiles& batch) { files << batch.paths; }, [](const QString&) {}});
     }
     return files;
 }
@@ -407,6 +433,19 @@ bool InFilesRun::bytesRuleOut(QByteArrayView bytes) const
     return m_literalsAscii || plainAscii(bytes);
 }
 
+struct InFilesRun::FolderHandle {
+    FolderHandle(int descriptor, std::atomic_int& count) : fd(descriptor), open(count) { ++open; }
+    ~FolderHandle()
+    {
+        ::close(fd);
+        --open;
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    const int fd;
+    std::atomic_int& open;
+};
+
 struct InFilesRun::Worker {
     Worker(const InFilesParams& p)
         : search(p.findWord, p.options), bytes(search, p.findWord, p.options)
@@ -415,6 +454,9 @@ struct InFilesRun::Worker {
     TextSearch search; // one engine per thread
     ByteSearch bytes;
     QByteArray buffer; // each file is read into it in turn
+    // The file at hand's folder and name in it, when the walk gave them.
+    std::shared_ptr<FolderHandle> folder;
+    QByteArray name;
 };
 
 // The walk lists files on its own thread while the workers read and search them, out of
@@ -430,6 +472,9 @@ void InFilesRun::searchAll(bool project, bool replace)
         FileResult result;
         bool file = true;
         bool done = false;
+        // Dropped by the worker that takes the file, so that the folder closes once read.
+        std::shared_ptr<FolderHandle> folder;
+        QByteArray name;
     };
     std::mutex mutex;
     std::condition_variable workReady, paneWanted;
@@ -470,10 +515,14 @@ void InFilesRun::searchAll(bool project, bool replace)
                 if (stopped() || next >= qsizetype(entries.size()))
                     break;
                 i = next++;
-                path = entries[size_t(i)].path;
+                Slot& slot = entries[size_t(i)];
+                path = slot.path;
+                worker.folder = std::move(slot.folder);
+                worker.name = std::move(slot.name);
             }
             FileResult r;
             processFile(path, project, replace, worker, r);
+            worker.folder.reset();
             r.close();
             std::lock_guard lock(mutex);
             entries[size_t(i)].result = std::move(r);
@@ -487,22 +536,29 @@ void InFilesRun::searchAll(bool project, bool replace)
     for (int t = 0; t < workers; ++t)
         threads.emplace_back(work);
 
-    const WalkSink sink{[&](QStringList& batch) {
-                            {
-                                std::lock_guard lock(mutex);
-                                for (QString& f : batch)
-                                    entries.push_back({std::move(f), {}, true, false});
-                                listed += batch.size();
-                            }
-                            workReady.notify_all();
-                        },
-                        [&](const QString& message) {
-                            FileResult said;
-                            said.add(message);
-                            said.close();
-                            std::lock_guard lock(mutex);
-                            entries.push_back({QString(), std::move(said), false, true});
-                        }};
+    const WalkSink sink{
+        [&](WalkedFiles& batch) {
+            {
+                std::lock_guard lock(mutex);
+                const bool named = batch.folder != nullptr;
+                for (qsizetype f = 0; f < batch.paths.size(); ++f)
+                    entries.push_back({std::move(batch.paths[f]),
+                                       {},
+                                       true,
+                                       false,
+                                       named ? batch.folder : nullptr,
+                                       named ? std::move(batch.names[f]) : QByteArray()});
+                listed += batch.paths.size();
+            }
+            workReady.notify_all();
+        },
+        [&](const QString& message) {
+            FileResult said;
+            said.add(message);
+            said.close();
+            std::lock_guard lock(mutex);
+            entries.push_back({QString(), std::move(said), false, true, nullptr, {}});
+        }};
     const auto walkEnded = [&] {
         {
             std::lock_guard lock(mutex);
@@ -513,11 +569,12 @@ void InFilesRun::searchAll(bool project, bool replace)
     };
     std::thread walker;
     if (m_p.singleFile || project) {
-        QStringList files = candidateFiles();
+        WalkedFiles files{candidateFiles(), {}, nullptr};
         sink.files(files);
         walkEnded();
     } else {
         m_visitedFolders.clear();
+        m_openFoldersMax = openFoldersMax();
         walker = std::thread([&] {
             walk(m_p.directory, FileNameFilter(m_p.filter), sink);
             walkEnded();
@@ -632,8 +689,9 @@ void InFilesRun::processFile(const QString& path, bool project, bool replace, Wo
     replace ? replaceInFile(path, worker, out) : searchFile(path, worker, out);
 }
 
-bool InFilesRun::readFile(const QString& path, QByteArray& buffer, FileResult& out) const
+bool InFilesRun::readFile(const QString& path, Worker& worker, FileResult& out) const
 {
+    QByteArray& buffer = worker.buffer;
     const auto failed = [&](int error) {
         out.add(QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)")
                     .arg(path, systemErrorText(error)));
@@ -641,7 +699,9 @@ bool InFilesRun::readFile(const QString& path, QByteArray& buffer, FileResult& o
     };
     // Without O_NONBLOCK a pipe without a writer would hold the worker in open() for ever,
     // past any stop.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    const int fd = worker.folder ? ::openat(worker.folder->fd, worker.name.constData(), flags)
+                                 : ::open(QFile::encodeName(path).constData(), flags);
     if (fd < 0)
         return failed(errno);
     struct stat st {};
@@ -687,7 +747,7 @@ bool InFilesRun::readFile(const QString& path, QByteArray& buffer, FileResult& o
 bool InFilesRun::readDecoded(const QString& path, Worker& worker, DecodeResult& decoded,
                              FileResult& out) const
 {
-    if (!readFile(path, worker.buffer, out) || bytesRuleOut(worker.buffer))
+    if (!readFile(path, worker, out) || bytesRuleOut(worker.buffer))
         return false;
     decoded = decodeFileBytes(worker.buffer, m_p.locale);
     if (!decoded.ok) {
@@ -755,7 +815,7 @@ private:
 
 void InFilesRun::searchFile(const QString& path, Worker& worker, FileResult& out) const
 {
-    if (!readFile(path, worker.buffer, out) || bytesRuleOut(worker.buffer))
+    if (!readFile(path, worker, out) || bytesRuleOut(worker.buffer))
         return;
     // UTF-8 as it stands is searched where it lies; other files are decoded first. The
     // guess names an encoding from a mark, a leading "{%encoding" line, NUL or ESC bytes

@@ -126,9 +126,17 @@ private:
         qsizetype m_nextPiece = 512; // grows with a file's hits
     };
     struct Worker;
+    struct FolderHandle;
+    // A folder's files as the walk lists them: their paths, and, when `folder` is open,
+    // their names in it, by which workers open them without looking the whole path up.
+    struct WalkedFiles {
+        QStringList paths;
+        QList<QByteArray> names;
+        std::shared_ptr<FolderHandle> folder;
+    };
     // What the walk meets, in order: files, and folders it cannot read (said in their place).
     struct WalkSink {
-        std::function<void(QStringList&)> files;
+        std::function<void(WalkedFiles&)> files;
         std::function<void(const QString&)> message;
     };
 
@@ -147,7 +155,8 @@ private:
                     FileResult& out) const;
     void replaceInFile(const QString& path, Worker& worker, FileResult& out) const;
     bool bytesRuleOut(QByteArrayView bytes) const;
-    bool readFile(const QString& path, QByteArray& buffer, FileResult& out) const;
+    // Into worker.buffer; by name in worker.folder when the walk gave one.
+    bool readFile(const QString& path, Worker& worker, FileResult& out) const;
     bool readDecoded(const QString& path, Worker& worker, DecodeResult& decoded,
                      FileResult& out) const;
     bool stopped() const { return m_stop.load(std::memory_order_relaxed); }
@@ -166,6 +175,8 @@ private:
     qint64 m_lastFlush = 0;
     InFilesOutcome m_outcome;
     QSet<QPair<quint64, quint64>> m_visitedFolders;
+    std::atomic_int m_openFolders{0}; // FolderHandles alive
+    int m_openFoldersMax = 0;
 };
 
 } // namespace Zun

@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -486,6 +487,56 @@ private slots:
                    });
         }));
         QCOMPARE(::chmod(QFile::encodeName(dir.filePath("locked")).constData(), 0700), 0);
+    }
+
+    // Workers open files by name in folders the walk keeps open. The walk keeps no more of
+    // them than leaves the rest of the program room to open files, with few descriptors
+    // allowed too, and every file is still read.
+    void foldersKeptOpenLeaveRoom()
+    {
+        QTemporaryDir dir;
+        for (int i = 0; i < 300; ++i)
+            ZunTest::putFile(dir.filePath(QStringLiteral("d%1/f.txt").arg(i)), "hit\n");
+        // The first file takes the worker a while (it is decoded whole), so that the walk
+        // has opened every folder it may before its last one.
+        QStringList files;
+        readdirOrder(dir.path(), files);
+        const EncodeResult slow = convertEncoding(
+            QByteArray("hit\n") + QString("アイウエオ漢字\n").repeated(1 << 20).toUtf8(), u"utf8",
+            u"cp932");
+        QVERIFY(slow.ok);
+        ZunTest::putFile(files.first(), slow.bytes);
+        const QString lastFolder = QFileInfo(files.last()).path();
+
+        struct rlimit saved {};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        struct rlimit few = saved;
+        few.rlim_cur = 128;
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &few), 0);
+        InFilesParams p = findIn(dir.path(), "hit");
+        p.threads = 1;
+        p.locale = QStringLiteral("ja_JP.UTF-8");
+        std::atomic_bool stop{false};
+        QStringList lines;
+        InFilesRun run(p, {[&](const QStringList& batch, int) { lines << paneLinesOf(batch); }, {}},
+                       stop);
+        int opened = 0;
+        run.setFolderHook([&](const QString& folder) {
+            if (folder != lastFolder)
+                return;
+            std::vector<int> fds;
+            for (int i = 0; i < 32; ++i)
+                if (const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0)
+                    fds.push_back(fd);
+            opened = int(fds.size());
+            for (const int fd : fds)
+                ::close(fd);
+        });
+        const InFilesOutcome outcome = run.run();
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+        QCOMPARE(opened, 32);
+        QCOMPARE(outcome.totalHits, 300);
+        QVERIFY(!lines.join('\n').contains("ファイルを読み込めませんでした"));
     }
 
     // A pipe among the files holds no text: the run passes it and ends, though nothing
