@@ -177,13 +177,21 @@ constexpr qsizetype kLargestPiece = 16 * 1024;
 char16_t* InFilesRun::FileResult::room(qsizetype size)
 {
     if (m_end - m_at < size) {
-        close();
-        lines.append(QString(std::max(size, m_nextPiece), Qt::Uninitialized));
-        m_begin = m_at = reinterpret_cast<char16_t*>(lines.last().data());
-        m_end = m_begin + lines.last().size();
-        m_nextPiece = std::min(m_nextPiece * 2, kLargestPiece);
+        makePiece();
+        QString& s = scratch ? *scratch : m_ownScratch;
+        if (s.size() < size || s.size() < kLargestPiece)
+            s.resize(std::max(size, kLargestPiece));
+        m_begin = m_at = reinterpret_cast<char16_t*>(s.data());
+        m_end = m_begin + s.size();
     }
     return m_at;
+}
+
+void InFilesRun::FileResult::makePiece()
+{
+    if (m_at != m_begin)
+        lines.append(QString(reinterpret_cast<const QChar*>(m_begin), m_at - m_begin));
+    m_at = m_begin;
 }
 
 // One pane line from `from` to `end`, which has room for its line end: an LF in it (a
@@ -200,8 +208,7 @@ void InFilesRun::FileResult::written(char16_t* from, char16_t* end, bool mayHold
 
 void InFilesRun::FileResult::close()
 {
-    if (m_begin)
-        lines.last().truncate(m_at - m_begin);
+    makePiece();
     m_begin = m_at = m_end = nullptr;
 }
 
@@ -454,6 +461,7 @@ struct InFilesRun::Worker {
     TextSearch search; // one engine per thread
     ByteSearch bytes;
     QByteArray buffer; // each file is read into it in turn
+    QString scratch;   // each file's result lines are written into it in turn
     // The file at hand's folder and name in it, when the walk gave them.
     std::shared_ptr<FolderHandle> folder;
     QByteArray name;
@@ -521,6 +529,7 @@ void InFilesRun::searchAll(bool project, bool replace)
                 worker.name = std::move(slot.name);
             }
             FileResult r;
+            r.scratch = &worker.scratch;
             processFile(path, project, replace, worker, r);
             worker.folder.reset();
             r.close();

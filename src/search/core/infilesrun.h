@@ -100,7 +100,8 @@ public:
 
 private:
     // What one file gave: its pane lines, in order, each ending with '\n', in pieces of a
-    // bounded size (a file of many hits is not copied again and again as it grows).
+    // bounded size (a file of many hits is not copied again and again as it grows). Lines
+    // are written into a scratch string first, and each piece is made once, to its size.
     struct FileResult {
         QStringList lines;
         int lineCount = 0;
@@ -112,18 +113,21 @@ private:
         // A result line, written straight into the last piece.
         template <typename Text>
         void addResult(const QString& path, int line, int column, Text text);
-        // Ends the last piece where its writing ended; before `lines` is read.
+        // Makes the piece still in the scratch string; before `lines` is read.
         void close();
+        // A worker's scratch string, kept from file to file; without one, an own one.
+        QString* scratch = nullptr;
 
     private:
-        // Room for `size` characters at the end of the last piece.
+        // Room for `size` characters after what is written.
         char16_t* room(qsizetype size);
         void written(char16_t* from, char16_t* end, bool mayHoldLf);
-        // The last piece's characters, what is written of them and where they end.
+        void makePiece();
+        // The scratch string's characters, what is written of them and where they end.
         char16_t* m_begin = nullptr;
         char16_t* m_at = nullptr;
         char16_t* m_end = nullptr;
-        qsizetype m_nextPiece = 512; // grows with a file's hits
+        QString m_ownScratch;
     };
     struct Worker;
     struct FolderHandle;
