@@ -14,6 +14,18 @@ namespace Zun {
 
 namespace {
 
+// The bytes between a candidate's first and last, which already match. Most words are
+// short: a loop here costs less than a call of memcmp for each candidate.
+inline bool sameInside(const char* at, const char* needle, size_t m)
+{
+    if (m > 18)
+        return std::memcmp(at + 1, needle + 1, m - 2) == 0;
+    for (size_t k = 1; k + 1 < m; ++k)
+        if (at[k] != needle[k])
+            return false;
+    return true;
+}
+
 #if defined(__x86_64__)
 // Places where the needle's first and last bytes both stand, a vector at a time; only
 // those are compared whole. Far fewer than the places of the first byte alone in source
@@ -28,7 +40,7 @@ namespace {
         unsigned bits = unsigned(mask(both(eq(a, first), eq(b, last))));                           \
         while (bits) {                                                                             \
             const unsigned at = unsigned(__builtin_ctz(bits));                                     \
-            if (std::memcmp(s + i + at + 1, needle + 1, m - 2) == 0)                               \
+            if (sameInside(s + i + at, needle, m))                                                 \
                 return s + i + at;                                                                 \
             bits &= bits - 1;                                                                      \
         }                                                                                          \
