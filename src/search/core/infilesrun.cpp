@@ -659,9 +659,16 @@ void InFilesRun::searchAll(bool project, bool replace)
                 sayHeader(count, false);
         }
         if (headerSaid) {
-            // These are finished: no worker touches them any more.
-            for (Slot* slot : ready)
+            // These are finished: no worker touches them any more. They go out in batches, so
+            // that a stop asked for while a batch is shown is seen before the next one.
+            qsizetype taken = 0;
+            for (Slot* slot : ready) {
+                if (stopped() && !replace)
+                    break;
                 take(*slot);
+                ++taken;
+                flush(false);
+            }
             flush(finished);
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
             if (countAt >= 0 && count != countSaid && (walkDone || now - countTime >= kBatchMs)) {
@@ -670,7 +677,7 @@ void InFilesRun::searchAll(bool project, bool replace)
                 countTime = now;
             }
             std::lock_guard lock(mutex);
-            emitted = upTo;
+            emitted += taken;
             workReady.notify_all();
         }
         if (finished)
@@ -681,10 +688,13 @@ void InFilesRun::searchAll(bool project, bool replace)
         walker.join();
     for (std::thread& t : threads)
         t.join();
-    // Files finished after a stop, behind one that was not, still show what they did.
-    for (qsizetype i = emitted; i < qsizetype(entries.size()); ++i)
-        if (entries[size_t(i)].done)
-            take(entries[size_t(i)]);
+    // After a stop a find ends with the files already shown, as a run of one file after
+    // another would; a replace still names every file it rewrote, behind one that was not
+    // finished too.
+    if (replace)
+        for (qsizetype i = emitted; i < qsizetype(entries.size()); ++i)
+            if (entries[size_t(i)].done)
+                take(entries[size_t(i)]);
     m_outcome.listedAny = listed > 0;
 }
 

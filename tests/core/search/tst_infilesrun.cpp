@@ -362,6 +362,38 @@ private slots:
         }
     }
 
+    // A stopped replace still names every file it rewrote and counts its hits, so that open
+    // pages of them are offered a reload.
+    void stoppedReplaceNamesEveryRewrittenFile()
+    {
+        QTemporaryDir dir;
+        QStringList files;
+        for (int i = 0; i < 200; ++i) {
+            files << dir.filePath(QStringLiteral("d%1/f%2.txt").arg(i % 5).arg(i));
+            ZunTest::putFile(files.last(), QByteArray("old old\n").repeated(3000));
+        }
+        std::atomic_bool stop{false};
+        InFilesParams p = findIn(dir.path(), "old");
+        p.mode = InFilesMode::ReplaceInDirectory;
+        p.replaceWord = "new";
+        const Ran ran = runIn(p, &stop, [](const QStringList& lines, std::atomic_bool& flag) {
+            if (lines.size() > 5)
+                flag = true;
+        });
+        QVERIFY(ran.lines.contains("終了コマンドが発行されました。"));
+        QStringList rewritten;
+        for (const QString& file : files)
+            if (ZunTest::fileContents(file).startsWith("new"))
+                rewritten << file;
+        QVERIFY(!rewritten.isEmpty());
+        QVERIFY(rewritten.size() < files.size());
+        QStringList named = ran.outcome.changedFiles;
+        named.sort();
+        rewritten.sort();
+        QCOMPARE(named, rewritten);
+        QCOMPARE(ran.outcome.totalHits, qsizetype(rewritten.size()) * 6000);
+    }
+
     // The second byte of a Shift_JIS character can be an ASCII letter ("ア" is 83 41, "A"):
     // an ASCII word found in the bytes of such a file is no hit until the text says so.
     void shiftJisSecondBytes_data()
