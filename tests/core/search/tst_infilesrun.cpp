@@ -342,10 +342,9 @@ private slots:
         QTest::newRow("ESC: ISO-2022-JP") << jis.bytes << " (1,4):検索 hit";
         QTest::newRow("NUL: UTF-16 without a mark")
             << QByteArray("h\0i\0t\0 \0x\0\n\0", 12) << " (1,1):hit x";
-        QTest::newRow("a leading directive") << QByteArray("{%encoding ucs2le}\r\nhit\r\n")
-                                            << QString();
-        QTest::newRow("a brace that is no directive")
-            << QByteArray("{x}\nhit\n") << " (2,1):hit";
+        QTest::newRow("a leading directive")
+            << QByteArray("{%encoding ucs2le}\r\nhit\r\n") << QString();
+        QTest::newRow("a brace that is no directive") << QByteArray("{x}\nhit\n") << " (2,1):hit";
     }
     void sevenBitFiles()
     {
