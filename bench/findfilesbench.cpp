@@ -128,12 +128,13 @@ int run(const QString& dir, const QString& word, bool regExp, bool print)
     qsizetype lines = 0;
     Zun::InFilesRun r(
         p,
-        [&](const QStringList& batch) {
-            lines += batch.size();
-            if (print)
-                for (const QString& l : batch)
-                    std::printf("%s\n", l.toUtf8().constData());
-        },
+        {[&](const QStringList& batch, int count) {
+             lines += count;
+             if (print)
+                 std::fputs(batch.join(QString()).toUtf8().constData(), stdout);
+         },
+         // Printed lines stay as they were said: the count waits for the walk.
+         print ? std::function<void(int, const QString&)>() : [](int, const QString&) {}},
         stop);
     QElapsedTimer t;
     t.start();

@@ -484,6 +484,8 @@ private:
     QPointer<TZunSearchThread> m_searchThread;
     // The last replace in files' old bytes; null without a recovery folder.
     std::shared_ptr<Zun::ReplaceUndoStore> m_replaceUndo;
+    // Shows what putting back did and what follows from it.
+    friend class MainFormReplaceUndoHost;
     void startReplaceUndo(const QString& recoveryRoot);
     bool funcReplaceUndoAllowed() const;
     TZunListBox* outputList(int tab) const;

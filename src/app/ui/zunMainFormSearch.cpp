@@ -301,22 +301,36 @@ void TForm1Zunfor::menuSearchReplaceInFilesStopClick()
     procOnStopSearch();
 }
 
+class MainFormReplaceUndoHost : public ReplaceUndoHost {
+public:
+    explicit MainFormReplaceUndoHost(TForm1Zunfor* form) : m_form(form) {}
+    bool askYesNo(const QString& question) override
+    {
+        return showMessage(m_form, question, QMessageBox::Yes | QMessageBox::No,
+                           QMessageBox::Question) == QMessageBox::Yes;
+    }
+    void showInResultPane(const QStringList& lines) override
+    {
+        m_form->procOpenOutputArea();
+        m_form->PageControlZunOutPut->setCurrentIndex(SearchResultTab);
+        TZunListBox* pane = m_form->ListBoxZunSearchResult;
+        pane->clear();
+        pane->ResultFirstLine = pane->ResultLastLine = -1;
+        pane->addLines(lines);
+    }
+    void offerReload(const QStringList& files) override { m_form->procCheckChangedFiles(files); }
+    void searchStateChanged() override { m_form->procOnSearchtop(); }
+
+private:
+    TForm1Zunfor* m_form;
+};
+
 void TForm1Zunfor::menuSearchReplaceInFilesUndoClick()
 {
     if (!funcReplaceUndoAllowed())
         return;
-    const int files = m_replaceUndo->count();
-    if (showMessage(this, replaceUndoQuestion(files), QMessageBox::Yes | QMessageBox::No,
-                    QMessageBox::Question) != QMessageBox::Yes)
-        return;
-    const ReplaceUndoStore::PutBack back = m_replaceUndo->putBack();
-    procOpenOutputArea();
-    PageControlZunOutPut->setCurrentIndex(SearchResultTab);
-    ListBoxZunSearchResult->clear();
-    ListBoxZunSearchResult->ResultFirstLine = ListBoxZunSearchResult->ResultLastLine = -1;
-    ListBoxZunSearchResult->addLines(replaceUndoReportLines(back));
-    procCheckChangedFiles(back.restored);
-    procOnSearchtop();
+    MainFormReplaceUndoHost host(this);
+    putBackLastReplace(*m_replaceUndo, host);
 }
 
 void TForm1Zunfor::startReplaceUndo(const QString& recoveryRoot)
@@ -427,7 +441,8 @@ void TForm1Zunfor::procStartSearchThread(const QList<InFilesParams>& runs)
     auto* thread = new TZunSearchThread(runs, this);
     m_searchThread = thread;
     InFilesRunning = true;
-    connect(thread, &TZunSearchThread::linesReady, pane, &TZunListBox::addLines);
+    connect(thread, &TZunSearchThread::linesReady, pane, &TZunListBox::addLinePieces);
+    connect(thread, &TZunSearchThread::lineChanged, pane, &TZunListBox::setLineText);
     connect(thread, &TZunSearchThread::runFinished, this,
             [this, thread, pane, replace](const InFilesOutcome& outcome) {
                 pane->ResultFirstLine = outcome.firstResultLine;

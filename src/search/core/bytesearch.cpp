@@ -14,6 +14,18 @@ namespace Zun {
 
 namespace {
 
+// The bytes between a candidate's first and last, which already match. Most words are
+// short: a loop here costs less than a call of memcmp for each candidate.
+inline bool sameInside(const char* at, const char* needle, size_t m)
+{
+    if (m > 18)
+        return std::memcmp(at + 1, needle + 1, m - 2) == 0;
+    for (size_t k = 1; k + 1 < m; ++k)
+        if (at[k] != needle[k])
+            return false;
+    return true;
+}
+
 #if defined(__x86_64__)
 // Places where the needle's first and last bytes both stand, a vector at a time; only
 // those are compared whole. Far fewer than the places of the first byte alone in source
@@ -28,7 +40,7 @@ namespace {
         unsigned bits = unsigned(mask(both(eq(a, first), eq(b, last))));                           \
         while (bits) {                                                                             \
             const unsigned at = unsigned(__builtin_ctz(bits));                                     \
-            if (std::memcmp(s + i + at + 1, needle + 1, m - 2) == 0)                               \
+            if (sameInside(s + i + at, needle, m))                                                 \
                 return s + i + at;                                                                 \
             bits &= bits - 1;                                                                      \
         }                                                                                          \
@@ -62,9 +74,42 @@ __attribute__((target("avx2"))) qsizetype countAvx2(const char* s, qsizetype n, 
         count += s[i] == byte;
     return count;
 }
+
+// No byte beyond ASCII, no NUL and no ESC, a vector at a time.
+__attribute__((target("avx2"))) bool sevenBitAvx2(const char* s, qsizetype n)
+{
+    qsizetype i = 0;
+    const __m256i nul = _mm256_setzero_si256(), esc = _mm256_set1_epi8(0x1B);
+    for (; i + 32 <= n; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i bad = _mm256_or_si256(
+            v, _mm256_or_si256(_mm256_cmpeq_epi8(v, nul), _mm256_cmpeq_epi8(v, esc)));
+        if (_mm256_movemask_epi8(bad))
+            return false;
+    }
+    for (; i < n; ++i)
+        if (uchar(s[i]) >= 0x80 || s[i] == 0 || s[i] == 0x1B)
+            return false;
+    return true;
+}
 #endif
 
 } // namespace
+
+bool sevenBitText(QByteArrayView bytes)
+{
+    const char* s = bytes.data();
+    const qsizetype n = bytes.size();
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return sevenBitAvx2(s, n);
+#endif
+    for (qsizetype i = 0; i < n; ++i)
+        if (uchar(s[i]) >= 0x80 || s[i] == 0 || s[i] == 0x1B)
+            return false;
+    return true;
+}
 
 qsizetype countByte(const char* s, qsizetype n, char byte)
 {
@@ -358,7 +403,8 @@ void ByteSearch::wholeText(QByteArrayView utf8,
 
 // Every match holds a literal and no line break, so it lies in a line that holds a literal:
 // the engine looks at those lines only, with the whole text as its subject so that "$",
-// "\z" and lookarounds see what lies beyond, and with no start allowed past the line's end.
+// "\z" and lookarounds see what lies beyond. A match starts no later than the literal it
+// holds: no start is tried past the line's last literal.
 void ByteSearch::aroundLiterals(QByteArrayView utf8,
                                 const std::function<bool(qsizetype, qsizetype)>& onMatch,
                                 const std::atomic_bool* stop) const
@@ -373,9 +419,13 @@ void ByteSearch::aroundLiterals(QByteArrayView utf8,
         if (stop && stop->load(std::memory_order_relaxed))
             return;
         const auto [lineStart, lineEnd] = lines.around(at);
-        pcre2_set_offset_limit(m_engine->context, size_t(lineEnd));
+        qsizetype last = at;
+        for (qsizetype more = literals.next(last + 1); more >= 0 && more < lineEnd;
+             more = literals.next(last + 1))
+            last = more;
+        pcre2_set_offset_limit(m_engine->context, size_t(last));
         size_t offset = size_t(std::max(lineStart, from));
-        while (offset < size_t(lineEnd)) {
+        while (offset <= size_t(last)) {
             const int rc = pcre2_match(code, subject, n, offset, PCRE2_NO_UTF_CHECK, m_engine->data,
                                        m_engine->context);
             if (rc < 0)
@@ -383,12 +433,9 @@ void ByteSearch::aroundLiterals(QByteArrayView utf8,
             const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(m_engine->data);
             if (!onMatch(qsizetype(ov[0]), qsizetype(ov[1])))
                 return;
-            // Never empty: every match holds a literal.
+            // Never empty: every match holds a literal. A further match in the line would
+            // hold one after this one: the loop ends once no literal is left.
             offset = std::max(size_t(ov[1]), size_t(ov[0]) + 1);
-            // A further match in the line would hold a literal after this one.
-            const qsizetype more = literals.next(qsizetype(offset));
-            if (more < 0 || more >= lineEnd)
-                break;
         }
         from = std::max(qsizetype(offset), lineEnd + 1);
     }

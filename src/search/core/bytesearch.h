@@ -51,6 +51,9 @@ private:
 
 // The first place of `needle` in `n` bytes at `s`, or null; a vector at a time.
 const char* findBytes(const char* s, size_t n, const char* needle, size_t m);
+// True when no byte is beyond ASCII, NUL or ESC: text that reads the same in every
+// ASCII-compatible encoding and that no 7-bit shifting encoding can have written.
+bool sevenBitText(QByteArrayView bytes);
 // How many of `n` bytes at `s` are `byte`.
 qsizetype countByte(const char* s, qsizetype n, char byte);
 

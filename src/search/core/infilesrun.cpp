@@ -16,6 +16,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -34,6 +36,15 @@ namespace {
 // Batches of pane lines: often enough that the pane moves along, seldom enough that
 // 100 000 hits do not mean 100 000 repaints.
 constexpr int kBatchLines = 2000;
+// Folders held open for workers at once: a quarter of the descriptors the process may
+// open, and no more than 256, so that files and the rest of the program still can.
+int openFoldersMax()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    return int(std::min<rlim_t>(limit.rlim_cur / 4, 256));
+}
 constexpr qint64 kBatchMs = 100;
 
 bool isBinaryExtension(QStringView name)
@@ -131,9 +142,15 @@ bool FileNameFilter::accepts(QStringView fileName) const
     return false;
 }
 
-InFilesRun::InFilesRun(InFilesParams params, std::function<void(const QStringList&)> emitLines,
-                       const std::atomic_bool& stop)
-    : m_p(std::move(params)), m_emit(std::move(emitLines)), m_stop(stop),
+QStringList paneLinesOf(const QStringList& pieces)
+{
+    QStringList out = pieces.join(QString()).split(u'\n');
+    out.removeLast(); // after the last line's end
+    return out;
+}
+
+InFilesRun::InFilesRun(InFilesParams params, InFilesOutput output, const std::atomic_bool& stop)
+    : m_p(std::move(params)), m_out(std::move(output)), m_stop(stop),
       m_search(m_p.findWord, m_p.options)
 {
     // What every hit holds can be looked for in the bytes of a file before it is decoded:
@@ -151,82 +168,169 @@ InFilesRun::InFilesRun(InFilesParams params, std::function<void(const QStringLis
         m_utf8Needle = m_p.findWord.toUtf8();
 }
 
+namespace {
+
+constexpr qsizetype kLargestPiece = 16 * 1024;
+
+} // namespace
+
+char16_t* InFilesRun::FileResult::room(qsizetype size)
+{
+    if (m_end - m_at < size) {
+        makePiece();
+        QString& s = scratch ? *scratch : m_ownScratch;
+        if (s.size() < size || s.size() < kLargestPiece)
+            s.resize(std::max(size, kLargestPiece));
+        m_begin = m_at = reinterpret_cast<char16_t*>(s.data());
+        m_end = m_begin + s.size();
+    }
+    return m_at;
+}
+
+void InFilesRun::FileResult::makePiece()
+{
+    if (m_at != m_begin)
+        lines.append(QString(reinterpret_cast<const QChar*>(m_begin), m_at - m_begin));
+    m_at = m_begin;
+}
+
+// One pane line from `from` to `end`, which has room for its line end: an LF in it (a
+// name, or the line of a file whose lines end with CR alone) would make two, and every
+// later line would be counted one too early.
+void InFilesRun::FileResult::written(char16_t* from, char16_t* end, bool mayHoldLf)
+{
+    if (mayHoldLf)
+        std::replace(from, end, u'\n', u' ');
+    *end++ = u'\n';
+    m_at = end;
+    ++lineCount;
+}
+
+void InFilesRun::FileResult::close()
+{
+    makePiece();
+    m_begin = m_at = m_end = nullptr;
+}
+
+void InFilesRun::FileResult::add(const QString& line)
+{
+    char16_t* d = room(line.size() + 1);
+    std::memcpy(d, line.utf16(), size_t(line.size()) * sizeof(char16_t));
+    written(d, d + line.size(), true);
+}
+
+template <typename Text>
+void InFilesRun::FileResult::addResult(const QString& path, int line, int column, Text text)
+{
+    char16_t* d = room(resultLineBound(path, text.size()) + 1);
+    written(d, writeResultLine(d, path, line, column, text), resultsMayHoldLf);
+}
+
 void InFilesRun::say(const QString& line)
 {
-    // A message holding CR LF is two pane lines.
-    const QStringList parts = line.split(QStringLiteral("\r\n"));
-    m_pending << parts;
-    m_lineCount += int(parts.size());
+    // A message holding CR LF is two pane lines, and so is one holding a word with a line
+    // break.
+    static const QRegularExpression lineBreak(QStringLiteral("\r?\n"));
+    for (const QString& part : line.split(lineBreak)) {
+        m_pending << part + u'\n';
+        ++m_pendingCount;
+        ++m_lineCount;
+    }
     flush(false);
 }
 
 void InFilesRun::flush(bool force)
 {
-    if (m_pending.isEmpty())
+    if (m_pendingCount == 0)
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (!force && m_pending.size() < kBatchLines && now - m_lastFlush < kBatchMs)
+    if (!force && m_pendingCount < kBatchLines && now - m_lastFlush < kBatchMs)
         return;
     m_lastFlush = now;
-    m_emit(m_pending);
+    m_out.add(m_pending, m_pendingCount);
     m_pending.clear();
+    m_pendingCount = 0;
 }
 
-void InFilesRun::walk(const QString& folder, const FileNameFilter& filter,
-                      const std::function<void(QStringList&)>& add)
+void InFilesRun::walk(const QString& folder, const FileNameFilter& filter, const WalkSink& sink,
+                      int parent, const char* name)
 {
-    const QByteArray native = QFile::encodeName(folder);
+    if (m_folderHook)
+        m_folderHook(folder);
+    const auto unreadable = [&](int error) {
+        sink.message(QStringLiteral("このフォルダは読み込めません。::%1 (%2)")
+                         .arg(folder, systemErrorText(error)));
+    };
+    const QByteArray native = name ? QByteArray() : QFile::encodeName(folder);
+    const int fd = ::openat(name ? parent : AT_FDCWD, name ? name : native.constData(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return unreadable(errno);
     struct stat st {};
-    if (::stat(native.constData(), &st) == 0) {
+    if (::fstat(fd, &st) == 0) {
         // A link back to a folder already walked would walk it for ever.
         const auto id = qMakePair(quint64(st.st_dev), quint64(st.st_ino));
-        if (m_visitedFolders.contains(id))
+        if (m_visitedFolders.contains(id)) {
+            ::close(fd);
             return;
+        }
         m_visitedFolders.insert(id);
     }
-    DIR* dir = ::opendir(native.constData());
+    DIR* dir = ::fdopendir(fd);
     if (!dir) {
-        say(QStringLiteral("このフォルダは読み込めません。::%1 (%2)")
-                .arg(folder, systemErrorText(errno)));
-        return;
+        const int error = errno;
+        ::close(fd);
+        return unreadable(error);
     }
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-    QStringList batch;
+    WalkedFiles batch;
+    // Workers open this folder's files by name while the walk goes on elsewhere, through a
+    // handle of their own; a few hundred folders at most, so that files can still be opened.
+    const auto startBatch = [&] {
+        batch.paths.clear();
+        batch.names.clear();
+        batch.folder.reset();
+        if (m_openFolders.load(std::memory_order_relaxed) < m_openFoldersMax) {
+            const int copy = ::fcntl(::dirfd(dir), F_DUPFD_CLOEXEC, 0);
+            if (copy >= 0)
+                batch.folder = std::make_shared<FolderHandle>(copy, m_openFolders);
+        }
+    };
+    startBatch();
     while (dirent* entry = ::readdir(dir)) {
         if (stopped())
             break;
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        const char* entryName = entry->d_name;
+        if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0)
             continue;
-        const QString fileName = QFile::decodeName(name);
+        const QString fileName = QFile::decodeName(entryName);
         const QString path = prefix + fileName;
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN || type == DT_LNK) {
             struct stat target {};
-            if (::stat(QFile::encodeName(path).constData(), &target) != 0)
+            if (::fstatat(::dirfd(dir), entryName, &target, 0) != 0)
                 type = DT_REG; // a dangling link: reading it says why it failed
             else
                 type = S_ISDIR(target.st_mode) ? DT_DIR : DT_REG;
         }
         if (type == DT_DIR) {
             if (m_p.descend) {
-                if (!batch.isEmpty())
-                    add(batch);
-                batch.clear();
-                walk(path, filter, add);
+                if (!batch.paths.isEmpty()) {
+                    sink.files(batch);
+                    startBatch();
+                }
+                // The entry's name stays until this folder is read on.
+                walk(path, filter, sink, ::dirfd(dir), entryName);
             }
         } else if (filter.accepts(fileName)) {
-            batch << path;
+            batch.paths << path;
+            if (batch.folder)
+                batch.names << QByteArray(entryName);
         }
     }
     ::closedir(dir);
-    if (!batch.isEmpty())
-        add(batch);
-}
-
-void InFilesRun::listDirectory(const QString& folder, QStringList& out)
-{
-    walk(folder, FileNameFilter(m_p.filter), [&out](QStringList& files) { out << files; });
+    if (!batch.paths.isEmpty())
+        sink.files(batch);
 }
 
 QStringList InFilesRun::candidateFiles()
@@ -246,7 +350,8 @@ QStringList InFilesRun::candidateFiles()
         }
     } else {
         m_visitedFolders.clear();
-        listDirectory(m_p.directory, files);
+        walk(m_p.directory, FileNameFilter(m_p.filter),
+             {[&files](WalkedFiles& batch) { files << batch.paths; }, [](const QString&) {}});
     }
     return files;
 }
@@ -335,6 +440,19 @@ bool InFilesRun::bytesRuleOut(QByteArrayView bytes) const
     return m_literalsAscii || plainAscii(bytes);
 }
 
+struct InFilesRun::FolderHandle {
+    FolderHandle(int descriptor, std::atomic_int& count) : fd(descriptor), open(count) { ++open; }
+    ~FolderHandle()
+    {
+        ::close(fd);
+        --open;
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    const int fd;
+    std::atomic_int& open;
+};
+
 struct InFilesRun::Worker {
     Worker(const InFilesParams& p)
         : search(p.findWord, p.options), bytes(search, p.findWord, p.options)
@@ -343,30 +461,45 @@ struct InFilesRun::Worker {
     TextSearch search; // one engine per thread
     ByteSearch bytes;
     QByteArray buffer; // each file is read into it in turn
+    QString scratch;   // each file's result lines are written into it in turn
+    // The file at hand's folder and name in it, when the walk gave them.
+    std::shared_ptr<FolderHandle> folder;
+    QByteArray name;
 };
 
-// The walk lists files while the workers read and search them, out of order; their lines
-// reach the pane in the order of the files, from this thread only, once the walk has
-// counted them (the count comes first on the pane).
+// The walk lists files on its own thread while the workers read and search them, out of
+// order; their lines reach the pane in the order of the files, from this thread only, as
+// soon as every file before them is done. The count of files comes before the results:
+// when results are ready before the walk has ended, it is said as far as it goes and
+// corrected when the walk ends.
 void InFilesRun::searchAll(bool project, bool replace)
 {
+    // A file of the walk, or a folder it could not read (no file: its message is its line).
+    struct Slot {
+        QString path;
+        FileResult result;
+        bool file = true;
+        bool done = false;
+        // Dropped by the worker that takes the file, so that the folder closes once read.
+        std::shared_ptr<FolderHandle> folder;
+        QByteArray name;
+    };
     std::mutex mutex;
-    std::condition_variable workReady, fileDone;
-    // Deques: a file's slot stays where it is while the walk adds more.
-    std::deque<QString> files;
-    std::deque<FileResult> results;
-    std::deque<char> done;
+    std::condition_variable workReady, paneWanted;
+    // A deque: a slot stays where it is while the walk adds more.
+    std::deque<Slot> entries;
+    qsizetype listed = 0; // files among them
     bool walked = false;
     qsizetype next = 0, emitted = 0;
-    // Workers run ahead of the pane by this many files at most, so that a slow file
-    // does not let the lines of all the others pile up.
+    // Workers run ahead of the pane by this many places at most, so that a slow file does
+    // not let the lines of all the others pile up.
     constexpr qsizetype kAhead = 4096;
     const int workers = std::max(1, m_p.threads);
     int running = workers;
-
     // The pane's thread looks at finished files every few milliseconds rather than being
     // woken for each: a tree of small files would cost a thread switch per file.
     bool waitingForPane = false;
+
     const auto work = [&] {
         Worker worker(m_p);
         while (true) {
@@ -375,136 +508,219 @@ void InFilesRun::searchAll(bool project, bool replace)
             {
                 std::unique_lock lock(mutex);
                 workReady.wait(lock, [&] {
-                    if (stopped() || (walked && next >= qsizetype(files.size())))
+                    while (next < qsizetype(entries.size()) && !entries[size_t(next)].file)
+                        ++next;
+                    if (stopped() || (walked && next >= qsizetype(entries.size())))
                         return true;
-                    // While the walk goes on the pane shows nothing yet (the count comes
-                    // first), and the walk is quick: workers keep up with it.
-                    if (next < qsizetype(files.size()) && (!walked || next < emitted + kAhead))
+                    if (next < qsizetype(entries.size()) && next < emitted + kAhead)
                         return true;
-                    if (walked && next >= emitted + kAhead && !waitingForPane) {
+                    if (next >= emitted + kAhead && !waitingForPane) {
                         waitingForPane = true;
-                        fileDone.notify_one();
+                        paneWanted.notify_one();
                     }
                     return false;
                 });
-                if (stopped() || next >= qsizetype(files.size()))
+                if (stopped() || next >= qsizetype(entries.size()))
                     break;
                 i = next++;
-                path = files[size_t(i)];
+                Slot& slot = entries[size_t(i)];
+                path = slot.path;
+                worker.folder = std::move(slot.folder);
+                worker.name = std::move(slot.name);
             }
             FileResult r;
+            r.scratch = &worker.scratch;
             processFile(path, project, replace, worker, r);
+            worker.folder.reset();
+            r.close();
             std::lock_guard lock(mutex);
-            results[size_t(i)] = std::move(r);
-            done[size_t(i)] = 1;
+            entries[size_t(i)].result = std::move(r);
+            entries[size_t(i)].done = true;
         }
         std::lock_guard lock(mutex);
         --running;
-        fileDone.notify_one();
+        paneWanted.notify_one();
     };
     std::vector<std::thread> threads;
     for (int t = 0; t < workers; ++t)
         threads.emplace_back(work);
 
-    const auto add = [&](QStringList& batch) {
+    const WalkSink sink{
+        [&](WalkedFiles& batch) {
+            {
+                std::lock_guard lock(mutex);
+                const bool named = batch.folder != nullptr;
+                for (qsizetype f = 0; f < batch.paths.size(); ++f)
+                    entries.push_back({std::move(batch.paths[f]),
+                                       {},
+                                       true,
+                                       false,
+                                       named ? batch.folder : nullptr,
+                                       named ? std::move(batch.names[f]) : QByteArray()});
+                listed += batch.paths.size();
+            }
+            workReady.notify_all();
+        },
+        [&](const QString& message) {
+            FileResult said;
+            said.add(message);
+            said.close();
+            std::lock_guard lock(mutex);
+            entries.push_back({QString(), std::move(said), false, true, nullptr, {}});
+        }};
+    const auto walkEnded = [&] {
         {
             std::lock_guard lock(mutex);
-            for (QString& f : batch) {
-                files.push_back(std::move(f));
-                results.emplace_back();
-                done.push_back(0);
-            }
+            walked = true;
         }
         workReady.notify_all();
+        paneWanted.notify_one();
     };
+    std::thread walker;
     if (m_p.singleFile || project) {
-        QStringList listed = candidateFiles();
-        add(listed);
+        WalkedFiles files{candidateFiles(), {}, nullptr};
+        sink.files(files);
+        walkEnded();
     } else {
         m_visitedFolders.clear();
-        walk(m_p.directory, FileNameFilter(m_p.filter), add);
+        m_openFoldersMax = openFoldersMax();
+        walker = std::thread([&] {
+            walk(m_p.directory, FileNameFilter(m_p.filter), sink);
+            walkEnded();
+        });
     }
-    qsizetype count;
-    {
-        std::lock_guard lock(mutex);
-        walked = true;
-        count = qsizetype(files.size());
-    }
-    workReady.notify_all();
 
-    m_outcome.listedAny = count > 0;
     const QString where =
         project ? QStringLiteral("プロジェクトで") : QStringLiteral("ディレクトリで");
-    if (!replace) {
-        say(QStringLiteral("対象ファイル : %1").arg(count));
-        if (count > 0)
-            say(where + m_p.findWord + QStringLiteral("を検索しています。"));
-    } else if (count > 0) {
-        say(where + m_p.findWord + QStringLiteral("を") + m_p.replaceWord +
-            QStringLiteral("に置換しています。"));
-        say(QStringLiteral("対象 : %1ファイル").arg(count));
-    }
-    m_outcome.firstResultLine = m_lineCount;
-
-    const auto take = [&](qsizetype i) {
-        FileResult& r = results[size_t(i)];
-        m_lineCount += int(r.lines.size());
-        m_pending << std::move(r.lines);
+    const auto countLine = [replace](qsizetype count) {
+        return replace ? QStringLiteral("対象 : %1ファイル").arg(count)
+                       : QStringLiteral("対象ファイル : %1").arg(count);
+    };
+    bool headerSaid = false;
+    int countAt = -1; // the count's line, when it was said before the walk ended
+    qsizetype countSaid = 0;
+    qint64 countTime = 0;
+    const auto sayHeader = [&](qsizetype count, bool final) {
+        headerSaid = true;
+        if (!replace) {
+            if (!final)
+                countAt = m_lineCount;
+            say(countLine(count));
+            if (count > 0)
+                say(where + m_p.findWord + QStringLiteral("を検索しています。"));
+        } else if (count > 0) {
+            say(where + m_p.findWord + QStringLiteral("を") + m_p.replaceWord +
+                QStringLiteral("に置換しています。"));
+            if (!final)
+                countAt = m_lineCount;
+            say(countLine(count));
+        }
+        m_outcome.firstResultLine = m_lineCount;
+        countSaid = count;
+        if (!final) {
+            // A later correction names a line the pane must already have.
+            flush(true);
+            countTime = QDateTime::currentMSecsSinceEpoch();
+        }
+    };
+    const auto take = [&](Slot& slot) {
+        FileResult& r = slot.result;
+        m_lineCount += r.lineCount;
+        m_pendingCount += r.lineCount;
+        m_pending << r.lines;
         m_outcome.totalHits += r.hits;
         if (r.changed)
-            m_outcome.changedFiles << files[size_t(i)];
+            m_outcome.changedFiles << slot.path;
         r = FileResult();
     };
+    std::vector<Slot*> ready;
     while (true) {
-        qsizetype upTo;
+        qsizetype upTo, count;
+        bool walkDone, finished;
+        ready.clear();
         {
             std::unique_lock lock(mutex);
-            fileDone.wait_for(lock, std::chrono::milliseconds(20),
-                              [&] { return running == 0 || waitingForPane; });
+            paneWanted.wait_for(lock, std::chrono::milliseconds(20),
+                                [&] { return running == 0 || waitingForPane; });
             waitingForPane = false;
             upTo = emitted;
-            while (upTo < count && done[size_t(upTo)])
-                ++upTo;
+            // Addresses, taken here: the walk's additions move the deque's index, never
+            // its elements.
+            while (upTo < qsizetype(entries.size()) && entries[size_t(upTo)].done)
+                ready.push_back(&entries[size_t(upTo++)]);
+            count = listed;
+            walkDone = walked;
+            finished = running == 0 && walked && (upTo >= qsizetype(entries.size()) || stopped());
         }
-        // Slots below `upTo` are finished: no worker touches them any more.
-        for (qsizetype i = emitted; i < upTo; ++i)
-            take(i);
-        flush(false);
-        {
+        if (!headerSaid) {
+            if (walkDone)
+                sayHeader(count, true);
+            else if (m_out.change && count > 0 && upTo > emitted)
+                sayHeader(count, false);
+        }
+        if (headerSaid) {
+            // These are finished: no worker touches them any more. They go out in batches, so
+            // that a stop asked for while a batch is shown is seen before the next one.
+            qsizetype taken = 0;
+            for (Slot* slot : ready) {
+                if (stopped() && !replace)
+                    break;
+                take(*slot);
+                ++taken;
+                flush(false);
+            }
+            flush(finished);
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (countAt >= 0 && count != countSaid && (walkDone || now - countTime >= kBatchMs)) {
+                m_out.change(countAt, countLine(count));
+                countSaid = count;
+                countTime = now;
+            }
             std::lock_guard lock(mutex);
-            emitted = upTo;
+            emitted += taken;
             workReady.notify_all();
-            if (running == 0 && (emitted >= count || stopped()))
-                break;
         }
+        if (finished)
+            break;
     }
     workReady.notify_all();
+    if (walker.joinable())
+        walker.join();
     for (std::thread& t : threads)
         t.join();
-    // Files finished after a stop, behind one that was not, still show what they did.
-    for (qsizetype i = emitted; i < count; ++i)
-        if (done[size_t(i)])
-            take(i);
+    // After a stop a find ends with the files already shown, as a run of one file after
+    // another would; a replace still names every file it rewrote, behind one that was not
+    // finished too.
+    if (replace)
+        for (qsizetype i = emitted; i < qsizetype(entries.size()); ++i)
+            if (entries[size_t(i)].done)
+                take(entries[size_t(i)]);
+    m_outcome.listedAny = listed > 0;
 }
 
 void InFilesRun::processFile(const QString& path, bool project, bool replace, Worker& worker,
                              FileResult& out) const
 {
     if (project && !QFileInfo(path).isFile()) {
-        out.lines << QStringLiteral("このファイルは存在しません。::") + path;
+        out.add(QStringLiteral("このファイルは存在しません。::") + path);
         return;
     }
     replace ? replaceInFile(path, worker, out) : searchFile(path, worker, out);
 }
 
-bool InFilesRun::readFile(const QString& path, QByteArray& buffer, FileResult& out) const
+bool InFilesRun::readFile(const QString& path, Worker& worker, FileResult& out) const
 {
+    QByteArray& buffer = worker.buffer;
     const auto failed = [&](int error) {
-        out.lines << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)")
-                         .arg(path, systemErrorText(error));
+        out.add(QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)")
+                    .arg(path, systemErrorText(error)));
         return false;
     };
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a pipe without a writer would hold the worker in open() for ever,
+    // past any stop.
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    const int fd = worker.folder ? ::openat(worker.folder->fd, worker.name.constData(), flags)
+                                 : ::open(QFile::encodeName(path).constData(), flags);
     if (fd < 0)
         return failed(errno);
     struct stat st {};
@@ -513,8 +729,14 @@ bool InFilesRun::readFile(const QString& path, QByteArray& buffer, FileResult& o
         ::close(fd);
         return failed(error);
     }
+    // Pipes, sockets and devices hold no text of a file, and some never end.
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        buffer.clear();
+        return true;
+    }
     // The size is a first guess: a file that grows while it is read is read to its end.
-    qsizetype size = S_ISREG(st.st_mode) ? qsizetype(st.st_size) : 0;
+    qsizetype size = qsizetype(st.st_size);
     qsizetype have = 0;
     buffer.resize(size + 1);
     while (true) {
@@ -531,7 +753,7 @@ bool InFilesRun::readFile(const QString& path, QByteArray& buffer, FileResult& o
         }
         have += got;
         // A regular file reads short only at its end: no second call to learn that.
-        if (got == 0 || (S_ISREG(st.st_mode) && got < wanted))
+        if (got < wanted)
             break;
     }
     ::close(fd);
@@ -544,12 +766,12 @@ bool InFilesRun::readFile(const QString& path, QByteArray& buffer, FileResult& o
 bool InFilesRun::readDecoded(const QString& path, Worker& worker, DecodeResult& decoded,
                              FileResult& out) const
 {
-    if (!readFile(path, worker.buffer, out) || bytesRuleOut(worker.buffer))
+    if (!readFile(path, worker, out) || bytesRuleOut(worker.buffer))
         return false;
     decoded = decodeFileBytes(worker.buffer, m_p.locale);
     if (!decoded.ok) {
-        out.lines << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)")
-                         .arg(path, decoded.message);
+        out.add(
+            QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, decoded.message));
         return false;
     }
     return true;
@@ -612,18 +834,22 @@ private:
 
 void InFilesRun::searchFile(const QString& path, Worker& worker, FileResult& out) const
 {
-    if (!readFile(path, worker.buffer, out) || bytesRuleOut(worker.buffer))
+    if (!readFile(path, worker, out) || bytesRuleOut(worker.buffer))
         return;
-    // UTF-8 as it stands is searched where it lies; other files are decoded first.
+    // UTF-8 as it stands is searched where it lies; other files are decoded first. The
+    // guess names an encoding from a mark, a leading "{%encoding" line, NUL or ESC bytes
+    // or bytes beyond ASCII; text with none of them is UTF-8 to it, and most of a source
+    // tree is such text: no need to ask.
     QByteArray decoded;
     QByteArrayView text = worker.buffer;
-    if (const QString encoding = guessEncoding(worker.buffer, m_p.locale);
-        encoding != QLatin1String("utf8")) {
+    const bool plain = sevenBitText(worker.buffer) && !worker.buffer.startsWith('{');
+    if (const QString encoding = plain ? QString() : guessEncoding(worker.buffer, m_p.locale);
+        !plain && encoding != QLatin1String("utf8")) {
         // Guessed once: the guess reads a legacy file through several encodings.
         DecodeResult d = decodeFileBytesAs(worker.buffer, encoding);
         if (!d.ok) {
-            out.lines
-                << QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, d.message);
+            out.add(
+                QStringLiteral("ファイルを読み込めませんでした。::%1 (%2)").arg(path, d.message));
             return;
         }
         decoded = std::move(d.text);
@@ -632,6 +858,8 @@ void InFilesRun::searchFile(const QString& path, Worker& worker, FileResult& out
     if (m_literals.known() && findLiteral(text, 0, m_literals) < 0)
         return;
     const char separator = detectLineEnding(text) == QLatin1String("CR") ? '\r' : '\n';
+    // Lines that end at LF hold none.
+    out.resultsMayHoldLf = separator == '\r' || path.contains(u'\n');
     if (!m_utf8Needle.isEmpty()) {
         searchUtf8(path, text, separator, out);
         return;
@@ -643,7 +871,7 @@ void InFilesRun::searchFile(const QString& path, Worker& worker, FileResult& out
             [&](qsizetype start, qsizetype) {
                 lines.moveTo(start);
                 ++out.hits;
-                out.lines << formatResultLine(path, lines.line(), lines.column(), lines.text());
+                out.addResult(path, lines.line(), lines.column(), lines.text());
                 return true;
             },
             &m_stop);
@@ -657,8 +885,7 @@ void InFilesRun::searchFile(const QString& path, Worker& worker, FileResult& out
             return false;
         lines.moveTo(m.start);
         ++out.hits;
-        out.lines << formatResultLine(path, lines.line(), int(m.start - lines.start()) + 1,
-                                      lines.text());
+        out.addResult(path, lines.line(), int(m.start - lines.start()) + 1, lines.text());
         return true;
     });
 }
@@ -678,7 +905,7 @@ void InFilesRun::searchUtf8(const QString& path, QByteArrayView text, char separ
         const qsizetype hit = found - text.data();
         lines.moveTo(hit);
         ++out.hits;
-        out.lines << formatResultLine(path, lines.line(), lines.column(), lines.text());
+        out.addResult(path, lines.line(), lines.column(), lines.text());
         at = hit + needle;
     }
 }
@@ -717,14 +944,14 @@ void InFilesRun::replaceInFile(const QString& path, Worker& worker, FileResult& 
     // Bytes the file could not decode would be written back as U+FFFD: leave such a
     // file alone.
     if (decoded.invalidBytes > 0) {
-        out.lines << QStringLiteral("文字コードを判別できないため置換しませんでした。::") + path;
+        out.add(QStringLiteral("文字コードを判別できないため置換しませんでした。::") + path);
         return;
     }
     const EncodeResult encoded = convertEncoding(r.text.toUtf8(), u"utf8", decoded.encoding);
     if (!encoded.ok) {
-        out.lines << QStringLiteral("置換後の文字をこのファイルの文字コードで保存できないため書き込"
-                                    "みませんでした。::") +
-                         path;
+        out.add(QStringLiteral("置換後の文字をこのファイルの文字コードで保存できないため書き込"
+                               "みませんでした。::") +
+                path);
         return;
     }
     // worker.buffer still holds the file's bytes as read, before decoding.
@@ -732,7 +959,7 @@ void InFilesRun::replaceInFile(const QString& path, Worker& worker, FileResult& 
     if (m_p.undo) {
         kept = m_p.undo->keep(path, worker.buffer, encoded.bytes);
         if (!kept.ok()) {
-            out.lines << kept.message;
+            out.add(kept.message);
             return;
         }
     }
@@ -740,15 +967,14 @@ void InFilesRun::replaceInFile(const QString& path, Worker& worker, FileResult& 
     if (!written.ok) {
         if (m_p.undo)
             m_p.undo->forget(kept.id);
-        out.lines << QStringLiteral("書き込めませんでした。::") + written.message;
+        out.add(QStringLiteral("書き込めませんでした。::") + written.message);
         return;
     }
     out.hits = r.count;
     out.changed = true;
     LineWalker lines(r.text, cr ? u'\r' : u'\n');
     lines.moveTo(first.start);
-    out.lines << formatResultLine(path, lines.line(), int(first.start - lines.start()) + 1,
-                                  lines.text());
+    out.addResult(path, lines.line(), int(first.start - lines.start()) + 1, lines.text());
 }
 
 } // namespace Zun

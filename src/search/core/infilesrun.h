@@ -69,35 +69,88 @@ struct InFilesOutcome {
     bool listedAny = false;
 };
 
+// Where a run's pane lines go, called on the thread that runs the run.
+struct InFilesOutput {
+    // Lines to add below the others, in order: `count` of them, each ending with '\n', in
+    // pieces of whole lines (the pane takes a batch in one edit).
+    std::function<void(const QStringList& pieces, int count)> add;
+    // Line `index`, counted from the run's first line and already added, reads `text` from
+    // now on. The count of files stands above the results and is known only when the walk
+    // ends: with this it is said early and corrected, so that results need not wait for
+    // the walk. Without it they do.
+    std::function<void(int index, const QString& text)> change;
+};
+
+// A batch of `InFilesOutput::add` as a list of lines.
+QStringList paneLinesOf(const QStringList& pieces);
+
 class InFilesRun {
 public:
-    // `emitLines` receives the pane's lines in order, in batches; it is called on the
-    // thread that runs the run. `stop` is polled before every file and during searches.
-    InFilesRun(InFilesParams params, std::function<void(const QStringList&)> emitLines,
-               const std::atomic_bool& stop);
+    // `stop` is polled before every file and during searches.
+    InFilesRun(InFilesParams params, InFilesOutput output, const std::atomic_bool& stop);
 
     // The whole run, from its first message to its summary.
     InFilesOutcome run();
 
     // The files a run looks at, in order (exposed for tests).
     QStringList candidateFiles();
+    // Called by the walk before it lists a folder, on the walk's thread (for tests that
+    // need the walk to be still going at some point).
+    void setFolderHook(std::function<void(const QString&)> hook) { m_folderHook = std::move(hook); }
 
 private:
-    // What one file gave: its pane lines, in order.
+    // What one file gave: its pane lines, in order, each ending with '\n', in pieces of a
+    // bounded size (a file of many hits is not copied again and again as it grows). Lines
+    // are written into a scratch string first, and each piece is made once, to its size.
     struct FileResult {
         QStringList lines;
+        int lineCount = 0;
         qsizetype hits = 0;
         bool changed = false;
+        // False when neither the path nor the lines' texts can hold an LF.
+        bool resultsMayHoldLf = true;
+        void add(const QString& line);
+        // A result line, written straight into the last piece.
+        template <typename Text>
+        void addResult(const QString& path, int line, int column, Text text);
+        // Makes the piece still in the scratch string; before `lines` is read.
+        void close();
+        // A worker's scratch string, kept from file to file; without one, an own one.
+        QString* scratch = nullptr;
+
+    private:
+        // Room for `size` characters after what is written.
+        char16_t* room(qsizetype size);
+        void written(char16_t* from, char16_t* end, bool mayHoldLf);
+        void makePiece();
+        // The scratch string's characters, what is written of them and where they end.
+        char16_t* m_begin = nullptr;
+        char16_t* m_at = nullptr;
+        char16_t* m_end = nullptr;
+        QString m_ownScratch;
     };
     struct Worker;
+    struct FolderHandle;
+    // A folder's files as the walk lists them: their paths, and, when `folder` is open,
+    // their names in it, by which workers open them without looking the whole path up.
+    struct WalkedFiles {
+        QStringList paths;
+        QList<QByteArray> names;
+        std::shared_ptr<FolderHandle> folder;
+    };
+    // What the walk meets, in order: files, and folders it cannot read (said in their place).
+    struct WalkSink {
+        std::function<void(WalkedFiles&)> files;
+        std::function<void(const QString&)> message;
+    };
 
     void say(const QString& line);
     void flush(bool force);
-    // Depth first, each folder's entries in the order the file system gives them; `add`
-    // receives the files in that order, a folder's worth at a time.
-    void walk(const QString& folder, const FileNameFilter& filter,
-              const std::function<void(QStringList&)>& add);
-    void listDirectory(const QString& folder, QStringList& out);
+    // Depth first, each folder's entries in the order the file system gives them; `sink`
+    // receives the files in that order, a folder's worth at a time. A subfolder is opened
+    // by its name in the open folder `parent`, not by its whole path.
+    void walk(const QString& folder, const FileNameFilter& filter, const WalkSink& sink,
+              int parent = -1, const char* name = nullptr);
     void searchAll(bool project, bool replace);
     void processFile(const QString& path, bool project, bool replace, Worker& worker,
                      FileResult& out) const;
@@ -106,23 +159,28 @@ private:
                     FileResult& out) const;
     void replaceInFile(const QString& path, Worker& worker, FileResult& out) const;
     bool bytesRuleOut(QByteArrayView bytes) const;
-    bool readFile(const QString& path, QByteArray& buffer, FileResult& out) const;
+    // Into worker.buffer; by name in worker.folder when the walk gave one.
+    bool readFile(const QString& path, Worker& worker, FileResult& out) const;
     bool readDecoded(const QString& path, Worker& worker, DecodeResult& decoded,
                      FileResult& out) const;
     bool stopped() const { return m_stop.load(std::memory_order_relaxed); }
 
     InFilesParams m_p;
-    std::function<void(const QStringList&)> m_emit;
+    InFilesOutput m_out;
+    std::function<void(const QString&)> m_folderHook;
     const std::atomic_bool& m_stop;
     TextSearch m_search;
     RequiredLiterals m_literals; // what every hit holds, in UTF-8
     bool m_literalsAscii = false;
     QByteArray m_utf8Needle; // plain words that case decides: searched in UTF-8 bytes
-    QStringList m_pending;
+    QStringList m_pending;   // lines said and not yet added, each ending with '\n'
+    int m_pendingCount = 0;
     int m_lineCount = 0;
     qint64 m_lastFlush = 0;
     InFilesOutcome m_outcome;
     QSet<QPair<quint64, quint64>> m_visitedFolders;
+    std::atomic_int m_openFolders{0}; // FolderHandles alive
+    int m_openFoldersMax = 0;
 };
 
 } // namespace Zun

@@ -280,4 +280,15 @@ QStringList replaceUndoReportLines(const ReplaceUndoStore::PutBack& back)
     return lines;
 }
 
+void putBackLastReplace(ReplaceUndoStore& store, ReplaceUndoHost& host)
+{
+    const int files = store.count();
+    if (files == 0 || !host.askYesNo(replaceUndoQuestion(files)))
+        return;
+    const ReplaceUndoStore::PutBack back = store.putBack();
+    host.showInResultPane(replaceUndoReportLines(back));
+    host.offerReload(back.restored);
+    host.searchStateChanged();
+}
+
 } // namespace Zun

@@ -89,4 +89,22 @@ QString replaceUndoQuestion(int files);
 // The result pane's lines after putting back: each file put back or left, and a sum.
 QStringList replaceUndoReportLines(const ReplaceUndoStore::PutBack& back);
 
+// What putting back the last replace run needs of the main window.
+class ReplaceUndoHost {
+public:
+    virtual ~ReplaceUndoHost() = default;
+    // True when the user answers Yes.
+    virtual bool askYesNo(const QString& question) = 0;
+    // The result pane, shown, holds `lines` only; none of them is a result.
+    virtual void showInResultPane(const QStringList& lines) = 0;
+    // Open pages of these files offer to reload them.
+    virtual void offerReload(const QStringList& files) = 0;
+    // The Search menu follows what the store now holds.
+    virtual void searchStateChanged() = 0;
+};
+
+// The command that takes back the last replace run: asks once, puts back what can be put
+// back and says what it did. Nothing happens when nothing is kept.
+void putBackLastReplace(ReplaceUndoStore& store, ReplaceUndoHost& host);
+
 } // namespace Zun

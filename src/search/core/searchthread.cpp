@@ -22,14 +22,16 @@ void TZunSearchThread::run()
         // A stopped run still says so and sums up; the runs after it do not start.
         if (m_stop.load() && &params != &m_runs.first())
             break;
-        Zun::InFilesRun run(
-            params,
-            [this, &lines](const QStringList& batch) {
-                lines += int(batch.size());
-                emit linesReady(batch);
-            },
-            m_stop);
         const int before = lines;
+        Zun::InFilesRun run(params,
+                            {[this, &lines](const QStringList& batch, int count) {
+                                 lines += count;
+                                 emit linesReady(batch, count);
+                             },
+                             [this, before](int index, const QString& text) {
+                                 emit lineChanged(before + index, text);
+                             }},
+                            m_stop);
         const Zun::InFilesOutcome o = run.run();
         if (total.firstResultLine < 0 && o.firstResultLine >= 0)
             total.firstResultLine = before + o.firstResultLine;

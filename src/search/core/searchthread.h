@@ -21,7 +21,10 @@ public:
     void requestStop() { m_stop.store(true); }
 
 signals:
-    void linesReady(const QStringList& lines);
+    // `count` lines, each ending with '\n', in pieces of whole lines.
+    void linesReady(const QStringList& pieces, int count);
+    // Line `index` of the runs' lines, already sent, reads `text` from now on.
+    void lineChanged(int index, const QString& text);
     // The runs together: result lines are counted from the first line of the first run.
     void runFinished(const Zun::InFilesOutcome& outcome);
 

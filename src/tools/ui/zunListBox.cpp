@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QTextBlock>
+#include <QTextCursor>
 
 TZunListBox::TZunListBox(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -31,6 +32,25 @@ void TZunListBox::addLines(const QStringList& lines)
         return;
     // One edit per batch: a hundred thousand result lines arrive in a few hundred.
     appendPlainText(lines.join(u'\n'));
+}
+
+void TZunListBox::addLinePieces(const QStringList& pieces)
+{
+    QString lines = pieces.join(QString());
+    if (lines.isEmpty())
+        return;
+    lines.chop(1); // the last line's end: the pane adds one before each append
+    appendPlainText(lines);
+}
+
+void TZunListBox::setLineText(int line, const QString& text)
+{
+    const QTextBlock block = document()->findBlockByNumber(line);
+    if (!block.isValid())
+        return;
+    QTextCursor c(block);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    c.insertText(text);
 }
 
 int TZunListBox::lineCount() const

@@ -24,6 +24,10 @@ public:
     void setLines(const QStringList& lines);
     // Appends lines below the last one; the view follows when it showed the end.
     void addLines(const QStringList& lines);
+    // The same for lines that each end with '\n', in pieces of whole lines.
+    void addLinePieces(const QStringList& pieces);
+    // Line `line` (0-based) reads `text` from now on; the caret and the view stay.
+    void setLineText(int line, const QString& text);
     int lineCount() const;
     // 0-based index of the caret line, and its text.
     int caretLine() const;

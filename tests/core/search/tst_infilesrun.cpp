@@ -10,8 +10,14 @@
 
 #include <QElapsedTimer>
 
+#include <condition_variable>
 #include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Zun;
 
@@ -30,14 +36,19 @@ Ran runIn(InFilesParams p, std::atomic_bool* stop = nullptr,
     Ran ran;
     if (p.locale.isEmpty())
         p.locale = QStringLiteral("ja_JP.UTF-8");
-    InFilesRun run(
-        std::move(p),
-        [&](const QStringList& batch) {
-            ran.lines << batch;
-            if (watch)
-                watch(ran.lines, flag);
-        },
-        flag);
+    InFilesRun run(std::move(p),
+                   {[&](const QStringList& batch, int count) {
+                        const QStringList lines = paneLinesOf(batch);
+                        QCOMPARE(lines.size(), count);
+                        ran.lines << lines;
+                        if (watch)
+                            watch(ran.lines, flag);
+                    },
+                    [&](int index, const QString& text) {
+                        QVERIFY(index >= 0 && index < ran.lines.size());
+                        ran.lines[index] = text;
+                    }},
+                   flag);
     ran.outcome = run.run();
     return ran;
 }
@@ -242,6 +253,57 @@ private slots:
         QCOMPARE(hitFiles(runIn(p)), expected);
     }
 
+    // Results reach the pane while the walk still goes, in walk order, below a count of
+    // files that is corrected once the walk has ended. The walk is held before its last
+    // folder until a result has arrived.
+    void resultsBeforeTheWalkEnds()
+    {
+        QTemporaryDir dir;
+        for (int i = 0; i < 5; ++i)
+            ZunTest::putFile(dir.filePath(QStringLiteral("d%1/hit.txt").arg(i)), "hit\n");
+        QStringList files;
+        readdirOrder(dir.path(), files);
+        const QString lastFolder = QFileInfo(files.last()).path();
+
+        std::mutex mutex;
+        std::condition_variable arrived;
+        bool resultSeen = false, heldUntilSeen = false;
+        QString countWhileHeld;
+        std::atomic_bool stop{false};
+        QStringList lines;
+        InFilesRun run(findIn(dir.path(), "hit"),
+                       {[&](const QStringList& batch, int) {
+                            lines << paneLinesOf(batch);
+                            std::lock_guard lock(mutex);
+                            if (!resultSeen && batch.join(QString()).contains(" (1,1):hit")) {
+                                resultSeen = true;
+                                countWhileHeld = lines.value(2);
+                                arrived.notify_all();
+                            }
+                        },
+                        [&](int index, const QString& text) { lines[index] = text; }},
+                       stop);
+        run.setFolderHook([&](const QString& folder) {
+            if (folder != lastFolder)
+                return;
+            std::unique_lock lock(mutex);
+            heldUntilSeen =
+                arrived.wait_for(lock, std::chrono::seconds(10), [&] { return resultSeen; });
+        });
+        const InFilesOutcome outcome = run.run();
+        QVERIFY2(heldUntilSeen, "no result arrived while the walk was held");
+        QCOMPARE(countWhileHeld, QStringLiteral("対象ファイル : 4"));
+        QCOMPARE(lines.mid(0, 4),
+                 (QStringList{"ディレクトリから検索", "ファイルを抽出しています。",
+                              "対象ファイル : 5", "ディレクトリでhitを検索しています。"}));
+        QCOMPARE(outcome.firstResultLine, 4);
+        QStringList results;
+        for (const QString& file : files)
+            results << file + " (1,1):hit";
+        QCOMPARE(lines.mid(4, 5), results);
+        QCOMPARE(lines.mid(9), (QStringList{"5件見つかりました。", "検索終了"}));
+    }
+
     // A stop in the middle of a large run ends it within a second, with its summary.
     void stopOnALargeTree()
     {
@@ -266,6 +328,69 @@ private slots:
             QVERIFY(ran.outcome.totalHits < 300 * 60000);
             QCOMPARE(ran.lines.last(), QStringLiteral("検索終了"));
         }
+    }
+
+    // Files of 7-bit bytes are taken as UTF-8 without a guess, unless something in them can
+    // make the guess say otherwise.
+    void sevenBitFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("result"); // the text after the path; empty: no hit
+        const EncodeResult jis = convertEncoding("検索 hit\n", u"utf8", u"iso2022jp");
+        QVERIFY(jis.ok);
+        QTest::newRow("plain") << QByteArray("a\n  hit\n") << " (2,3):  hit";
+        QTest::newRow("ESC: ISO-2022-JP") << jis.bytes << " (1,4):検索 hit";
+        QTest::newRow("NUL: UTF-16 without a mark")
+            << QByteArray("h\0i\0t\0 \0x\0\n\0", 12) << " (1,1):hit x";
+        QTest::newRow("a leading directive")
+            << QByteArray("{%encoding ucs2le}\r\nhit\r\n") << QString();
+        QTest::newRow("a brace that is no directive") << QByteArray("{x}\nhit\n") << " (2,1):hit";
+    }
+    void sevenBitFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, result);
+        QTemporaryDir dir;
+        ZunTest::putFile(dir.filePath("a.txt"), bytes);
+        const Ran ran = runIn(findIn(dir.path(), "hit"));
+        if (result.isEmpty()) {
+            QCOMPARE(ran.outcome.totalHits, 0);
+        } else {
+            QCOMPARE(ran.outcome.totalHits, 1);
+            QCOMPARE(ran.lines[ran.outcome.firstResultLine], dir.filePath("a.txt") + result);
+        }
+    }
+
+    // A stopped replace still names every file it rewrote and counts its hits, so that open
+    // pages of them are offered a reload.
+    void stoppedReplaceNamesEveryRewrittenFile()
+    {
+        QTemporaryDir dir;
+        QStringList files;
+        for (int i = 0; i < 200; ++i) {
+            files << dir.filePath(QStringLiteral("d%1/f%2.txt").arg(i % 5).arg(i));
+            ZunTest::putFile(files.last(), QByteArray("old old\n").repeated(3000));
+        }
+        std::atomic_bool stop{false};
+        InFilesParams p = findIn(dir.path(), "old");
+        p.mode = InFilesMode::ReplaceInDirectory;
+        p.replaceWord = "new";
+        const Ran ran = runIn(p, &stop, [](const QStringList& lines, std::atomic_bool& flag) {
+            if (lines.size() > 5)
+                flag = true;
+        });
+        QVERIFY(ran.lines.contains("終了コマンドが発行されました。"));
+        QStringList rewritten;
+        for (const QString& file : files)
+            if (ZunTest::fileContents(file).startsWith("new"))
+                rewritten << file;
+        QVERIFY(!rewritten.isEmpty());
+        QVERIFY(rewritten.size() < files.size());
+        QStringList named = ran.outcome.changedFiles;
+        named.sort();
+        rewritten.sort();
+        QCOMPARE(named, rewritten);
+        QCOMPARE(ran.outcome.totalHits, qsizetype(rewritten.size()) * 6000);
     }
 
     // The second byte of a Shift_JIS character can be an ASCII letter ("ア" is 83 41, "A"):
@@ -393,6 +518,85 @@ private slots:
                    });
         }));
         QCOMPARE(::chmod(QFile::encodeName(dir.filePath("locked")).constData(), 0700), 0);
+    }
+
+    // Workers open files by name in folders the walk keeps open. The walk keeps no more of
+    // them than leaves the rest of the program room to open files, with few descriptors
+    // allowed too, and every file is still read.
+    void foldersKeptOpenLeaveRoom()
+    {
+        QTemporaryDir dir;
+        for (int i = 0; i < 300; ++i)
+            ZunTest::putFile(dir.filePath(QStringLiteral("d%1/f.txt").arg(i)), "hit\n");
+        // The first file takes the worker a while (it is decoded whole), so that the walk
+        // has opened every folder it may before its last one.
+        QStringList files;
+        readdirOrder(dir.path(), files);
+        const EncodeResult slow = convertEncoding(
+            QByteArray("hit\n") + QString("アイウエオ漢字\n").repeated(1 << 20).toUtf8(), u"utf8",
+            u"cp932");
+        QVERIFY(slow.ok);
+        ZunTest::putFile(files.first(), slow.bytes);
+        const QString lastFolder = QFileInfo(files.last()).path();
+
+        struct rlimit saved {};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        struct rlimit few = saved;
+        few.rlim_cur = 128;
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &few), 0);
+        InFilesParams p = findIn(dir.path(), "hit");
+        p.threads = 1;
+        p.locale = QStringLiteral("ja_JP.UTF-8");
+        std::atomic_bool stop{false};
+        QStringList lines;
+        InFilesRun run(p, {[&](const QStringList& batch, int) { lines << paneLinesOf(batch); }, {}},
+                       stop);
+        int opened = 0;
+        run.setFolderHook([&](const QString& folder) {
+            if (folder != lastFolder)
+                return;
+            std::vector<int> fds;
+            for (int i = 0; i < 32; ++i)
+                if (const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0)
+                    fds.push_back(fd);
+            opened = int(fds.size());
+            for (const int fd : fds)
+                ::close(fd);
+        });
+        const InFilesOutcome outcome = run.run();
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+        QCOMPARE(opened, 32);
+        QCOMPARE(outcome.totalHits, 300);
+        QVERIFY(!lines.join('\n').contains("ファイルを読み込めませんでした"));
+    }
+
+    // A pipe among the files holds no text: the run passes it and ends, though nothing
+    // ever writes to it.
+    void pipesAreNoText()
+    {
+        QTemporaryDir dir;
+        ZunTest::putFile(dir.filePath("a.txt"), "hit\n");
+        const QByteArray fifo = QFile::encodeName(dir.filePath("pipe.txt"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        // Should a reader wait for a writer, one comes after a while, so that the test fails
+        // instead of hanging.
+        std::atomic_bool done{false}, unblocked{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 100 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (done)
+                return;
+            unblocked = true;
+            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        const Ran ran = runIn(findIn(dir.path(), "hit"));
+        done = true;
+        watchdog.join();
+        QVERIFY(!unblocked);
+        QCOMPARE(ran.outcome.totalHits, 1);
+        QVERIFY(ran.lines.contains("対象ファイル : 2"));
     }
 
     // Replacing keeps each file's encoding, mark and line breaks; files without a match

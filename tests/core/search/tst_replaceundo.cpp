@@ -38,8 +38,8 @@ QStringList replaceIn(const QString& folder, const QString& word, const QString&
     p.undo = undo;
     std::atomic_bool stop{false};
     QStringList lines;
-    InFilesRun run(
-        p, [&](const QStringList& batch) { lines << batch; }, stop);
+    InFilesRun run(p, {[&](const QStringList& batch, int) { lines << paneLinesOf(batch); }, {}},
+                   stop);
     run.run();
     return lines;
 }
@@ -51,6 +51,21 @@ int modeOf(const QString& path)
         return -1;
     return int(st.st_mode & 07777);
 }
+
+// The window's side of the put-back command, as a record of what it was told.
+struct FakeUndoHost : ReplaceUndoHost {
+    bool answer = true;
+    QStringList asked, shown, reload;
+    int stateChanges = 0;
+    bool askYesNo(const QString& question) override
+    {
+        asked << question;
+        return answer;
+    }
+    void showInResultPane(const QStringList& lines) override { shown = lines; }
+    void offerReload(const QStringList& files) override { reload = files; }
+    void searchStateChanged() override { ++stateChanges; }
+};
 
 } // namespace
 
@@ -94,6 +109,45 @@ private slots:
         QCOMPARE(fileContents(file), before);
         QCOMPARE(store.count(), 0);
         QVERIFY(!QFileInfo::exists(store.folder()));
+    }
+
+    // The command asks once, then puts back, shows what it did, offers the pages a reload
+    // and lets the menu follow; "No" or an empty store changes nothing.
+    void putBackCommand_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("yes") << true << true;
+        QTest::newRow("no") << true << false;
+        QTest::newRow("nothing kept") << false << true;
+    }
+    void putBackCommand()
+    {
+        QFETCH(bool, kept);
+        QFETCH(bool, answer);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("work/f.txt");
+        putFile(file, "new\n");
+        ReplaceUndoStore store(dir.filePath("state/replace-undo"));
+        QCOMPARE(store.begin(), QString());
+        if (kept)
+            QVERIFY(store.keep(file, "old\n", "new\n").ok());
+        FakeUndoHost host;
+        host.answer = answer;
+        putBackLastReplace(store, host);
+        QCOMPARE(host.asked, kept ? QStringList{replaceUndoQuestion(1)} : QStringList());
+        const bool done = kept && answer;
+        QCOMPARE(fileContents(file), done ? QByteArray("old\n") : QByteArray("new\n"));
+        QCOMPARE(store.count(), kept && !answer ? 1 : 0);
+        QCOMPARE(host.reload, done ? QStringList{file} : QStringList());
+        QCOMPARE(host.stateChanges, done ? 1 : 0);
+        if (done) {
+            ReplaceUndoStore::PutBack back;
+            back.restored << file;
+            QCOMPARE(host.shown, replaceUndoReportLines(back));
+        } else {
+            QVERIFY(host.shown.isEmpty());
+        }
     }
 
     // Through a real run: each encoding, mark and line break as the run found them.

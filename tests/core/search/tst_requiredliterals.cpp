@@ -172,6 +172,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("an inner literal")
             << "\\w+_t\\b" << 1 << "size_t a;\r\nmy_type_t b; uint8_t\n_t";
+        QTest::newRow("several literals in a line, some in no match")
+            << "\\w+_t\\b" << 1 << "size_t a; x_to ssize_t b_t c_tx\n_tail d_t";
+        QTest::newRow("a match over several literals") << "a.*_t" << 1 << "a_t x_t y_tz\nb_t a";
         QTest::newRow("end of text is not end of line") << "_t$" << 1 << "a_t\nb_t\r\nc_t";
         QTest::newRow("end of line") << "_t$" << 9 << "a_t\nb_t\r\nc_t\rd_t";
         QTest::newRow("start of text") << "^ab" << 1 << "ab\nab";

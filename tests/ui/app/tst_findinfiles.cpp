@@ -103,6 +103,26 @@ private slots:
         QCOMPARE(line, ZunTest::focusedEdit(form)->lines() - 2);
     }
 
+    // A replacement with a line break shows as two pane lines in the run's message: the
+    // result lines are counted as the pane shows them.
+    void resultLinesAfterAMessageOfTwoLines()
+    {
+        ZunTest::OpenedPage page;
+        QVERIFY(page.open("a.txt", "one\n"));
+        page.inst.write("tree/b.txt", "x needle\n");
+        const QString b = page.inst.path("tree/b.txt");
+        TForm1Zunfor* form = page.form.get();
+        startRun(form, TForm4FindReplace::ReplaceInFiles, page.inst.path("tree"), "needle",
+                 "new\nline");
+        QTRY_VERIFY(!form->searchThread());
+        TZunListBox* results = pane(form);
+        QCOMPARE(results->lines().mid(2, 4),
+                 (QStringList{"ディレクトリでneedleをnew", "lineに置換しています。",
+                              "対象 : 1ファイル", b + " (1,3):x new"}));
+        QCOMPARE(results->ResultFirstLine, 5);
+        QCOMPARE(results->ResultLastLine, 5);
+    }
+
     // While a run goes on the Search menu offers only its stop command.
     void menuWhileRunning()
     {
@@ -212,7 +232,8 @@ private slots:
         bool finished = false;
         connect(
             thread, &TZunSearchThread::linesReady, thread,
-            [&said](const QStringList& lines) { said << lines; }, Qt::DirectConnection);
+            [&said](const QStringList& lines) { said << Zun::paneLinesOf(lines); },
+            Qt::DirectConnection);
         connect(
             thread, &QThread::finished, thread, [&finished] { finished = true; },
             Qt::DirectConnection);

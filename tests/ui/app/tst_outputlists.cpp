@@ -89,6 +89,26 @@ private slots:
             QCOMPARE(list->cursorWidth(), 4);
     }
 
+    // A run's lines come in pieces of whole lines; a line said early is corrected in place,
+    // the caret staying on the line it was on.
+    void resultPaneTakesPiecesAndCorrections()
+    {
+        Window w;
+        QVERIFY(w.open("text\n"));
+        TZunListBox* pane = w.results;
+        pane->clear();
+        pane->addLinePieces({"title\ncount : 1\n", "a (1,1):x\n"});
+        pane->addLinePieces({});
+        pane->addLinePieces({"b (2,1):y\n"});
+        QCOMPARE(pane->lines(), (QStringList{"title", "count : 1", "a (1,1):x", "b (2,1):y"}));
+        pane->setCaretLine(2);
+        pane->setLineText(1, "count : 12345");
+        QCOMPARE(pane->lines(), (QStringList{"title", "count : 12345", "a (1,1):x", "b (2,1):y"}));
+        QCOMPARE(pane->caretLine(), 2);
+        pane->setLineText(9, "beyond the end");
+        QCOMPARE(pane->lineCount(), 4);
+    }
+
     // Columns: the caret line of the result list; what happens: the file and caret
     // (line, column) opened, or nothing, or the message.
     void searchResults_data()
