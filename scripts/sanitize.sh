@@ -48,14 +48,14 @@ if [ "$WHAT" = tsan ] || [ "$WHAT" = all ]; then
   # otherwise refuses.
   export TSAN_OPTIONS="suppressions=$SUPP/tsan.supp:halt_on_error=0:second_deadlock_stack=1:die_after_fork=0"
   # The rooms whose threads meet in our code (std::thread, atomics, the search workers' queue,
-  # the hand-over socket): the line sort, the recovery writer, find in files, the platform
-  # services, and the program killed while its writer runs. The widget tests hand work over
+  # the hand-over socket): the line sort, the recovery writer, the reader of a file's pieces,
+  # find in files, the platform services, and the program killed while its writer runs. The widget tests hand work over
   # through Qt's queued signals, QtConcurrent and QFutureWatcher, whose locks and reference
   # counts live in Debian's uninstrumented Qt: there TSan reports every hand-over at random
   # places, ours included, and a report could not be told from a real one.
   echo "== ThreadSanitizer: the rooms whose threads meet in our code"
   if [ ${#CTEST_ARGS[@]} -eq 0 ]; then
-    CTEST_ARGS=(-R "${ZUN_TSAN_TESTS:-core/(recovery|editor|platform)|e2e/recovery}")
+    CTEST_ARGS=(-R "${ZUN_TSAN_TESTS:-core/(recovery|editor|platform|documents)|e2e/recovery}")
     # Find in files, without the one test that runs a search in a forked child as another
     # user: TSan cannot start threads in a child forked from a threaded process ("dup thread
     # with used id"). The AddressSanitizer run covers that test.
