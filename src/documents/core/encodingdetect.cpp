@@ -8,12 +8,18 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Zun {
 
@@ -72,6 +78,9 @@ struct Tables {
     // cp932 lead bytes 81..9F, E0..FC (index), trail byte 00..FF.
     std::array<qint8, 256> sjisLead{};
     std::vector<std::array<quint8, 256>> sjis;
+    // The class of every byte below 0x80 is Ascii exactly where isAsciiClass says so,
+    // which lets the byte readers take runs of it at once.
+    bool asciiByTable = false;
 };
 
 quint8 classOfUnassignedTable(char32_t c)
@@ -125,6 +134,13 @@ quint8 classOfJisRow(int row, char16_t u)
     if (row >= 48)
         return Kanji2;
     return Symbol;
+}
+
+// End of the run of bytes from `i` that are Ascii in the class table: printable ASCII,
+// tab, line feed, form feed and carriage return.
+constexpr bool isAsciiClass(uchar c)
+{
+    return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 
 // One character of `bytes` through ICU; 0 when it does not decode to one BMP character.
@@ -203,6 +219,9 @@ std::unique_ptr<Tables> buildTables()
             row[size_t(trail)] = cls;
         }
     }
+    t->asciiByTable = true;
+    for (uchar c = 0; c < 0x80; ++c)
+        t->asciiByTable &= (t->unicode[c] == Ascii) == isAsciiClass(c);
     return t;
 }
 
@@ -242,8 +261,18 @@ constexpr std::array<ClassModel, ClassCount> Model{{
     {0.00001, 10000, 0}, // Bad
 }};
 
+// The per-character terms are floats of magnitude between 1 and 32 (every class has at
+// least five members and no probability above one), so each is a whole multiple of 2^-23.
+// A reading adds at most HeadBytes + Slices * SliceBytes of them, so every partial sum
+// is a whole multiple of 2^-23 below 2^22: exact in a double, whatever the order of the
+// additions. The reading therefore adds them as integers in units of 2^-23 (cheaper, and
+// a run of one class becomes one multiplication) and gives bit for bit the sum that
+// adding the floats one by one in a double gives.
+constexpr double LogUnit = 0x1p-23;
+
 struct LogTable {
     std::array<std::array<float, ClassCount>, ClassCount> next{};
+    std::array<std::array<qint32, ClassCount>, ClassCount> units{}; // next / LogUnit
 };
 
 constexpr bool sameGroup(int a, int b)
@@ -275,7 +304,9 @@ const LogTable& logTable()
                 } else {
                     prob = (p.stay > 0 ? 1 - p.stay : 1) * m.share / rest;
                 }
-                t.next[size_t(prev)][size_t(c)] = float(std::log(prob / m.members));
+                const float term = float(std::log(prob / m.members));
+                t.next[size_t(prev)][size_t(c)] = term;
+                t.units[size_t(prev)][size_t(c)] = qint32(double(term) / LogUnit);
             }
         }
         return t;
@@ -283,38 +314,71 @@ const LogTable& logTable()
     return table;
 }
 
+constexpr unsigned classMask(std::initializer_list<Class> classes)
+{
+    unsigned mask = 0;
+    for (const Class c : classes)
+        mask |= 1u << c;
+    return mask;
+}
+constexpr unsigned HallmarkClasses = classMask({Hiragana, Katakana, Punct, KanjiCommon});
+constexpr unsigned HalfWidthClasses = classMask({HalfKana, HalfPunct});
+constexpr unsigned BadClasses = classMask({Bad, Control});
+
 struct Scorer {
     const LogTable& log = logTable();
     JapaneseReading r;
+    qint64 sum = 0; // in LogUnit
     int prev = Ascii;
+    // Without branches: the class of the next character is as good as random to the
+    // predictor in a wrong reading.
     void add(int cls)
     {
-        r.logLikelihood += log.next[size_t(prev)][size_t(cls)];
+        sum += log.units[size_t(prev)][size_t(cls)];
         prev = cls;
         ++r.characters;
-        if (cls == Ascii)
-            return;
-        ++r.nonAscii;
-        switch (cls) {
-        case Hiragana:
-        case Katakana:
-        case Punct:
-        case KanjiCommon:
-            ++r.hallmark;
-            break;
-        case HalfKana:
-        case HalfPunct:
-            ++r.halfWidth;
-            break;
-        case Bad:
-        case Control:
-            ++r.bad;
-            break;
-        default:
-            break;
-        }
+        r.nonAscii += cls != Ascii;
+        r.hallmark += HallmarkClasses >> cls & 1;
+        r.halfWidth += HalfWidthClasses >> cls & 1;
+        r.bad += BadClasses >> cls & 1;
+    }
+    // `n` (> 0) characters of class Ascii.
+    void addAsciiRun(qsizetype n)
+    {
+        sum += log.units[size_t(prev)][Ascii] + (n - 1) * qint64(log.units[Ascii][Ascii]);
+        prev = Ascii;
+        r.characters += n;
+    }
+    JapaneseReading result() const
+    {
+        JapaneseReading out = r;
+        out.logLikelihood = double(sum) * LogUnit;
+        return out;
     }
 };
+
+qsizetype asciiRunEnd(const uchar* s, qsizetype i, qsizetype end)
+{
+#if defined(__SSE2__)
+    // Signed comparisons: bytes from 0x80 are negative and fail the first test.
+    const __m128i belowSpace = _mm_set1_epi8(0x1F), del = _mm_set1_epi8(0x7F);
+    const __m128i tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'),
+                  ff = _mm_set1_epi8('\f'), cr = _mm_set1_epi8('\r');
+    while (end - i >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i ok = _mm_and_si128(_mm_cmpgt_epi8(v, belowSpace), _mm_cmplt_epi8(v, del));
+        ok = _mm_or_si128(ok, _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)));
+        ok = _mm_or_si128(ok, _mm_or_si128(_mm_cmpeq_epi8(v, ff), _mm_cmpeq_epi8(v, cr)));
+        const unsigned stop = ~unsigned(_mm_movemask_epi8(ok)) & 0xFFFFu;
+        if (stop)
+            return i + std::countr_zero(stop);
+        i += 16;
+    }
+#endif
+    while (i < end && isAsciiClass(s[i]))
+        ++i;
+    return i;
+}
 
 // ---- sampling -------------------------------------------------------------------------
 
@@ -350,6 +414,20 @@ qsizetype resync(const uchar* s, qsizetype begin, qsizetype end)
     return end;
 }
 
+// The byte at `i` is below 0x80: the same character in both byte encodings.
+qsizetype readAscii(const Tables& t, const uchar* s, qsizetype i, qsizetype end, Scorer& sc)
+{
+    if (t.asciiByTable) {
+        const qsizetype run = asciiRunEnd(s, i, end);
+        if (run > i) {
+            sc.addAsciiRun(run - i);
+            return run;
+        }
+    }
+    sc.add(t.unicode[s[i]]);
+    return i + 1;
+}
+
 // `cut`: the range ends inside the file, so a character it cuts short is not broken.
 void readCp932(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& sc)
 {
@@ -357,8 +435,7 @@ void readCp932(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& sc)
     while (i < end) {
         const uchar c = s[i];
         if (c < 0x80) {
-            sc.add(t.unicode[c]);
-            ++i;
+            i = readAscii(t, s, i, end, sc);
         } else if (c >= 0xA1 && c <= 0xDF) {
             sc.add(c <= 0xA5 ? HalfPunct : HalfKana);
             ++i;
@@ -382,8 +459,7 @@ void readEucJp(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& sc)
     while (i < end) {
         const uchar c = s[i];
         if (c < 0x80) {
-            sc.add(t.unicode[c]);
-            ++i;
+            i = readAscii(t, s, i, end, sc);
         } else if (high(c) && end - i >= 2 && high(s[i + 1])) {
             sc.add(t.euc[size_t(c - 0xA1)][size_t(s[i + 1] - 0xA1)]);
             i += 2;
@@ -450,7 +526,7 @@ JapaneseReading readAsJapanese(QByteArrayView bytes, JapaneseCandidate candidate
             break;
         }
     }
-    return sc.r;
+    return sc.result();
 }
 
 } // namespace Internal
