@@ -8,11 +8,11 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
 #include <cmath>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -362,8 +362,8 @@ qsizetype asciiRunEnd(const uchar* s, qsizetype i, qsizetype end)
 #if defined(__SSE2__)
     // Signed comparisons: bytes from 0x80 are negative and fail the first test.
     const __m128i belowSpace = _mm_set1_epi8(0x1F), del = _mm_set1_epi8(0x7F);
-    const __m128i tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'),
-                  ff = _mm_set1_epi8('\f'), cr = _mm_set1_epi8('\r');
+    const __m128i tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'), ff = _mm_set1_epi8('\f'),
+                  cr = _mm_set1_epi8('\r');
     while (end - i >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         __m128i ok = _mm_and_si128(_mm_cmpgt_epi8(v, belowSpace), _mm_cmplt_epi8(v, del));
