@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -330,6 +331,10 @@ struct Scorer {
     JapaneseReading r;
     qint64 sum = 0; // in LogUnit
     int prev = Ascii;
+    // The reading may end once `sum` is below this: every term is negative, so the whole
+    // sum would be below it too.
+    qint64 stopBelow = std::numeric_limits<qint64>::min();
+    bool stopped() const { return sum < stopBelow; }
     // Without branches: the class of the next character is as good as random to the
     // predictor in a wrong reading.
     void add(int cls)
@@ -432,7 +437,7 @@ qsizetype readAscii(const Tables& t, const uchar* s, qsizetype i, qsizetype end,
 void readCp932(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& sc)
 {
     const Tables& t = tables();
-    while (i < end) {
+    while (i < end && !sc.stopped()) {
         const uchar c = s[i];
         if (c < 0x80) {
             i = readAscii(t, s, i, end, sc);
@@ -456,7 +461,7 @@ void readEucJp(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& sc)
 {
     const Tables& t = tables();
     const auto high = [](uchar b) { return b >= 0xA1 && b <= 0xFE; };
-    while (i < end) {
+    while (i < end && !sc.stopped()) {
         const uchar c = s[i];
         if (c < 0x80) {
             i = readAscii(t, s, i, end, sc);
@@ -484,7 +489,7 @@ void readUtf16(const uchar* s, qsizetype i, qsizetype end, bool bigEndian, bool 
     const auto unit = [&](qsizetype k) {
         return char16_t(bigEndian ? s[k] << 8 | s[k + 1] : s[k + 1] << 8 | s[k]);
     };
-    while (end - i >= 2) {
+    while (end - i >= 2 && !sc.stopped()) {
         const char16_t u = unit(i);
         i += 2;
         if (!U16_IS_SURROGATE(u)) {
@@ -500,15 +505,14 @@ void readUtf16(const uchar* s, qsizetype i, qsizetype end, bool bigEndian, bool 
     }
 }
 
-} // namespace
-
-namespace Internal {
-
-JapaneseReading readAsJapanese(QByteArrayView bytes, JapaneseCandidate candidate)
+Scorer readSample(QByteArrayView bytes, JapaneseCandidate candidate, qint64 stopBelow)
 {
     const auto* s = reinterpret_cast<const uchar*>(bytes.data());
     Scorer sc;
+    sc.stopBelow = stopBelow;
     for (const Range& r : sampleRanges(bytes.size())) {
+        if (sc.stopped())
+            break;
         qsizetype begin = r.begin;
         const bool cut = r.end < bytes.size();
         sc.prev = Ascii;
@@ -526,7 +530,16 @@ JapaneseReading readAsJapanese(QByteArrayView bytes, JapaneseCandidate candidate
             break;
         }
     }
-    return sc.result();
+    return sc;
+}
+
+} // namespace
+
+namespace Internal {
+
+JapaneseReading readAsJapanese(QByteArrayView bytes, JapaneseCandidate candidate)
+{
+    return readSample(bytes, candidate, std::numeric_limits<qint64>::min()).result();
 }
 
 } // namespace Internal
@@ -731,6 +744,8 @@ QString nameOf(JapaneseCandidate c)
 constexpr qsizetype MinJapaneseCharacters = 3;
 // How much likelier (natural log) the best reading must be than the next one.
 constexpr double MinMargin = 6.0;
+constexpr qint64 MarginInUnits = qint64(MinMargin / LogUnit);
+static_assert(double(MarginInUnits) * LogUnit == MinMargin);
 
 bool readsAsJapanese(const JapaneseReading& r)
 {
@@ -752,15 +767,24 @@ QString detectBeforeUtf8(QByteArrayView bytes)
 
 QString detectLegacyEncoding(QByteArrayView bytes, QStringView fallback)
 {
+    // A reading that falls MinMargin below one read to its end can be neither the best
+    // nor a second close enough to matter, whatever the rest of it: it stops there, and
+    // its figures of the part it read keep it below the best by more than the margin, so
+    // the order of the two that decide stays what the whole readings give. cp932 is read
+    // first and never stopped: the fallback's test below needs its count of faults.
     std::vector<Scored> scored;
+    qint64 stopBelow = std::numeric_limits<qint64>::min();
     for (const JapaneseCandidate c : {JapaneseCandidate::Cp932, JapaneseCandidate::EucJp,
                                       JapaneseCandidate::Utf16Le, JapaneseCandidate::Utf16Be}) {
         if ((c == JapaneseCandidate::Utf16Le || c == JapaneseCandidate::Utf16Be) &&
             bytes.size() % 2 != 0)
             continue;
-        scored.push_back({c, readAsJapanese(bytes, c)});
+        const Scorer sc = readSample(bytes, c, stopBelow);
+        scored.push_back({c, sc.result()});
+        if (!sc.stopped())
+            stopBelow = std::max(stopBelow, sc.sum - MarginInUnits);
     }
-    std::sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+    std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
         return a.reading.logLikelihood > b.reading.logLikelihood;
     });
     const Scored& best = scored.front();
