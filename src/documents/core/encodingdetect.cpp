@@ -419,18 +419,19 @@ qsizetype resync(const uchar* s, qsizetype begin, qsizetype end)
     return end;
 }
 
-// The byte at `i` is below 0x80: the same character in both byte encodings.
-qsizetype readAscii(const Tables& t, const uchar* s, qsizetype i, qsizetype end, Scorer& sc)
+// The byte at `i` is below 0x80: the same character in both byte encodings. The run scan
+// pays only from a second Ascii byte on: runs of one are common (ASCII between the NULs
+// of UTF-16, digits between kanji).
+inline qsizetype readAscii(const Tables& t, const uchar* s, qsizetype i, qsizetype end, Scorer& sc)
 {
-    if (t.asciiByTable) {
-        const qsizetype run = asciiRunEnd(s, i, end);
-        if (run > i) {
-            sc.addAsciiRun(run - i);
-            return run;
-        }
+    const quint8 cls = t.unicode[s[i]];
+    if (cls != Ascii || !t.asciiByTable || end - i < 2 || !isAsciiClass(s[i + 1])) {
+        sc.add(cls);
+        return i + 1;
     }
-    sc.add(t.unicode[s[i]]);
-    return i + 1;
+    const qsizetype run = asciiRunEnd(s, i + 2, end);
+    sc.addAsciiRun(run - i);
+    return run;
 }
 
 // `cut`: the range ends inside the file, so a character it cuts short is not broken.
