@@ -7,7 +7,10 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -68,6 +71,42 @@ QByteArray randomBytes(int n)
     for (char& c : b)
         c = char(rng.bounded(256));
     return b;
+}
+
+// The answer the Japanese readings give, from the whole of each reading; nullopt when no
+// reading looks Japanese (single-byte pages decide then). `close`: the best two came
+// within the margin.
+std::optional<QString> answerOfWholeReadings(const QByteArray& bytes, bool fallbackIsCp932,
+                                             bool* close)
+{
+    using C = Zun::Internal::JapaneseCandidate;
+    struct Scored {
+        C candidate;
+        Zun::Internal::JapaneseReading reading;
+    };
+    std::vector<Scored> all;
+    for (const C c : {C::Cp932, C::EucJp, C::Utf16Le, C::Utf16Be})
+        if (bytes.size() % 2 == 0 || c == C::Cp932 || c == C::EucJp)
+            all.push_back({c, Zun::Internal::readAsJapanese(bytes, c)});
+    std::stable_sort(all.begin(), all.end(), [](const Scored& a, const Scored& b) {
+        return a.reading.logLikelihood > b.reading.logLikelihood;
+    });
+    const Zun::Internal::JapaneseReading& b = all[0].reading;
+    if (b.nonAscii < 3 || b.bad * 100 > b.nonAscii ||
+        (b.hallmark * 10 < b.nonAscii * 3 && b.halfWidth * 10 < b.nonAscii * 8))
+        return std::nullopt;
+    const auto name = [](C c) {
+        return QString::fromLatin1(c == C::Cp932     ? "cp932"
+                                   : c == C::EucJp   ? "EUC-JP"
+                                   : c == C::Utf16Le ? "UTF-16LE"
+                                                     : "UTF-16BE");
+    };
+    *close = b.logLikelihood - all[1].reading.logLikelihood < 6.0;
+    if (!*close)
+        return all[0].candidate == C::Cp932 && fallbackIsCp932 ? QString() : name(all[0].candidate);
+    if (fallbackIsCp932 && (all[0].candidate == C::Cp932 || all[1].candidate == C::Cp932))
+        return QString();
+    return name(all[0].candidate);
 }
 
 // Figures of the four readings (cp932, EUC-JP, UTF-16LE, UTF-16BE) of the samples of
@@ -417,6 +456,45 @@ private slots:
         if (qEnvironmentVariableIsSet("ZUN_PRINT_FIGURES"))
             qInfo().noquote() << QTest::currentDataTag() << readings.join(u' ');
         QCOMPARE(readings.join(u' '), figures);
+    }
+
+    // The guess gives up a reading once it is too far behind to matter: its answer must be
+    // the one the whole readings give. Short mixes of ASCII, kana, kanji and half-width
+    // katakana in each encoding, cut anywhere: two readings often come within the margin.
+    void stoppedReadingsChangeNoAnswer()
+    {
+        const QStringList pieces = {u"abc "_qs,     u"x = 1;\n"_qs, u"、"_qs,   u"です"_qs,
+                                    u"カタカナ"_qs, u"ｶﾀｶﾅ"_qs,     u"漢字"_qs, u"髙﨑"_qs,
+                                    u"①"_qs,        u"ー"_qs,       u"鬱"_qs,   u"０１"_qs};
+        const char* const encodings[] = {"windows-31j", "EUC-JP", "UTF-16LE", "UTF-16BE"};
+        QRandomGenerator rng(27);
+        int answered = 0, close = 0;
+        for (int i = 0; i < 4000; ++i) {
+            QString text;
+            const int count = 1 + int(rng.bounded(i % 2 ? 3 : 40));
+            for (int k = 0; k < count; ++k)
+                text += pieces[int(rng.bounded(pieces.size()))];
+            QByteArray bytes = icuEncoded(text, encodings[rng.bounded(4)]);
+            if (bytes.isEmpty())
+                continue;
+            bytes.chop(int(rng.bounded(3)));
+            if (rng.bounded(4) == 0)
+                bytes.insert(int(rng.bounded(bytes.size() + 1)), char(rng.bounded(256)));
+            for (const bool cp932 : {true, false}) {
+                bool wasClose = false;
+                const std::optional<QString> expected =
+                    answerOfWholeReadings(bytes, cp932, &wasClose);
+                if (!expected)
+                    continue;
+                ++answered;
+                close += wasClose;
+                QCOMPARE(Zun::detectLegacyEncoding(bytes, cp932 ? u"cp932" : u"cp1252"), *expected);
+            }
+        }
+        // The close calls are where a stopped reading could mislead.
+        const QByteArray counts =
+            QByteArray::number(answered) + " answers, " + QByteArray::number(close) + " close";
+        QVERIFY2(answered > 1000 && close > 20, counts.constData());
     }
 
     // What a document records and status panel 4 shows.
