@@ -327,7 +327,7 @@ constexpr unsigned HalfWidthClasses = classMask({HalfKana, HalfPunct});
 constexpr unsigned BadClasses = classMask({Bad, Control});
 
 struct Scorer {
-    const LogTable& log = logTable();
+    const LogTable* log = &logTable();
     JapaneseReading r;
     qint64 sum = 0; // in LogUnit
     int prev = Ascii;
@@ -339,7 +339,7 @@ struct Scorer {
     // predictor in a wrong reading.
     void add(int cls)
     {
-        sum += log.units[size_t(prev)][size_t(cls)];
+        sum += log->units[size_t(prev)][size_t(cls)];
         prev = cls;
         ++r.characters;
         r.nonAscii += cls != Ascii;
@@ -350,7 +350,7 @@ struct Scorer {
     // `n` (> 0) characters of class Ascii.
     void addAsciiRun(qsizetype n)
     {
-        sum += log.units[size_t(prev)][Ascii] + (n - 1) * qint64(log.units[Ascii][Ascii]);
+        sum += log->units[size_t(prev)][Ascii] + (n - 1) * qint64(log->units[Ascii][Ascii]);
         prev = Ascii;
         r.characters += n;
     }
@@ -435,8 +435,11 @@ inline qsizetype readAscii(const Tables& t, const uchar* s, qsizetype i, qsizety
 }
 
 // `cut`: the range ends inside the file, so a character it cuts short is not broken.
-void readCp932(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& sc)
+// The readers work on a copy of the scorer: through the reference, the compiler keeps its
+// figures in memory and stores them at every character.
+void readCp932(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& scorer)
 {
+    Scorer sc = scorer;
     const Tables& t = tables();
     while (i < end && !sc.stopped()) {
         const uchar c = s[i];
@@ -456,10 +459,12 @@ void readCp932(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& sc)
             ++i;
         }
     }
+    scorer = sc;
 }
 
-void readEucJp(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& sc)
+void readEucJp(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& scorer)
 {
+    Scorer sc = scorer;
     const Tables& t = tables();
     const auto high = [](uchar b) { return b >= 0xA1 && b <= 0xFE; };
     while (i < end && !sc.stopped()) {
@@ -482,10 +487,12 @@ void readEucJp(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& sc)
             ++i;
         }
     }
+    scorer = sc;
 }
 
-void readUtf16(const uchar* s, qsizetype i, qsizetype end, bool bigEndian, bool cut, Scorer& sc)
+void readUtf16(const uchar* s, qsizetype i, qsizetype end, bool bigEndian, bool cut, Scorer& scorer)
 {
+    Scorer sc = scorer;
     const Tables& t = tables();
     const auto unit = [&](qsizetype k) {
         return char16_t(bigEndian ? s[k] << 8 | s[k + 1] : s[k + 1] << 8 | s[k]);
@@ -504,6 +511,7 @@ void readUtf16(const uchar* s, qsizetype i, qsizetype end, bool bigEndian, bool 
             sc.add(Bad);
         }
     }
+    scorer = sc;
 }
 
 Scorer readSample(QByteArrayView bytes, JapaneseCandidate candidate, qint64 stopBelow)
