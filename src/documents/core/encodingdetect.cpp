@@ -137,8 +137,8 @@ quint8 classOfJisRow(int row, char16_t u)
     return Symbol;
 }
 
-// End of the run of bytes from `i` that are Ascii in the class table: printable ASCII,
-// tab, line feed, form feed and carriage return.
+// The bytes below 0x80 that the class table puts in Ascii: printable ASCII, tab, line
+// feed, form feed and carriage return.
 constexpr bool isAsciiClass(uchar c)
 {
     return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\f' || c == '\r';
@@ -272,8 +272,8 @@ constexpr std::array<ClassModel, ClassCount> Model{{
 constexpr double LogUnit = 0x1p-23;
 
 struct LogTable {
-    std::array<std::array<float, ClassCount>, ClassCount> next{};
-    std::array<std::array<qint32, ClassCount>, ClassCount> units{}; // next / LogUnit
+    // log P(class | previous class) as a float, in LogUnit.
+    std::array<std::array<qint32, ClassCount>, ClassCount> units{};
 };
 
 constexpr bool sameGroup(int a, int b)
@@ -306,8 +306,10 @@ const LogTable& logTable()
                     prob = (p.stay > 0 ? 1 - p.stay : 1) * m.share / rest;
                 }
                 const float term = float(std::log(prob / m.members));
-                t.next[size_t(prev)][size_t(c)] = term;
-                t.units[size_t(prev)][size_t(c)] = qint32(double(term) / LogUnit);
+                const qint32 units = qint32(double(term) / LogUnit);
+                Q_ASSERT_X(double(units) * LogUnit == double(term) && term < 0 && term > -32,
+                           "logTable", "a term the integer sum cannot add exactly");
+                t.units[size_t(prev)][size_t(c)] = units;
             }
         }
         return t;
@@ -362,6 +364,7 @@ struct Scorer {
     }
 };
 
+// End of the run of Ascii bytes from `i`.
 qsizetype asciiRunEnd(const uchar* s, qsizetype i, qsizetype end)
 {
 #if defined(__SSE2__)
