@@ -9,11 +9,18 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Zun {
 
@@ -72,6 +79,9 @@ struct Tables {
     // cp932 lead bytes 81..9F, E0..FC (index), trail byte 00..FF.
     std::array<qint8, 256> sjisLead{};
     std::vector<std::array<quint8, 256>> sjis;
+    // The class of every byte below 0x80 is Ascii exactly where isAsciiClass says so,
+    // which lets the byte readers take runs of it at once.
+    bool asciiByTable = false;
 };
 
 quint8 classOfUnassignedTable(char32_t c)
@@ -125,6 +135,13 @@ quint8 classOfJisRow(int row, char16_t u)
     if (row >= 48)
         return Kanji2;
     return Symbol;
+}
+
+// The bytes below 0x80 that the class table puts in Ascii: printable ASCII, tab, line
+// feed, form feed and carriage return.
+constexpr bool isAsciiClass(uchar c)
+{
+    return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 
 // One character of `bytes` through ICU; 0 when it does not decode to one BMP character.
@@ -203,6 +220,9 @@ std::unique_ptr<Tables> buildTables()
             row[size_t(trail)] = cls;
         }
     }
+    t->asciiByTable = true;
+    for (uchar c = 0; c < 0x80; ++c)
+        t->asciiByTable &= (t->unicode[c] == Ascii) == isAsciiClass(c);
     return t;
 }
 
@@ -242,8 +262,18 @@ constexpr std::array<ClassModel, ClassCount> Model{{
     {0.00001, 10000, 0}, // Bad
 }};
 
+// The per-character terms are floats of magnitude between 1 and 32 (every class has at
+// least five members and no probability above one), so each is a whole multiple of 2^-23.
+// A reading adds at most HeadBytes + Slices * SliceBytes of them, so every partial sum
+// is a whole multiple of 2^-23 below 2^22: exact in a double, whatever the order of the
+// additions. The reading therefore adds them as integers in units of 2^-23 (cheaper, and
+// a run of one class becomes one multiplication) and gives bit for bit the sum that
+// adding the floats one by one in a double gives.
+constexpr double LogUnit = 0x1p-23;
+
 struct LogTable {
-    std::array<std::array<float, ClassCount>, ClassCount> next{};
+    // log P(class | previous class) as a float, in LogUnit.
+    std::array<std::array<qint32, ClassCount>, ClassCount> units{};
 };
 
 constexpr bool sameGroup(int a, int b)
@@ -275,7 +305,11 @@ const LogTable& logTable()
                 } else {
                     prob = (p.stay > 0 ? 1 - p.stay : 1) * m.share / rest;
                 }
-                t.next[size_t(prev)][size_t(c)] = float(std::log(prob / m.members));
+                const float term = float(std::log(prob / m.members));
+                const qint32 units = qint32(double(term) / LogUnit);
+                Q_ASSERT_X(double(units) * LogUnit == double(term) && term < 0 && term > -32,
+                           "logTable", "a term the integer sum cannot add exactly");
+                t.units[size_t(prev)][size_t(c)] = units;
             }
         }
         return t;
@@ -283,38 +317,76 @@ const LogTable& logTable()
     return table;
 }
 
+constexpr unsigned classMask(std::initializer_list<Class> classes)
+{
+    unsigned mask = 0;
+    for (const Class c : classes)
+        mask |= 1u << c;
+    return mask;
+}
+constexpr unsigned HallmarkClasses = classMask({Hiragana, Katakana, Punct, KanjiCommon});
+constexpr unsigned HalfWidthClasses = classMask({HalfKana, HalfPunct});
+constexpr unsigned BadClasses = classMask({Bad, Control});
+
 struct Scorer {
-    const LogTable& log = logTable();
+    const LogTable* log = &logTable();
     JapaneseReading r;
+    qint64 sum = 0; // in LogUnit
     int prev = Ascii;
+    // The reading may end once `sum` is below this: every term is negative, so the whole
+    // sum would be below it too.
+    qint64 stopBelow = std::numeric_limits<qint64>::min();
+    bool stopped() const { return sum < stopBelow; }
+    // Without branches: the class of the next character is as good as random to the
+    // predictor in a wrong reading.
     void add(int cls)
     {
-        r.logLikelihood += log.next[size_t(prev)][size_t(cls)];
+        sum += log->units[size_t(prev)][size_t(cls)];
         prev = cls;
         ++r.characters;
-        if (cls == Ascii)
-            return;
-        ++r.nonAscii;
-        switch (cls) {
-        case Hiragana:
-        case Katakana:
-        case Punct:
-        case KanjiCommon:
-            ++r.hallmark;
-            break;
-        case HalfKana:
-        case HalfPunct:
-            ++r.halfWidth;
-            break;
-        case Bad:
-        case Control:
-            ++r.bad;
-            break;
-        default:
-            break;
-        }
+        r.nonAscii += cls != Ascii;
+        r.hallmark += HallmarkClasses >> cls & 1;
+        r.halfWidth += HalfWidthClasses >> cls & 1;
+        r.bad += BadClasses >> cls & 1;
+    }
+    // `n` (> 0) characters of class Ascii.
+    void addAsciiRun(qsizetype n)
+    {
+        sum += log->units[size_t(prev)][Ascii] + (n - 1) * qint64(log->units[Ascii][Ascii]);
+        prev = Ascii;
+        r.characters += n;
+    }
+    JapaneseReading result() const
+    {
+        JapaneseReading out = r;
+        out.logLikelihood = double(sum) * LogUnit;
+        return out;
     }
 };
+
+// End of the run of Ascii bytes from `i`.
+qsizetype asciiRunEnd(const uchar* s, qsizetype i, qsizetype end)
+{
+#if defined(__SSE2__)
+    // Signed comparisons: bytes from 0x80 are negative and fail the first test.
+    const __m128i belowSpace = _mm_set1_epi8(0x1F), del = _mm_set1_epi8(0x7F);
+    const __m128i tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'), ff = _mm_set1_epi8('\f'),
+                  cr = _mm_set1_epi8('\r');
+    while (end - i >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i ok = _mm_and_si128(_mm_cmpgt_epi8(v, belowSpace), _mm_cmplt_epi8(v, del));
+        ok = _mm_or_si128(ok, _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)));
+        ok = _mm_or_si128(ok, _mm_or_si128(_mm_cmpeq_epi8(v, ff), _mm_cmpeq_epi8(v, cr)));
+        const unsigned stop = ~unsigned(_mm_movemask_epi8(ok)) & 0xFFFFu;
+        if (stop)
+            return i + std::countr_zero(stop);
+        i += 16;
+    }
+#endif
+    while (i < end && isAsciiClass(s[i]))
+        ++i;
+    return i;
+}
 
 // ---- sampling -------------------------------------------------------------------------
 
@@ -350,15 +422,32 @@ qsizetype resync(const uchar* s, qsizetype begin, qsizetype end)
     return end;
 }
 
-// `cut`: the range ends inside the file, so a character it cuts short is not broken.
-void readCp932(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& sc)
+// The byte at `i` is below 0x80: the same character in both byte encodings. The run scan
+// pays only from a second Ascii byte on: runs of one are common (ASCII between the NULs
+// of UTF-16, digits between kanji).
+inline qsizetype readAscii(const Tables& t, const uchar* s, qsizetype i, qsizetype end, Scorer& sc)
 {
+    const quint8 cls = t.unicode[s[i]];
+    if (cls != Ascii || !t.asciiByTable || end - i < 2 || !isAsciiClass(s[i + 1])) {
+        sc.add(cls);
+        return i + 1;
+    }
+    const qsizetype run = asciiRunEnd(s, i + 2, end);
+    sc.addAsciiRun(run - i);
+    return run;
+}
+
+// `cut`: the range ends inside the file, so a character it cuts short is not broken.
+// The readers work on a copy of the scorer: through the reference, the compiler keeps its
+// figures in memory and stores them at every character.
+void readCp932(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& scorer)
+{
+    Scorer sc = scorer;
     const Tables& t = tables();
-    while (i < end) {
+    while (i < end && !sc.stopped()) {
         const uchar c = s[i];
         if (c < 0x80) {
-            sc.add(t.unicode[c]);
-            ++i;
+            i = readAscii(t, s, i, end, sc);
         } else if (c >= 0xA1 && c <= 0xDF) {
             sc.add(c <= 0xA5 ? HalfPunct : HalfKana);
             ++i;
@@ -373,17 +462,18 @@ void readCp932(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& sc)
             ++i;
         }
     }
+    scorer = sc;
 }
 
-void readEucJp(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& sc)
+void readEucJp(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& scorer)
 {
+    Scorer sc = scorer;
     const Tables& t = tables();
     const auto high = [](uchar b) { return b >= 0xA1 && b <= 0xFE; };
-    while (i < end) {
+    while (i < end && !sc.stopped()) {
         const uchar c = s[i];
         if (c < 0x80) {
-            sc.add(t.unicode[c]);
-            ++i;
+            i = readAscii(t, s, i, end, sc);
         } else if (high(c) && end - i >= 2 && high(s[i + 1])) {
             sc.add(t.euc[size_t(c - 0xA1)][size_t(s[i + 1] - 0xA1)]);
             i += 2;
@@ -400,15 +490,17 @@ void readEucJp(const uchar* s, qsizetype i, qsizetype end, bool cut, Scorer& sc)
             ++i;
         }
     }
+    scorer = sc;
 }
 
-void readUtf16(const uchar* s, qsizetype i, qsizetype end, bool bigEndian, bool cut, Scorer& sc)
+void readUtf16(const uchar* s, qsizetype i, qsizetype end, bool bigEndian, bool cut, Scorer& scorer)
 {
+    Scorer sc = scorer;
     const Tables& t = tables();
     const auto unit = [&](qsizetype k) {
         return char16_t(bigEndian ? s[k] << 8 | s[k + 1] : s[k + 1] << 8 | s[k]);
     };
-    while (end - i >= 2) {
+    while (end - i >= 2 && !sc.stopped()) {
         const char16_t u = unit(i);
         i += 2;
         if (!U16_IS_SURROGATE(u)) {
@@ -422,17 +514,17 @@ void readUtf16(const uchar* s, qsizetype i, qsizetype end, bool bigEndian, bool 
             sc.add(Bad);
         }
     }
+    scorer = sc;
 }
 
-} // namespace
-
-namespace Internal {
-
-JapaneseReading readAsJapanese(QByteArrayView bytes, JapaneseCandidate candidate)
+Scorer readSample(QByteArrayView bytes, JapaneseCandidate candidate, qint64 stopBelow)
 {
     const auto* s = reinterpret_cast<const uchar*>(bytes.data());
     Scorer sc;
+    sc.stopBelow = stopBelow;
     for (const Range& r : sampleRanges(bytes.size())) {
+        if (sc.stopped())
+            break;
         qsizetype begin = r.begin;
         const bool cut = r.end < bytes.size();
         sc.prev = Ascii;
@@ -450,7 +542,16 @@ JapaneseReading readAsJapanese(QByteArrayView bytes, JapaneseCandidate candidate
             break;
         }
     }
-    return sc.r;
+    return sc;
+}
+
+} // namespace
+
+namespace Internal {
+
+JapaneseReading readAsJapanese(QByteArrayView bytes, JapaneseCandidate candidate)
+{
+    return readSample(bytes, candidate, std::numeric_limits<qint64>::min()).result();
 }
 
 } // namespace Internal
@@ -655,6 +756,8 @@ QString nameOf(JapaneseCandidate c)
 constexpr qsizetype MinJapaneseCharacters = 3;
 // How much likelier (natural log) the best reading must be than the next one.
 constexpr double MinMargin = 6.0;
+constexpr qint64 MarginInUnits = qint64(MinMargin / LogUnit);
+static_assert(double(MarginInUnits) * LogUnit == MinMargin);
 
 bool readsAsJapanese(const JapaneseReading& r)
 {
@@ -676,15 +779,24 @@ QString detectBeforeUtf8(QByteArrayView bytes)
 
 QString detectLegacyEncoding(QByteArrayView bytes, QStringView fallback)
 {
+    // A reading that falls MinMargin below one read to its end can be neither the best
+    // nor a second close enough to matter, whatever the rest of it: it stops there, and
+    // its figures of the part it read keep it below the best by more than the margin, so
+    // the order of the two that decide stays what the whole readings give. cp932 is read
+    // first and never stopped: the fallback's test below needs its count of faults.
     std::vector<Scored> scored;
+    qint64 stopBelow = std::numeric_limits<qint64>::min();
     for (const JapaneseCandidate c : {JapaneseCandidate::Cp932, JapaneseCandidate::EucJp,
                                       JapaneseCandidate::Utf16Le, JapaneseCandidate::Utf16Be}) {
         if ((c == JapaneseCandidate::Utf16Le || c == JapaneseCandidate::Utf16Be) &&
             bytes.size() % 2 != 0)
             continue;
-        scored.push_back({c, readAsJapanese(bytes, c)});
+        const Scorer sc = readSample(bytes, c, stopBelow);
+        scored.push_back({c, sc.result()});
+        if (!sc.stopped())
+            stopBelow = std::max(stopBelow, sc.sum - MarginInUnits);
     }
-    std::sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+    std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
         return a.reading.logLikelihood > b.reading.logLikelihood;
     });
     const Scored& best = scored.front();

@@ -7,6 +7,11 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
 namespace {
 
 // `text` in an encoding, written by ICU itself; empty when a character is missing.
@@ -67,6 +72,100 @@ QByteArray randomBytes(int n)
         c = char(rng.bounded(256));
     return b;
 }
+
+// The answer the Japanese readings give, from the whole of each reading; nullopt when no
+// reading looks Japanese (single-byte pages decide then). `close`: the best two came
+// within the margin.
+std::optional<QString> answerOfWholeReadings(const QByteArray& bytes, bool fallbackIsCp932,
+                                             bool* close)
+{
+    using C = Zun::Internal::JapaneseCandidate;
+    struct Scored {
+        C candidate;
+        Zun::Internal::JapaneseReading reading;
+    };
+    std::vector<Scored> all;
+    for (const C c : {C::Cp932, C::EucJp, C::Utf16Le, C::Utf16Be})
+        if (bytes.size() % 2 == 0 || c == C::Cp932 || c == C::EucJp)
+            all.push_back({c, Zun::Internal::readAsJapanese(bytes, c)});
+    std::stable_sort(all.begin(), all.end(), [](const Scored& a, const Scored& b) {
+        return a.reading.logLikelihood > b.reading.logLikelihood;
+    });
+    const Zun::Internal::JapaneseReading& b = all[0].reading;
+    if (b.nonAscii < 3 || b.bad * 100 > b.nonAscii ||
+        (b.hallmark * 10 < b.nonAscii * 3 && b.halfWidth * 10 < b.nonAscii * 8))
+        return std::nullopt;
+    const auto name = [](C c) {
+        return QString::fromLatin1(c == C::Cp932     ? "cp932"
+                                   : c == C::EucJp   ? "EUC-JP"
+                                   : c == C::Utf16Le ? "UTF-16LE"
+                                                     : "UTF-16BE");
+    };
+    *close = b.logLikelihood - all[1].reading.logLikelihood < 6.0;
+    if (!*close)
+        return all[0].candidate == C::Cp932 && fallbackIsCp932 ? QString() : name(all[0].candidate);
+    if (fallbackIsCp932 && (all[0].candidate == C::Cp932 || all[1].candidate == C::Cp932))
+        return QString();
+    return name(all[0].candidate);
+}
+
+// Figures of the four readings (cp932, EUC-JP, UTF-16LE, UTF-16BE) of the samples of
+// readingFiguresExact: log-likelihood in hex, characters, non-ASCII, hallmark,
+// half-width, bad.
+namespace Figures {
+const QString sjisProse = QStringLiteral("-0x1.37dd88dcp+10/202/153/148/0/0 "
+                                         "-0x1.7dffe3ab8p+12/354/274/0/1/273 "
+                                         "-0x1.78d4efe2p+11/177/177/1/0/24 "
+                                         "-0x1.67aee077p+11/177/177/3/0/13");
+const QString sjisHalf = QStringLiteral("-0x1.ea7b79ep+8/82/67/27/40/0 "
+                                        "-0x1.5f91d6ep+10/91/71/2/0/53 "
+                                        "-0x1.bc5a8e18p+9/53/53/0/0/5 "
+                                        "-0x1.d086016p+9/53/53/0/0/6");
+const QString sjisCut = QStringLiteral("-0x1.36adb20ap+10/201/153/148/0/0 "
+                                       "-0x1.7db3edf7p+12/353/274/0/1/273 "
+                                       "-0x1.78d4efe2p+11/177/177/1/0/24 "
+                                       "-0x1.67aee077p+11/177/177/3/0/13");
+const QString eucProse = QStringLiteral("-0x1.4fb81b23p+11/339/290/0/244/30 "
+                                        "-0x1.37dd88dcp+10/202/153/148/0/0 "
+                                        "-0x1.8dc6c2bcp+11/177/177/0/0/35 "
+                                        "-0x1.8a6756afp+11/177/177/1/0/34");
+const QString eucCut = QStringLiteral("-0x1.5132c29fp+11/340/291/0/244/30 "
+                                      "-0x1.4292440cp+10/204/155/148/0/2 "
+                                      "-0x1.8f66e7b6p+11/178/178/0/0/35 "
+                                      "-0x1.8c95596bp+11/178/178/1/0/34");
+const QString utf16le = QStringLiteral("-0x1.9ea9a31bp+11/386/128/3/17/91 "
+                                       "-0x1.e5dc3081p+11/405/134/0/0/134 "
+                                       "-0x1.3d07906p+10/203/154/148/0/1 "
+                                       "-0x1.a53dca5bp+11/203/203/7/0/14");
+const QString utf16be = QStringLiteral("-0x1.9d1d522ep+11/385/125/2/14/93 "
+                                       "-0x1.e1c0a813p+11/403/133/0/0/133 "
+                                       "-0x1.a013c2d3p+11/201/201/7/0/12 "
+                                       "-0x1.36adb20ap+10/201/153/148/0/0");
+const QString latin1 = QStringLiteral("-0x1.42f42112p+10/248/8/0/1/4 "
+                                      "-0x1.4eb1ac46p+10/251/8/0/0/8 "
+                                      "-0x1.fb303e64p+10/125/125/3/0/9 "
+                                      "-0x1.ecae577cp+10/125/125/4/0/8");
+const QString runs = QStringLiteral("-0x1.19d65fea6p+14/3440/240/40/80/120 "
+                                    "-0x1.29f61fffap+14/3440/240/40/0/200 "
+                                    "-0x1.b52995fb4p+14/1740/1740/0/0/40 "
+                                    "-0x1.afd6d5b98p+14/1740/1740/0/0/20");
+const QString random = QStringLiteral("-0x1.2bb1d1b7cp+15/3693/2251/37/890/958 "
+                                      "-0x1.6c5500204p+15/3671/2091/24/2/1749 "
+                                      "-0x1.12a518715p+15/2045/2042/16/4/288 "
+                                      "-0x1.1242821fep+15/2047/2045/25/3/302");
+const QString largeSjis = QStringLiteral("-0x1.3fcfc9ac9ap+18/49708/47907/46479/0/0 "
+                                         "-0x1.bf6693e00a8p+20/97238/84713/0/356/84357 "
+                                         "-0x1.934ab1c73cp+19/49152/49152/180/0/5399 "
+                                         "-0x1.91940d860cp+19/49152/49152/540/0/5583");
+const QString largeEuc = QStringLiteral("-0x1.7588cdd60ep+19/91893/90092/0/75792/8572 "
+                                        "-0x1.3fcfc9ac9ap+18/49708/47907/46479/0/0 "
+                                        "-0x1.b13c266dap+19/49152/49152/0/0/9362 "
+                                        "-0x1.b57b53501p+19/49152/49152/0/0/12064");
+const QString code = QStringLiteral("-0x1.c78f60905cp+18/98153/117/117/0/0 "
+                                    "-0x1.c9b3eb6d18p+18/98270/117/0/0/117 "
+                                    "-0x1.7bc9a8df9ep+19/49152/49152/791/0/4890 "
+                                    "-0x1.6f3a5fb946p+19/49152/49152/1442/0/41");
+} // namespace Figures
 
 } // namespace
 
@@ -290,6 +389,112 @@ private slots:
             Zun::Internal::readAsJapanese(bytes, Zun::Internal::JapaneseCandidate(candidate));
         QCOMPARE(reading.bad, 0);
         QVERIFY(reading.characters < bytes.size() / 2); // a sample, not the whole file
+    }
+
+    // The figures of every reading, bit for bit, as the plain one-character-at-a-time
+    // reading gave them: the readings take runs of ASCII at once and add the terms as
+    // integers, which must change nothing. The rows put runs of every length against the
+    // 16-byte steps of the run scan, characters cut by the end of the file or of a slice,
+    // and the sampling of large files.
+    void readingFiguresExact_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("figures");
+        const QByteArray sjisProse = icuEncoded(LongProse + CodeComment, "windows-31j");
+        const QByteArray eucProse = icuEncoded(LongProse + CodeComment, "EUC-JP");
+        QByteArray runs;
+        for (int n = 0; n < 40; ++n)
+            runs += QByteArray(n, 'a') + "\x01" + QByteArray(n, ' ') + "\x7F" +
+                    QByteArray(n, '\t') + "\x82\xA0" + QByteArray(n, '\n') + "\xA4\xA2\x0B\r\f";
+        QByteArray largeSjis, largeEuc, codeWithComments;
+        for (int i = 0; i < 1500; ++i) {
+            const QString line = LongProse + QString(i % 7, QChar(u'ア')) + u'\n';
+            largeSjis += icuEncoded(line, "windows-31j");
+            largeEuc += icuEncoded(line, "EUC-JP");
+        }
+        for (int i = 0; i < 4000; ++i)
+            codeWithComments += QByteArray("    value = compute(value, ") + QByteArray::number(i) +
+                                ");" +
+                                (i % 50 ? QByteArray("\n")
+                                        : icuEncoded(QStringLiteral(" // 計算\n"), "windows-31j"));
+        QTest::newRow("Shift_JIS prose and code") << sjisProse << Figures::sjisProse;
+        QTest::newRow("Shift_JIS half-width")
+            << icuEncoded(HalfWidthOnly + HalfWidthMixed, "windows-31j") << Figures::sjisHalf;
+        QTest::newRow("Shift_JIS cut in a character at the end")
+            << sjisProse.chopped(1) << Figures::sjisCut;
+        QTest::newRow("EUC-JP prose") << eucProse << Figures::eucProse;
+        QTest::newRow("EUC-JP cut in JIS X 0212 at the end")
+            << eucProse + "\x8F\xB0" << Figures::eucCut;
+        QTest::newRow("UTF-16LE with its mark")
+            << "\xFF\xFE" + utf16(LongProse + CodeComment, false) << Figures::utf16le;
+        QTest::newRow("UTF-16BE without a mark, cut at the end")
+            << utf16(LongProse + CodeComment, true).chopped(1) << Figures::utf16be;
+        QTest::newRow("Latin-1") << icuEncoded(German, "ISO-8859-1") << Figures::latin1;
+        QTest::newRow("ASCII runs of every length between controls") << runs << Figures::runs;
+        QTest::newRow("random bytes") << randomBytes(4096) << Figures::random;
+        QTest::newRow("large Shift_JIS, sampled") << largeSjis << Figures::largeSjis;
+        QTest::newRow("large EUC-JP, sampled") << largeEuc << Figures::largeEuc;
+        QTest::newRow("large code with a comment now and then")
+            << codeWithComments << Figures::code;
+    }
+    void readingFiguresExact()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, figures);
+        QStringList readings;
+        for (int c = 0; c < 4; ++c) {
+            const auto r =
+                Zun::Internal::readAsJapanese(bytes, Zun::Internal::JapaneseCandidate(c));
+            // QString::asprintf has no hexadecimal floats.
+            char line[128];
+            std::snprintf(line, sizeof line, "%a/%lld/%lld/%lld/%lld/%lld", r.logLikelihood,
+                          qlonglong(r.characters), qlonglong(r.nonAscii), qlonglong(r.hallmark),
+                          qlonglong(r.halfWidth), qlonglong(r.bad));
+            readings += QString::fromLatin1(line);
+        }
+        // A deliberate change of the model gets its new figures from this line.
+        if (qEnvironmentVariableIsSet("ZUN_PRINT_FIGURES"))
+            qInfo().noquote() << QTest::currentDataTag() << readings.join(u' ');
+        QCOMPARE(readings.join(u' '), figures);
+    }
+
+    // The guess gives up a reading once it is too far behind to matter: its answer must be
+    // the one the whole readings give. Short mixes of ASCII, kana, kanji and half-width
+    // katakana in each encoding, cut anywhere: two readings often come within the margin.
+    void stoppedReadingsChangeNoAnswer()
+    {
+        const QStringList pieces = {u"abc "_qs,     u"x = 1;\n"_qs, u"、"_qs,   u"です"_qs,
+                                    u"カタカナ"_qs, u"ｶﾀｶﾅ"_qs,     u"漢字"_qs, u"髙﨑"_qs,
+                                    u"①"_qs,        u"ー"_qs,       u"鬱"_qs,   u"０１"_qs};
+        const char* const encodings[] = {"windows-31j", "EUC-JP", "UTF-16LE", "UTF-16BE"};
+        QRandomGenerator rng(27);
+        int answered = 0, close = 0;
+        for (int i = 0; i < 4000; ++i) {
+            QString text;
+            const int count = 1 + int(rng.bounded(i % 2 ? 3 : 40));
+            for (int k = 0; k < count; ++k)
+                text += pieces[int(rng.bounded(pieces.size()))];
+            QByteArray bytes = icuEncoded(text, encodings[rng.bounded(4)]);
+            if (bytes.isEmpty())
+                continue;
+            bytes.chop(int(rng.bounded(3)));
+            if (rng.bounded(4) == 0)
+                bytes.insert(int(rng.bounded(bytes.size() + 1)), char(rng.bounded(256)));
+            for (const bool cp932 : {true, false}) {
+                bool wasClose = false;
+                const std::optional<QString> expected =
+                    answerOfWholeReadings(bytes, cp932, &wasClose);
+                if (!expected)
+                    continue;
+                ++answered;
+                close += wasClose;
+                QCOMPARE(Zun::detectLegacyEncoding(bytes, cp932 ? u"cp932" : u"cp1252"), *expected);
+            }
+        }
+        // The close calls are where a stopped reading could mislead.
+        const QByteArray counts =
+            QByteArray::number(answered) + " answers, " + QByteArray::number(close) + " close";
+        QVERIFY2(answered > 1000 && close > 20, counts.constData());
     }
 
     // What a document records and status panel 4 shows.
