@@ -153,6 +153,11 @@ RecoveryKeeper::Tracked* RecoveryKeeper::track(const std::weak_ptr<Document>& ha
     return doc ? &track(doc) : nullptr;
 }
 
+std::shared_ptr<Document> RecoveryKeeper::kept(const std::weak_ptr<Document>& handle) const
+{
+    return m_open && !m_ended ? handle.lock() : nullptr;
+}
+
 QString RecoveryKeeper::fileOf(const std::weak_ptr<Document>& doc)
 {
     const Tracked* t = track(doc);
@@ -162,9 +167,7 @@ QString RecoveryKeeper::fileOf(const std::weak_ptr<Document>& doc)
 void RecoveryKeeper::noteEdit(const std::weak_ptr<Document>& handle, const JournalEdit& edit,
                               bool wasSaved)
 {
-    if (!m_open || m_ended)
-        return;
-    const std::shared_ptr<Document> doc = handle.lock();
+    const std::shared_ptr<Document> doc = kept(handle);
     if (!doc)
         return;
     Tracked& t = track(doc);
@@ -185,9 +188,7 @@ void RecoveryKeeper::noteEdit(const std::weak_ptr<Document>& handle, const Journ
 
 void RecoveryKeeper::noteChange(const std::weak_ptr<Document>& handle)
 {
-    if (!m_open || m_ended)
-        return;
-    const std::shared_ptr<Document> doc = handle.lock();
+    const std::shared_ptr<Document> doc = kept(handle);
     if (!doc)
         return;
     Tracked& t = track(doc);

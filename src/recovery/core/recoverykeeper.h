@@ -105,6 +105,8 @@ private:
         // document then costs the caller's thread no page faults.
         QFuture<QByteArray> prepared;
     };
+    // The document behind `handle` while the keeper keeps anything; null otherwise.
+    std::shared_ptr<Document> kept(const std::weak_ptr<Document>& handle) const;
     Tracked* track(const std::weak_ptr<Document>& handle);
     Tracked& track(const std::shared_ptr<Document>& doc);
     // False when no editor gave the text.

@@ -34,6 +34,15 @@ Zun::RecoveryHeader header(const QString& fileName,
     return h;
 }
 
+// `bytes` as the recovery file a reader finds.
+Zun::RecoveryRead readBytesAsRecoveryFile(const QByteArray& bytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("1.zrec");
+    ZunTest::putFile(path, bytes);
+    return Zun::readRecoveryFile(path);
+}
+
 } // namespace
 
 class TestRecoveryFile : public QObject {
@@ -99,10 +108,7 @@ private slots:
     void damagedFilesAreRefused()
     {
         QFETCH(QByteArray, bytes);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("1.zrec");
-        ZunTest::putFile(path, bytes);
-        const Zun::RecoveryRead r = Zun::readRecoveryFile(path);
+        const Zun::RecoveryRead r = readBytesAsRecoveryFile(bytes);
         QVERIFY2(!r.ok, bytes.constData());
         QVERIFY(!r.problem.isEmpty());
         QVERIFY(r.text.isEmpty());
@@ -225,10 +231,7 @@ private slots:
     void damagedJournalBaseIsRefused()
     {
         QFETCH(QByteArray, bytes);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("1.zrec");
-        ZunTest::putFile(path, bytes);
-        const Zun::RecoveryRead r = Zun::readRecoveryFile(path);
+        const Zun::RecoveryRead r = readBytesAsRecoveryFile(bytes);
         QVERIFY2(!r.ok, bytes.constData());
         QVERIFY(!r.problem.isEmpty());
     }

@@ -3,6 +3,7 @@
 #include "recovery/core/recoveryfile.h"
 #include "recovery/core/recoverykeeper.h"
 
+#include "zunrecoveryfiles.h"
 #include "zuntest.h"
 
 #include <QDir>
@@ -167,12 +168,7 @@ struct Fixture {
     // A folder as an instance that was killed leaves it.
     QString deadSession(const QList<std::pair<RecoveryHeader, QByteArray>>& files)
     {
-        const QString folder = root() + "/999-killed";
-        QDir().mkpath(folder);
-        int n = 1;
-        for (const auto& [h, text] : files)
-            writeRecoveryFile(folder + QStringLiteral("/%1.zrec").arg(n++), h, text);
-        return folder;
+        return ZunTest::writeDeadSession(root(), files);
     }
 };
 

@@ -67,6 +67,20 @@ struct FakeUndoHost : ReplaceUndoHost {
     void searchStateChanged() override { ++stateChanges; }
 };
 
+// A tree of two files holding "old", and a store for its run, not yet begun.
+struct TwoFiles {
+    QTemporaryDir dir;
+    QString a = dir.filePath("tree/a.txt");
+    QString b = dir.filePath("tree/b.txt");
+    std::shared_ptr<ReplaceUndoStore> store;
+    TwoFiles()
+    {
+        putFile(a, "old a\n");
+        putFile(b, "old b\n");
+        store = std::make_shared<ReplaceUndoStore>(dir.filePath("state/replace-undo"));
+    }
+};
+
 } // namespace
 
 class TestReplaceUndo : public QObject {
@@ -191,12 +205,11 @@ private slots:
     void changedSinceIsLeft()
     {
         QFETCH(bool, remove);
-        QTemporaryDir dir;
-        const QString a = dir.filePath("tree/a.txt");
-        const QString b = dir.filePath("tree/b.txt");
-        putFile(a, "old a\n");
-        putFile(b, "old b\n");
-        auto store = std::make_shared<ReplaceUndoStore>(dir.filePath("state/replace-undo"));
+        TwoFiles t;
+        QTemporaryDir& dir = t.dir;
+        const QString& a = t.a;
+        const QString& b = t.b;
+        auto& store = t.store;
         QCOMPARE(store->begin(), QString());
         replaceIn(dir.filePath("tree"), QStringLiteral("old"), QStringLiteral("new"), store);
         QCOMPARE(fileContents(b), QByteArray("new b\n"));
@@ -348,12 +361,11 @@ private slots:
     // the pane says why; the others are, and can be put back.
     void keepingFailsLeavesFile()
     {
-        QTemporaryDir dir;
-        const QString a = dir.filePath("tree/a.txt");
-        const QString b = dir.filePath("tree/b.txt");
-        putFile(a, "old a\n");
-        putFile(b, "old b\n");
-        auto store = std::make_shared<ReplaceUndoStore>(dir.filePath("state/replace-undo"));
+        TwoFiles t;
+        QTemporaryDir& dir = t.dir;
+        const QString& a = t.a;
+        const QString& b = t.b;
+        auto& store = t.store;
         QCOMPARE(store->begin(), QString());
         store->setWriterForTest([](const QString& path, const QByteArray& bytes) {
             if (bytes.contains("old b")) {

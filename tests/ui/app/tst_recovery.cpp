@@ -9,6 +9,7 @@
 #include "zuninstall.h"
 #include "zunmessages.h"
 #include "zunpages.h"
+#include "zunrecoveryfiles.h"
 #include "zuntest.h"
 
 #include <QElapsedTimer>
@@ -42,12 +43,7 @@ struct Fixture {
     // A folder as an instance that was killed leaves it.
     QString deadSession(const QList<std::pair<RecoveryHeader, QByteArray>>& files) const
     {
-        const QString folder = root() + "/999-killed";
-        QDir().mkpath(folder);
-        int n = 1;
-        for (const auto& [h, text] : files)
-            writeRecoveryFile(folder + QStringLiteral("/%1.zrec").arg(n++), h, text);
-        return folder;
+        return ZunTest::writeDeadSession(root(), files);
     }
 };
 
