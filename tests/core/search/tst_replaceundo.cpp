@@ -73,6 +73,7 @@ struct TwoFiles {
     QString a = dir.filePath("tree/a.txt");
     QString b = dir.filePath("tree/b.txt");
     std::shared_ptr<ReplaceUndoStore> store;
+    QString tree() const { return dir.filePath("tree"); }
     TwoFiles()
     {
         putFile(a, "old a\n");
@@ -206,26 +207,22 @@ private slots:
     {
         QFETCH(bool, remove);
         TwoFiles t;
-        QTemporaryDir& dir = t.dir;
-        const QString& a = t.a;
-        const QString& b = t.b;
-        auto& store = t.store;
-        QCOMPARE(store->begin(), QString());
-        replaceIn(dir.filePath("tree"), QStringLiteral("old"), QStringLiteral("new"), store);
-        QCOMPARE(fileContents(b), QByteArray("new b\n"));
+        QCOMPARE(t.store->begin(), QString());
+        replaceIn(t.tree(), QStringLiteral("old"), QStringLiteral("new"), t.store);
+        QCOMPARE(fileContents(t.b), QByteArray("new b\n"));
         // Same size as what the run wrote: only the digest tells them apart.
         if (remove)
-            QVERIFY(QFile::remove(b));
+            QVERIFY(QFile::remove(t.b));
         else
-            putFile(b, "NEW b\n");
+            putFile(t.b, "NEW b\n");
 
-        const ReplaceUndoStore::PutBack back = store->putBack();
+        const ReplaceUndoStore::PutBack back = t.store->putBack();
         QCOMPARE(back.error, QString());
-        QCOMPARE(back.restored, QStringList{a});
-        QCOMPARE(back.changedSince, QStringList{b});
-        QCOMPARE(fileContents(a), QByteArray("old a\n"));
-        QCOMPARE(fileContents(b), remove ? QByteArray("<unreadable>") : QByteArray("NEW b\n"));
-        QCOMPARE(store->count(), 0);
+        QCOMPARE(back.restored, QStringList{t.a});
+        QCOMPARE(back.changedSince, QStringList{t.b});
+        QCOMPARE(fileContents(t.a), QByteArray("old a\n"));
+        QCOMPARE(fileContents(t.b), remove ? QByteArray("<unreadable>") : QByteArray("NEW b\n"));
+        QCOMPARE(t.store->count(), 0);
     }
 
     // A file rewritten twice in one store ends with what it held first.
@@ -362,12 +359,8 @@ private slots:
     void keepingFailsLeavesFile()
     {
         TwoFiles t;
-        QTemporaryDir& dir = t.dir;
-        const QString& a = t.a;
-        const QString& b = t.b;
-        auto& store = t.store;
-        QCOMPARE(store->begin(), QString());
-        store->setWriterForTest([](const QString& path, const QByteArray& bytes) {
+        QCOMPARE(t.store->begin(), QString());
+        t.store->setWriterForTest([](const QString& path, const QByteArray& bytes) {
             if (bytes.contains("old b")) {
                 WriteResult r;
                 r.message = path + QStringLiteral(" (No space left on device)");
@@ -376,24 +369,24 @@ private slots:
             return writeFileAtomically(path, bytes);
         });
         const QStringList lines =
-            replaceIn(dir.filePath("tree"), QStringLiteral("old"), QStringLiteral("new"), store);
-        QCOMPARE(fileContents(b), QByteArray("old b\n"));
-        QCOMPARE(fileContents(a), QByteArray("new a\n"));
+            replaceIn(t.tree(), QStringLiteral("old"), QStringLiteral("new"), t.store);
+        QCOMPARE(fileContents(t.b), QByteArray("old b\n"));
+        QCOMPARE(fileContents(t.a), QByteArray("new a\n"));
         QVERIFY2(
             lines.contains(
-                QStringLiteral("元に戻すための控えを保存できないため書き込みませんでした。::") + b +
-                QStringLiteral(" (") + store->folder() +
+                QStringLiteral("元に戻すための控えを保存できないため書き込みませんでした。::") +
+                t.b + QStringLiteral(" (") + t.store->folder() +
                 QStringLiteral("/000001.old (No space left on device))")) ||
                 lines.contains(
                     QStringLiteral("元に戻すための控えを保存できないため書き込みませんでした。::") +
-                    b + QStringLiteral(" (") + store->folder() +
+                    t.b + QStringLiteral(" (") + t.store->folder() +
                     QStringLiteral("/000000.old (No space left on device))")),
             qPrintable(lines.join('\n')));
         // Nothing of the failed keep is left behind.
-        QCOMPARE(store->count(), 1);
-        QCOMPARE(ZunTest::folderEntries(store->folder()).size(), 3);
-        QCOMPARE(store->putBack().restored, QStringList{a});
-        QCOMPARE(fileContents(a), QByteArray("old a\n"));
+        QCOMPARE(t.store->count(), 1);
+        QCOMPARE(ZunTest::folderEntries(t.store->folder()).size(), 3);
+        QCOMPARE(t.store->putBack().restored, QStringList{t.a});
+        QCOMPARE(fileContents(t.a), QByteArray("old a\n"));
     }
 };
 
