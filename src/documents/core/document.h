@@ -113,6 +113,9 @@ public:
     // After pieces read as they come were all read into the editor: what the load
     // learned from them (line ending, mixed breaks, the file's digest).
     void piecesRead(const TextPieces& pieces);
+    // The editor holds the file's text otherwise than a load of it gives (rows cut another
+    // way): what the load recorded of the file no longer stands for the text.
+    void forgetLoadedFile() { m_loaded = LoadedFile{}; }
     // The same, decoded from the named encoding (any of ReopenEncodingChoices) instead of
     // the guess: the way out of a wrong guess.
     LoadOutcome loadAs(const QString& path, const QString& encoding,

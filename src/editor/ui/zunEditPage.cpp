@@ -950,8 +950,16 @@ bool TZunEdit::loadUtf8(Zun::TextPieces& pieces)
 {
     // Rows are cut piece by piece: each piece ends at a line break, except inside a line
     // longer than a piece, whose rows then restart at the piece's start (still short).
+    // Such rows are not the ones a cut of the whole text gives (a restore cuts the file
+    // whole): the file then cannot stand for this text in a recovery journal.
+    bool rowsRestarted = false;
+    bool midLine = false;
     loadPieces(pieces.size(), [&](qsizetype& rows) {
         const QByteArray piece = pieces.next();
+        if (!piece.isEmpty()) {
+            rowsRestarted = rowsRestarted || (midLine && pieces.pieceWantsRows());
+            midLine = !piece.endsWith('\n');
+        }
         if (!pieces.pieceWantsRows() || piece.isEmpty())
             return piece;
         qsizetype cut = 0;
@@ -959,6 +967,8 @@ bool TZunEdit::loadUtf8(Zun::TextPieces& pieces)
         rows += cut;
         return shown;
     });
+    if (rowsRestarted)
+        m_doc->forgetLoadedFile();
     return !pieces.failed();
 }
 

@@ -92,9 +92,17 @@ private slots:
     void editorEditsReplayToItsText_data()
     {
         QTest::addColumn<QByteArray>("file");
-        QTest::newRow("short lines") << QByteArray("one\ntwo\nthree\n");
+        QTest::addColumn<int>("base");
+        QTest::newRow("short lines") << QByteArray("one\ntwo\nthree\n") << int(RecoveryBase::File);
         QTest::newRow("long line shown in rows")
-            << QByteArray("head\n") + QByteArray(30000, 'x') + "\ntail\n";
+            << QByteArray("head\n") + QByteArray(30000, 'x') + "\ntail\n"
+            << int(RecoveryBase::File);
+        // Read in pieces, a line longer than a piece has its rows cut otherwise than a
+        // restore cuts the whole file: the journal stands on a copy of the text.
+        QTest::newRow("multibyte line longer than a piece")
+            << QByteArray("head\n") +
+                   QString(QStringLiteral("日本語ab")).repeated(300000).toUtf8() + "\ntail\n"
+            << int(RecoveryBase::Text);
     }
     void editorEditsReplayToItsText()
     {
@@ -120,8 +128,9 @@ private slots:
         form->recoveryKeeper()->waitWritten();
         const RecoveryRead r = readRecoveryFile(path);
         QVERIFY2(r.ok, qPrintable(r.problem));
-        QCOMPARE(r.header.base, RecoveryBase::File);
-        QVERIFY(r.edits.size() >= 6);
+        QCOMPARE(int(r.header.base), ZUN_DATA(int, base));
+        if (r.header.base == RecoveryBase::File)
+            QVERIFY(r.edits.size() >= 6);
         QCOMPARE(Zun::recoveredTextOf(path), documentText(edit));
     }
 
@@ -133,7 +142,8 @@ private slots:
         QTest::addColumn<int>("base");
         QTest::newRow("short lines") << QByteArray("one\ntwo\n") << int(RecoveryBase::File);
         QTest::newRow("long line shown in rows")
-            << QByteArray("head\n") + QByteArray(30000, 'x') + "\n" << int(RecoveryBase::Text);
+            << QByteArray("head\n") + QByteArray(30000, 'x') + "\n"
+            << int(RecoveryBase::Text);
     }
     void editsAfterASaveStandOnTheSavedFile()
     {
@@ -164,7 +174,8 @@ private slots:
         QTest::addColumn<QString>("lineEnding");
         QTest::newRow("untitled page") << QByteArray() << "CRLF";
         QTest::newRow("file with LF") << QByteArray("one\ntwo\n") << "LF";
-        QTest::newRow("long line shown in rows") << QByteArray(30000, 'x') + "\n" << "LF";
+        QTest::newRow("long line shown in rows") << QByteArray(30000, 'x') + "\n"
+                                                 << "LF";
     }
     void changesReachTheFileWithinTwoSeconds()
     {
